@@ -1,0 +1,79 @@
+#include "engine/dispatcher.h"
+
+#include "engine/area_search.h"
+#include "engine/context.h"
+#include "engine/image_prep.h"
+#include "symbologies/datamatrix/dm_reader.h"
+#include "symbologies/linear/linear_reader.h"
+#include "symbologies/linear/multibar.h"
+#include "symbologies/qr/qr_reader.h"
+
+namespace vistrel {
+
+ReaderEntries DefaultReaderEntries() {
+    return ReaderEntries{QrResetAndFindFinders, QrTryCandidates, AreaSearch, ReadLinearStacked,
+                         ReadDataMatrix};
+}
+
+int ClearRegionBox(EngineContext& ctx) {
+    for (int& v : ctx.Blocks.RegionBox) v = 0;
+    return 0;
+}
+
+uint32_t DecodeArea(EngineContext& ctx) {
+    LinearEngineInit(ctx);
+    AreaSearchDefaults(ctx);
+    ctx.Symbol.SymbolData[0] = 0;
+    PrepareImage(ctx);
+    ClearRegionBox(ctx);
+    ctx.Trace.StopWord = 0;
+    ctx.Linear.PendingComponentFlag = 0;
+    DispatchSymbologies(ctx);
+    const int area = ctx.Run.CurrentArea;
+    if (ctx.Symbol.Orientation != 2)
+        ctx.Status.SummaryWord[area] |= static_cast<uint32_t>(ctx.Symbol.Orientation) * kSumMirrored;
+    return ctx.Status.SummaryWord[area];
+}
+
+int DispatchSymbologies(EngineContext& ctx) {
+    ReaderEntries& readers = ctx.Readers;
+    const ImageGeometry& g = ctx.Geometry;
+    const uint16_t mask = ctx.Run.SymbologyMask;
+    ctx.Symbol.Orientation = 0;
+    ctx.Symbol.SymbolSize = 0;
+
+    int r = -1;
+    const int finders = readers.QrResetAndFindFinders(ctx);
+    bool decoded = false;
+    if (finders > 0) {
+        r = readers.QrTryCandidates(ctx, 1, g.LastColumn, 1, g.LastRow);
+        decoded = r != -1;
+    }
+    if (!decoded) {
+        if ((mask & 0xDE) == 0) return -1;
+        readers.AreaSearch(ctx);
+        r = -1;
+        for (int i = 0; i < ctx.Blocks.RegionCount; ++i) {
+            RegionBoundingBox(ctx, i);
+            const int* box = ctx.Blocks.RegionBox;
+            // The box holds left, top, right + 1, top, right + 1, bottom + 1, left, bottom + 1.
+            const int x0 = box[0] * g.BlockSize, x1 = box[2] * g.BlockSize;
+            const int y0 = box[1] * g.BlockSize, y1 = box[5] * g.BlockSize;
+            if (x0 < 0 || x1 > g.LastColumn || y0 < 0 || y1 > g.LastRow) continue;
+            if (mask & 0xC6) {
+                r = readers.ReadLinearStacked(ctx, x0, x1, y0, y1, i);
+                if (ctx.Trace.StopWord || r == 0) break;
+            }
+            if (mask & 0x10) {
+                r = readers.ReadDataMatrix(ctx, x0, x1, y0, y1);
+                if (r == 0) break;
+            }
+        }
+    }
+    if (ctx.Trace.StopWord) return r;
+    if (r == 0 && ctx.Linear.MultiBarCount != 0 && ctx.Linear.LinearFoundCount > 0)
+        JoinMultiBarResults(ctx);
+    return r;
+}
+
+}  // namespace vistrel

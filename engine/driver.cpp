@@ -1,0 +1,212 @@
+#include "engine/driver.h"
+
+#include <cstring>
+
+#include "engine/context.h"
+#include "engine/dispatcher.h"
+#include "engine/tiff_reader.h"
+#include "symbologies/linear/multibar.h"
+
+namespace vistrel {
+
+namespace {
+
+// The page scan never runs further than the last page PageNo could name.
+constexpr int kMaxScannedPages = 99;
+
+// Steps 2.1 to 2.11 of an area: the run words from the area's property values.
+void TranslateAreaSettings(EngineContext& ctx, int a) {
+    AreaSettings& s = ctx.Settings;
+    RunSettings& run = ctx.Run;
+    LinearWorkArea& lin = ctx.Linear;
+
+    run.SymbologyMask = 0;
+    lin.LinearEnableMask = lin.LinearEnableMaskCopy = 0;
+    lin.CompositeKinds = 0;
+    lin.LinearModeBits = 0;
+    switch (s.CodeKind[a]) {
+        case 1: run.SymbologyMask = 0xC001; break;
+        case 2: run.SymbologyMask = 0x2001; break;
+        case 4: run.SymbologyMask = 0x0010; break;
+        case 8: run.SymbologyMask = 0x0004; break;
+        case 16:
+            run.SymbologyMask = 0x0002;
+            lin.LinearEnableMask = lin.LinearEnableMaskCopy = 0xFF80;
+            lin.LinearModeBits = 3;
+            break;
+        case 32: run.SymbologyMask = 0x0040; break;
+        case 64:
+            run.SymbologyMask = 0x0080;
+            lin.CompositeKinds = 0x733;
+            break;
+        default: break;
+    }
+    run.RunCodeKind = s.CodeKind[a];
+
+    char text[kMultiBarMaxChars + 1] = {};
+    std::strncpy(text, s.MultiBar[a].c_str(), kMultiBarMaxChars);
+    ParseMultiBar(ctx, text);
+
+    run.RunQRJoinMode = s.QRJoinMode[a];
+    run.RunReverseBW = s.ReverseBW[a];
+    run.MirrorModeCopy = s.MirrorMode[a];
+    run.MirrorBits &= ~0x3;
+    if (s.MirrorMode[a] == 1) run.MirrorBits |= 0x1;
+    run.RunSelectRGB = s.SelectRGB[a];
+    run.RunModSize = s.ModSize[a];
+    run.RunDigitizeMode = s.DigitizeMode[a];
+    run.RunDigiThreshold = s.DigiThreshold[a];
+    run.FilterWindow = 2 * s.RemoveNoise[a] + 1;
+
+    const int bar = s.BarProperty[a];
+    uint16_t opts = lin.BarOptionBits & ~(0x8000 | 0x2000 | 0x800);
+    if (bar & 0x1) opts |= 0x8000;
+    if (bar & 0x2) opts |= 0x2000;
+    if (bar & 0x4) opts |= 0x800;
+    lin.BarOptionBits = opts;
+    lin.AddOnSearch = (bar & 0x1000) ? 50 : 0;
+}
+
+// The rectangle check, worked out again at every Start from the current rectangle and the
+// rejected flags, so that an empty rectangle that was since mended no longer blocks the area.
+void CheckRectangle(EngineContext& ctx, int a) {
+    AreaSettings& s = ctx.Settings;
+    uint32_t& err = ctx.Status.AreaErrorWord[a];
+    if (s.DcdStrLinPos[a] >= s.DcdEndLinPos[a] || s.DcdStrColPos[a] >= s.DcdEndColPos[a]) {
+        ctx.Status.SummaryWord[a] |= kSumParameter;
+        err |= kErrRectangle;
+    } else if (!s.DcdStrLinPosRejected && !s.DcdEndLinPosRejected && !s.DcdStrColPosRejected &&
+               !s.DcdEndColPosRejected) {
+        err &= ~kErrRectangle;
+    }
+}
+
+// True when the area's image lies inside the current image buffer.
+bool AreaImageInside(const EngineContext& ctx, int a, size_t offset) {
+    const AreaSettings& s = ctx.Settings;
+    if (!ctx.Source.Image) return false;
+    if (s.MemSizeX[a] < 1 || s.MemSizeY[a] < 1) return false;
+    if (!s.ImageOwned && a != 0) return false;  // a memory image is area 0's alone
+    if (ctx.Source.ImageBytes == 0) return !s.ImageOwned;  // a raw address: its sizes are trusted
+    const size_t bytes = static_cast<size_t>(s.MemSizeX[a]) * s.MemSizeY[a];
+    return offset + bytes <= ctx.Source.ImageBytes;
+}
+
+void RunArea(EngineContext& ctx, int a, size_t& offset) {
+    AreaStatus& st = ctx.Status;
+    ImageSource& src = ctx.Source;
+
+    TranslateAreaSettings(ctx, a);
+    CheckRectangle(ctx, a);
+    if (ctx.Run.SegmentationChoice == -1)
+        ctx.Run.SegmentationChoice = (ctx.Run.SymbologyMask & 0xFF39) == 0 ? 1 : 0;
+    ctx.Qr.AlignmentLineCount = 0;
+
+    if (a > 0) offset += static_cast<size_t>(ctx.Settings.MemSizeX[a - 1]) * ctx.Settings.MemSizeY[a - 1];
+    src.AreaImage = src.Image ? src.Image + offset : nullptr;
+    ctx.Geometry.ImageWidth = ctx.Settings.MemSizeX[a];
+    ctx.Geometry.ImageHeight = ctx.Settings.MemSizeY[a];
+    for (auto& area : ctx.WorkRecords)
+        for (auto& rec : area) rec.Clear();
+
+    // An area whose crop does not lie inside the image is not armed.
+    if (st.SourceWord[a] == kSrcComplete && !AreaImageInside(ctx, a, offset))
+        st.SourceWord[a] &= ~kSrcComplete;
+
+    if (st.SourceWord[a] == kSrcComplete) {
+        src.DataOut = ctx.DecData[a];
+        src.WorkRecord = &ctx.WorkRecords[a][0];
+        src.InfoRecords = ctx.InfData[a];
+        (*src.WorkRecord)[22] = 0;
+        if (st.AreaErrorWord[a] == 0) {
+            SetupDecodeGeometry(ctx);
+            AllocateWorkBuffers(ctx);
+            if (st.SourceWord[a] == (kSrcBuffers | kSrcComplete)) {
+                src.RecordsWritten = 0;
+                try {
+                    DecodeArea(ctx);
+                } catch (...) {
+                    // A reader that failed midway leaves no half-written result.
+                    src.WorkRecord->Clear();
+                    src.RecordsWritten = 0;
+                }
+                FreeWorkBuffers(ctx);
+            } else {
+                st.SummaryWord[a] |= kSumNoBuffers;
+                st.AreaErrorWord[a] |= kErrWorkBuffers;
+                FreeWorkBuffers(ctx);
+            }
+        }
+    } else if ((st.AreaErrorWord[a] & (kErrMemSize | kErrRectangle | kErrImageFile)) == 0) {
+        st.SummaryWord[a] |= kSumParameter;
+        st.AreaErrorWord[a] |= kErrNoImage;
+    }
+
+    if (st.AreaErrorWord[a] == 0) {
+        SymbolInfo& work = ctx.WorkRecords[a][0];
+        int r;
+        if (work[11] > 0) {
+            work[22] = ctx.Run.CurrentPage;
+            st.StatusWord[a] = 1;
+            r = 0;
+        } else {
+            st.AreaErrorWord[a] |= kErrNothingFound;
+            r = -1;
+        }
+        if (src.RecordsWritten == 0) {
+            ctx.InfData[a][0] = work;
+            ctx.InfData[a][0][1] = work[11];
+        }
+        ctx.InfData[a][0][0] = r;
+    }
+    st.ErrorStatusWord[a] = st.AreaErrorWord[a];
+}
+
+// Runs the area loop once; returns true when any area decoded.
+bool RunAreas(EngineContext& ctx, int n) {
+    size_t offset = 0;
+    bool decoded = false;
+    for (ctx.Run.CurrentArea = 0; ctx.Run.CurrentArea < n; ++ctx.Run.CurrentArea) {
+        RunArea(ctx, ctx.Run.CurrentArea, offset);
+        decoded = decoded || ctx.Status.StatusWord[ctx.Run.CurrentArea] == 1;
+    }
+    return decoded;
+}
+
+}  // namespace
+
+void SetStart(EngineContext& ctx, int value) {
+    AreaStatus& st = ctx.Status;
+    for (int a = 0; a < kAreaCount; ++a) {
+        st.ErrorStatusWord[a] = 0;
+        st.StatusWord[a] = 0;
+    }
+    if (value != 0) return;
+
+    const int n = ctx.Settings.ImageOwned ? ctx.Settings.AreaNum : 1;
+    for (auto& area : ctx.InfData)
+        for (auto& rec : area) rec.Clear();
+    bool decoded = RunAreas(ctx, n);
+
+    // With PageNo 0 a TIFF file is scanned page by page until a symbol is found.
+    int scanned = 0;
+    while (!decoded && ctx.Settings.PageNo == 0 && ctx.Run.CurrentPage != 0 &&
+           scanned < kMaxScannedPages) {
+        ++scanned;
+        for (int a = 0; a < n; ++a) st.SourceWord[a] &= ~kSrcComplete;
+        ++ctx.Run.CurrentPage;
+        if (!LoadTiffImage(ctx, ctx.LoadTIFFFile.c_str())) break;
+        for (int a = 0; a < n; ++a) {
+            st.SourceWord[a] |= kSrcComplete;
+            st.SummaryWord[a] &= ~kSumParameter;
+            st.AreaErrorWord[a] &= ~kErrImageFile;
+        }
+        for (int a = 0; a < n; ++a) st.AreaErrorWord[a] &= ~(kErrWorkBuffers | kErrNothingFound);
+        decoded = RunAreas(ctx, n);
+    }
+
+    for (int a = 0; a < kAreaCount; ++a)
+        st.AreaErrorWord[a] &= ~(kErrNoImage | kErrWorkBuffers | kErrNothingFound);
+}
+
+}  // namespace vistrel

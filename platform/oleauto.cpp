@@ -1,0 +1,1 @@
+// Automation values: filled in with the stand-in layer.

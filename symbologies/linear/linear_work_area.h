@@ -1,0 +1,82 @@
+// State of the linear symbol reader held in the engine context.
+#pragma once
+#include <cstdint>
+
+#include "engine/work_buffer.h"
+
+namespace vistrel {
+
+constexpr int kMultiBarEntries = 3;
+constexpr int kMultiBarFoundMax = 4;
+constexpr int kMultiBarSlotBytes = 100;
+
+// One entry of the MultiBar list.
+struct MultiBarEntry {
+    char Letter = 0;
+    uint8_t MinLength = 0;  // 0: no length given
+    uint8_t MaxLength = 0;
+    char Leading[2] = {};   // '?' matches any character
+    int LeadingCount = 0;
+    int AssignedLength = 0;
+    const uint8_t* AssignedData = nullptr;
+};
+
+// Symbols kept while a MultiBar list is being filled.
+struct MultiBarFound {
+    uint8_t Slots[kMultiBarFoundMax][kMultiBarSlotBytes] = {};
+    char Letter[kMultiBarFoundMax] = {};
+    int Length[kMultiBarFoundMax] = {};
+    int Record[kMultiBarFoundMax][20] = {};
+    int Count = 0;          // symbols kept
+    int AssignedCount = 0;  // entries assigned
+};
+
+struct LinearWorkArea {
+    MultiBarEntry MultiBar[kMultiBarEntries];
+    int MultiBarCount = 0;
+    MultiBarFound Found;
+    int LinearFoundCount = 0;
+
+    uint16_t LinearEnableMask = 0;
+    uint16_t LinearEnableMaskCopy = 0;
+    uint16_t CompositeKinds = 0;
+    uint16_t BarOptionBits = 0x51FE;
+    int LinearModeBits = 0;
+    int AddOnSearch = 0;
+    int PendingComponentFlag = 0;
+    int LinearCorners[8] = {};
+    int LinearScanRowLimits[2] = {};
+    int LinearScanDirectionWord = 0;
+    int LinearLineKind = 0;
+    int LineMinimumAmplitude = 256;
+    int LineReferenceWidth = -1;
+    int LinearStepAnalysisSwitch = 0;
+    int LinearStepOverride = 0;
+    int RequiredReads = 2;           // agreeing scan lines for a symbol and for an add-on
+    int ScanLinesPerRegion = 10;
+    int EanAttemptSwitch = 1;
+    int MinInterleavedLength = 4;
+    int MinCodabarLength = 3;
+    int CentreLine = 0;
+
+    // Work buffers of one area run.
+    WorkBuffer<uint8_t> ScanGrey;         // ScanProfile grey samples, 2L
+    WorkBuffer<uint8_t> SecondGrey;       // 2L
+    WorkBuffer<int16_t> ScanDerivative;   // 2L
+    WorkBuffer<int32_t> Elements;         // 2L'
+    int ElementCapacity = 0;              // L'
+    WorkBuffer<uint8_t> ElementWork;      // 2L'
+    WorkBuffer<uint8_t> ColumnProfile;    // 2 x ImageHeight
+    WorkBuffer<int32_t> EdgeOffsets;      // 2L'
+    WorkBuffer<uint8_t> VisitedRuns;      // 2L'
+    WorkBuffer<uint8_t> TriedCellMap;     // one bit per 8 x 8-pixel cell
+    int TriedCellRowBytes = 0;
+    WorkBuffer<uint8_t> TransitionBytesH, TransitionBytesV;  // area-search transition counts
+    WorkBuffer<uint8_t> ExtentMarks;      // max(BlockColumns, BlockRows)
+    WorkBuffer<uint8_t> RegionMapA, RegionMapB;
+    WorkBuffer<uint16_t> RegionListA, RegionListB;
+    WorkBuffer<int16_t> PointListX, PointListY;  // 6 x BlockCount each
+    WorkBuffer<uint8_t> RegionMarks;
+};
+
+}  // namespace vistrel
