@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "symbologies/qr/qr_join.h"
 #include "symbologies/qr/qr_tables.h"
 
 namespace vistrel {
@@ -17,6 +18,8 @@ struct QrWorkArea {
     int16_t MicroVersions[kMicroQrVersionRows][13] = {};
     int AlignmentTable[41][9] = {};
     int MicroQrMaskMap[4] = {1, 4, 6, 7};  // Micro QR mask reference -> QR mask pattern
+    QrAppendHeader AppendHeader;
+    QrJoinState Join;
 };
 
 }  // namespace vistrel
