@@ -1,15 +1,223 @@
 #include "engine/area_search.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "engine/area_search_regions.h"
 #include "engine/context.h"
 
 namespace vistrel {
 
-void AreaSearch(EngineContext& ctx) { ctx.Blocks.RegionCount = 0; }
+namespace {
 
-void AreaSearchDefaults(EngineContext&) {}
+constexpr int kMaxMapValue = 65535;  // the transition and energy maps hold 16-bit values
 
-void RegionBoundingBox(EngineContext& ctx, int) {
-    for (int& v : ctx.Blocks.RegionBox) v = 0;
+uint16_t Saturate16(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, kMaxMapValue)); }
+
+}  // namespace
+
+bool AreaSearchMapsReady(const EngineContext& ctx) {
+    const ImageGeometry& g = ctx.Geometry;
+    const BlockMaps& b = ctx.Blocks;
+    const size_t cells = static_cast<size_t>(g.BlockRows) * g.BlockColumns;
+    if (cells == 0 || g.ImageRows.size < static_cast<size_t>(g.ImageHeight)) return false;
+    for (const WorkBuffer<uint16_t>* m : {&b.HorizontalTransitions, &b.VerticalTransitions, &b.EdgeEnergy,
+                                          &b.HorizontalMax, &b.HorizontalMin, &b.VerticalMax, &b.VerticalMin})
+        if (m->size < cells) return false;
+    for (const WorkBuffer<uint8_t>* m : {&b.BinaryBlockMap, &b.OrientationLabels, &b.LabelVisits,
+                                         &ctx.Linear.TransitionBytesH, &ctx.Linear.TransitionBytesV})
+        if (m->size < cells) return false;
+    if (b.ThresholdMap.size < cells || b.RegionFillX.size < cells || b.RegionFillY.size < cells) return false;
+    if (b.BoundaryX.size < kBoundaryLists * cells || b.BoundaryY.size < kBoundaryLists * cells) return false;
+    for (int i = 0; i < kBoundaryLists; ++i)
+        if (!b.BoundaryXList[i] || !b.BoundaryYList[i]) return false;
+    return true;
+}
+
+void AreaSearch(EngineContext& ctx) {
+    ctx.Blocks.RegionCount = 0;
+    if (!AreaSearchMapsReady(ctx)) return;
+    BlockTransitions(ctx);
+    BlockEdgeEnergy(ctx);
+    BinaryBlockMap(ctx);
+    if (ctx.Run.SegmentationChoice == 1)
+        SegmentByOrientation(ctx);
+    else
+        SegmentBlockMap(ctx);
+}
+
+void AreaSearchDefaults(EngineContext& ctx) {
+    ctx.Blocks.SmoothingMode = 2;
+    ctx.Blocks.TransitionLineVariant = 0;
+}
+
+void BlockTransitions(EngineContext& ctx) {
+    if (!AreaSearchMapsReady(ctx)) return;
+    const ImageGeometry& g = ctx.Geometry;
+    BlockMaps& b = ctx.Blocks;
+    const int R = g.BlockRows, K = g.BlockColumns, e = g.BlockSize;
+    const size_t cells = static_cast<size_t>(R) * K;
+    std::fill(b.HorizontalTransitions.get(), b.HorizontalTransitions.get() + cells, 0);
+    std::fill(b.VerticalTransitions.get(), b.VerticalTransitions.get() + cells, 0);
+    auto threshold = [&](int i, int j) {
+        return b.ThresholdMap[static_cast<size_t>(i) * K + j] + b.TransitionOffset;
+    };
+    constexpr int kNoColour = -1;  // the colour before a line's first pixel: equal to neither
+
+    // The last block row and column are not counted (they lie partly outside the image).
+    for (int i = 0; i + 1 < R; ++i) {
+        const uint8_t* lines[2] = {g.ImageRows[e * i], g.ImageRows[e * i + e / 2]};
+        int previous[2] = {kNoColour, kNoColour};
+        for (int j = 0; j + 1 < K; ++j) {
+            const int t = threshold(i, j);
+            int count = 0;
+            for (int l = 0; l < 2; ++l) {
+                for (int x = e * j; x < e * j + e; ++x) {
+                    const int colour = lines[l][x] > t;
+                    count += colour != previous[l];
+                    previous[l] = colour;
+                }
+            }
+            b.HorizontalTransitions[static_cast<size_t>(i) * K + j] = static_cast<uint16_t>(count);
+        }
+    }
+    for (int j = 0; j + 1 < K; ++j) {
+        const int columns[2] = {e * j, e * j + e / 2};
+        int previous[2] = {kNoColour, kNoColour};
+        for (int i = 0; i + 1 < R; ++i) {
+            const int t = threshold(i, j);
+            int count = 0;
+            for (int l = 0; l < 2; ++l) {
+                for (int y = e * i; y < e * i + e; ++y) {
+                    const int colour = g.ImageRows[y][columns[l]] > t;
+                    count += colour != previous[l];
+                    previous[l] = colour;
+                }
+            }
+            b.VerticalTransitions[static_cast<size_t>(i) * K + j] = static_cast<uint16_t>(count);
+        }
+    }
+    for (size_t c = 0; c < cells; ++c) {
+        ctx.Linear.TransitionBytesH[c] = static_cast<uint8_t>(b.HorizontalTransitions[c]);
+        ctx.Linear.TransitionBytesV[c] = static_cast<uint8_t>(b.VerticalTransitions[c]);
+    }
+}
+
+void ClearTransitionBorders(EngineContext& ctx) {
+    if (!AreaSearchMapsReady(ctx)) return;
+    const int R = ctx.Geometry.BlockRows, K = ctx.Geometry.BlockColumns;
+    for (uint16_t* map : {ctx.Blocks.HorizontalTransitions.get(), ctx.Blocks.VerticalTransitions.get()}) {
+        for (int j = 0; j < K; ++j) map[j] = map[static_cast<size_t>(R - 1) * K + j] = 0;
+        for (int i = 0; i < R; ++i) map[static_cast<size_t>(i) * K] = map[static_cast<size_t>(i) * K + K - 1] = 0;
+    }
+}
+
+void BlockEdgeEnergy(EngineContext& ctx) {
+    if (!AreaSearchMapsReady(ctx)) return;
+    const ImageGeometry& g = ctx.Geometry;
+    BlockMaps& b = ctx.Blocks;
+    const int R = g.BlockRows, K = g.BlockColumns;
+    const size_t cells = static_cast<size_t>(R) * K;
+    uint16_t* H = b.HorizontalTransitions.get();
+    uint16_t* V = b.VerticalTransitions.get();
+
+    for (int j = 0; j < K; ++j) H[static_cast<size_t>(R - 1) * K + j] = V[static_cast<size_t>(R - 1) * K + j] = 0;
+    for (int i = 0; i < R; ++i) H[static_cast<size_t>(i) * K + K - 1] = V[static_cast<size_t>(i) * K + K - 1] = 0;
+    for (size_t c = 0; c < cells; ++c) {
+        ctx.Linear.TransitionBytesH[c] = static_cast<uint8_t>(H[c]);
+        ctx.Linear.TransitionBytesV[c] = static_cast<uint8_t>(V[c]);
+    }
+    // Counts weighted by the contrast along the same lines; a dense high-contrast block in a
+    // large block saturates rather than wrapping round to look empty.
+    for (int i = 0; i + 1 < R; ++i) {
+        for (int j = 0; j + 1 < K; ++j) {
+            const size_t c = static_cast<size_t>(i) * K + j;
+            H[c] = Saturate16((static_cast<int64_t>(H[c]) * (b.HorizontalMax[c] - b.HorizontalMin[c])) >> 1);
+            V[c] = Saturate16((static_cast<int64_t>(V[c]) * (b.VerticalMax[c] - b.VerticalMin[c])) >> 1);
+        }
+    }
+    ClearTransitionBorders(ctx);
+
+    uint16_t* E = b.EdgeEnergy.get();
+    int peak = 0;
+    const uint16_t mask = ctx.Run.SymbologyMask;
+    if (mask == 0x0002 || mask == 0x0080) {
+        // Linear and composite symbols: the stronger direction alone.
+        for (size_t c = 0; c < cells; ++c) {
+            E[c] = std::max(H[c], V[c]);
+            peak = std::max<int>(peak, E[c]);
+        }
+    } else {
+        for (int i = 0; i < R; ++i) {
+            for (int j = 0; j < K; ++j) {
+                const size_t c = static_cast<size_t>(i) * K + j;
+                if (i + 1 < R && j + 1 < K) {
+                    E[c] = Saturate16(SmoothedBlockValue(ctx, i, j, 3));
+                    peak = std::max<int>(peak, E[c]);
+                } else {
+                    E[c] = static_cast<uint16_t>((H[c] + V[c]) >> 1);
+                }
+            }
+        }
+    }
+    b.EnergyThreshold = peak / 3;
+}
+
+int SmoothedBlockValue(const EngineContext& ctx, int row, int column, int kind) {
+    const ImageGeometry& g = ctx.Geometry;
+    const int R = g.BlockRows, K = g.BlockColumns;
+    if (row < 0 || column < 0 || row >= R || column >= K) return 0;
+    const size_t cells = static_cast<size_t>(R) * K;
+    if (ctx.Blocks.HorizontalTransitions.size < cells || ctx.Blocks.VerticalTransitions.size < cells) return 0;
+    const uint16_t* H = ctx.Blocks.HorizontalTransitions.get();
+    const uint16_t* V = ctx.Blocks.VerticalTransitions.get();
+    const size_t c = static_cast<size_t>(row) * K + column;
+    auto pick = [&](size_t cell) {
+        return kind == 1 ? H[cell] : kind == 2 ? V[cell] : H[cell] + V[cell];
+    };
+    int value;
+    if (row >= R - 1 || column >= K - 1)
+        value = pick(c);
+    else
+        value = (pick(c) + pick(c + 1) + pick(c + K) + pick(c + K + 1) + 2) >> 2;
+    int scale = 1600 / g.BlockSize;  // to a block of 16 pixels, in percent
+    if (scale == 0) scale = 1;
+    return static_cast<int>(static_cast<int64_t>(value) * scale / 100);
+}
+
+void BinaryBlockMap(EngineContext& ctx) {
+    if (!AreaSearchMapsReady(ctx)) return;
+    const int R = ctx.Geometry.BlockRows, K = ctx.Geometry.BlockColumns;
+    BlockMaps& b = ctx.Blocks;
+    std::memset(b.BinaryBlockMap.get(), 0, static_cast<size_t>(R) * K);
+    for (int i = 1; i <= R - 3; ++i)
+        for (int j = 1; j <= K - 3; ++j) {
+            const size_t c = static_cast<size_t>(i) * K + j;
+            b.BinaryBlockMap[c] = b.EdgeEnergy[c] > b.EnergyThreshold ? 1 : 0;
+        }
+}
+
+int RegionBoundingBox(EngineContext& ctx, int i) {
+    BlockMaps& b = ctx.Blocks;
+    std::fill(std::begin(b.RegionBox), std::end(b.RegionBox), 0);
+    if (i < 0 || i >= b.RegionCount || i >= kBoundaryLists) return 0;
+    const int number = b.SortedRegions[i][0];
+    if (number < 0 || number >= kBoundaryLists) return 0;
+    const int16_t* xs = b.BoundaryXList[number];
+    const int16_t* ys = b.BoundaryYList[number];
+    if (!xs || !ys) return 0;
+    const size_t capacity = static_cast<size_t>(ctx.Geometry.BlockRows) * ctx.Geometry.BlockColumns;
+    int x0 = INT16_MAX, x1 = -1, y0 = INT16_MAX, y1 = -1;
+    for (size_t p = 0; p < capacity && xs[p] >= 0 && ys[p] >= 0; ++p) {
+        x0 = std::min<int>(x0, xs[p]);
+        x1 = std::max<int>(x1, xs[p]);
+        y0 = std::min<int>(y0, ys[p]);
+        y1 = std::max<int>(y1, ys[p]);
+    }
+    if (x1 < 0) return 0;
+    const int box[8] = {x0, y0, x1 + 1, y0, x1 + 1, y1 + 1, x0, y1 + 1};
+    std::copy(box, box + 8, b.RegionBox);
+    return y1 + 1;
 }
 
 }  // namespace vistrel

@@ -7,6 +7,7 @@
 
 #include "engine/block_maps.h"
 #include "engine/geometry.h"
+#include "engine/mean_filter.h"
 #include "engine/primitives/reed_solomon.h"
 #include "engine/results.h"
 #include "engine/settings.h"
@@ -60,6 +61,7 @@ struct EngineContext {
     RunSettings Run;
     AreaSettings Settings{};
     ImageGeometry Geometry;
+    MeanFilterWorkArea MeanFilter;
     TiffReaderState Tiff;
     CurrentSymbol Symbol;
     uint8_t DecData[kAreaCount][kDataBufferSize]{};

@@ -76,7 +76,10 @@ void CheckRectangle(EngineContext& ctx, int a) {
         ctx.Status.SummaryWord[a] |= kSumParameter;
         err |= kErrRectangle;
     } else if (!s.DcdStrLinPosRejected && !s.DcdEndLinPosRejected && !s.DcdStrColPosRejected &&
-               !s.DcdEndColPosRejected) {
+               !s.DcdEndColPosRejected &&
+               !(s.ImageOwned && ctx.Status.SourceWord[a] != kSrcComplete)) {
+        // A file area left unarmed because its rectangle missed the image keeps its 0x40
+        // until the next load.
         err &= ~kErrRectangle;
     }
 }

@@ -114,6 +114,7 @@ void ForEachWorkBuffer(EngineContext& ctx, F&& f) {
     f(b.BlockMin, B);
     f(b.ThresholdMap, B);
     f(b.ThresholdRows, R);
+    f(b.ThresholdScratch, B);
     f(b.BinaryBlockMap, B);
     f(b.RegionFillX, B);
     f(b.RegionFillY, B);
@@ -131,6 +132,10 @@ void ForEachWorkBuffer(EngineContext& ctx, F&& f) {
     f(lin.RegionMarks, B);
     f(b.BoundaryX, kBoundaryLists * B);
     f(b.BoundaryY, kBoundaryLists * B);
+    const size_t fr = MeanFilterRadius(ctx.Run.FilterWindow);  // 0: the run does not filter
+    f(ctx.MeanFilter.FilteredImage, fr ? w * h : 0);
+    f(ctx.MeanFilter.Ring, fr ? (fr + 1) * w : 0);
+    f(ctx.MeanFilter.ColumnSums, fr ? w : 0);
 }
 
 struct Allocator {
@@ -210,7 +215,9 @@ void FreeWorkBuffers(EngineContext& ctx) {
         ctx.Blocks.BoundaryXList[i] = nullptr;
         ctx.Blocks.BoundaryYList[i] = nullptr;
     }
-    ctx.Status.SourceWord[ctx.Run.CurrentArea] &= ~kSrcBuffers;
+    // After the area loop CurrentArea has run past the last area; no area holds buffers then.
+    if (ctx.Run.CurrentArea >= 0 && ctx.Run.CurrentArea < kAreaCount)
+        ctx.Status.SourceWord[ctx.Run.CurrentArea] &= ~kSrcBuffers;
 }
 
 }  // namespace vistrel

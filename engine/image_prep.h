@@ -5,7 +5,8 @@ namespace vistrel {
 
 struct EngineContext;
 
-// Mean filter, threshold map and per-run resets; returns 1.
+// Filters a per-run copy of the area image (the source is never written), builds the block
+// threshold map and resets the per-image QR state; returns 1.
 int PrepareImage(EngineContext& ctx);
 
 }  // namespace vistrel
