@@ -66,5 +66,63 @@ TEST(Dispatcher, OtherFamiliesRunTheAreaSearch) {
     EXPECT_EQ(RunWith(16, 1, -1), "reset qr(1,39,1,29) search ");
 }
 
+// Three regions on a 200 x 200 image of 32-pixel blocks: two inside, one on the last block column.
+void ThreeRegions(EngineContext& ctx) {
+    g_calls += "search ";
+    BlockMaps& b = ctx.Blocks;
+    const int boxes[3][4] = {{1, 1, 2, 2}, {3, 3, 4, 4}, {5, 1, 6, 2}};  // x0, y0, x1, y1 in blocks
+    for (int r = 0; r < 3; ++r) {
+        b.SortedRegions[r][0] = r;
+        int16_t* xs = b.BoundaryXList[r];
+        int16_t* ys = b.BoundaryYList[r];
+        xs[0] = static_cast<int16_t>(boxes[r][0]);
+        ys[0] = static_cast<int16_t>(boxes[r][1]);
+        xs[1] = static_cast<int16_t>(boxes[r][2]);
+        ys[1] = static_cast<int16_t>(boxes[r][3]);
+        xs[2] = ys[2] = -1;
+    }
+    b.RegionCount = 3;
+}
+int g_linearSuccessAt;
+bool g_stopAtFirst;
+int RegionLinear(EngineContext& ctx, int x0, int x1, int y0, int y1, int region) {
+    g_calls += "linear" + std::to_string(region) + "(" + std::to_string(x0) + "," + std::to_string(x1) + "," +
+               std::to_string(y0) + "," + std::to_string(y1) + ") ";
+    if (g_stopAtFirst) ctx.Trace.StopWord = 1;
+    return region == g_linearSuccessAt ? 0 : -1;
+}
+int RegionDataMatrix(EngineContext&, int x0, int, int, int) {
+    g_calls += "dm(" + std::to_string(x0) + ") ";
+    return -1;
+}
+
+std::string RunRegions(int codeKind, int successAt, bool stop) {
+    g_calls.clear();
+    g_finders = 0;
+    g_linearSuccessAt = successAt;
+    g_stopAtFirst = stop;
+    auto ctx = std::make_unique<EngineContext>();
+    std::vector<uint8_t> pixels(200 * 200, 255);
+    ctx->Source.Image = pixels.data();
+    ctx->Source.ImageBytes = pixels.size();
+    ctx->Settings.MemSizeX[0] = 200;
+    ctx->Settings.MemSizeY[0] = 200;
+    ctx->Status.SourceWord[0] = kSrcComplete;
+    ctx->Settings.CodeKind[0] = codeKind;
+    ctx->Readers = ReaderEntries{RecordReset, RecordQr, ThreeRegions, RegionLinear, RegionDataMatrix};
+    SetStart(*ctx, 0);
+    return g_calls;
+}
+
+TEST(Dispatcher, RegionsInOrderSkippingThoseOnTheLastBlock) {
+    EXPECT_EQ(RunRegions(4, -1, false), "reset search dm(32) dm(96) ");
+    EXPECT_EQ(RunRegions(16, -1, false), "reset search linear0(32,96,32,96) linear1(96,160,96,160) ");
+}
+
+TEST(Dispatcher, FirstSuccessAndStopWordEndTheRegionLoop) {
+    EXPECT_EQ(RunRegions(16, 0, false), "reset search linear0(32,96,32,96) ");
+    EXPECT_EQ(RunRegions(8, -1, true), "reset search linear0(32,96,32,96) ");
+}
+
 }  // namespace
 }  // namespace vistrel
