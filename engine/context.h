@@ -8,7 +8,9 @@
 #include "engine/block_maps.h"
 #include "engine/geometry.h"
 #include "engine/mean_filter.h"
+#include "engine/primitives/line_trace.h"
 #include "engine/primitives/reed_solomon.h"
+#include "engine/primitives/scan_line.h"
 #include "engine/results.h"
 #include "engine/settings.h"
 #include "engine/tiff_reader.h"
@@ -72,6 +74,9 @@ struct EngineContext {
     StackedWorkArea Stacked;
     DataMatrixWorkArea DataMatrix;
     RsWorkArea Rs;
+    LineTraceState Lines;
+    ScanProfile Profile;
+    ScanDirection Direction;
     ReaderEntries Readers;
     // Lets tests refuse a work-buffer allocation of the given byte count (null: never refuse).
     bool (*AllocationHook)(size_t bytes) = nullptr;

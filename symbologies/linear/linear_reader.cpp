@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/context.h"
+#include "engine/primitives/fixed_trig.h"
 
 namespace vistrel {
 
@@ -15,6 +16,7 @@ void LinearEngineInit(EngineContext& ctx) {
     ctx.Linear.LinearScanRowLimits[0] = 1;
     ctx.Linear.LinearScanRowLimits[1] = g.ImageHeight - 1;
     ctx.Linear.CentreLine = g.ImageHeight / 2;
+    FixedTrigInit(ctx);
 }
 
 void LinearImageReset(EngineContext& ctx) {

@@ -1,0 +1,177 @@
+#include "engine/primitives/scan_line.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/context.h"
+#include "engine/primitives/pixel_access.h"
+#include "engine/primitives/saturate.h"
+
+namespace vistrel {
+
+int SampleScanLine(EngineContext& ctx, int axis, int direction, int startRow, int startColumn,
+                   int extent, uint8_t* buffer, size_t capacity) {
+    const int* rowLimits = ctx.Linear.LinearScanRowLimits;
+    if (startRow < rowLimits[0] || startRow >= rowLimits[1]) return 0;
+    if (startColumn < 1 || startColumn >= ctx.Geometry.ImageWidth - 1) return 0;
+    const DirectionSet& set = axis == kScanAxisRows ? ctx.Direction.XMajor : ctx.Direction.YMajor;
+    const int cosine = std::abs(set.Cos), sine = std::abs(set.Sin);
+    if (cosine == 0 || extent < 0) return 0;
+    const int count = ClampToInt(static_cast<int64_t>(extent) * 1024 / cosine + 1);
+    const bool xMajor = axis == kScanAxisRows;
+    const int xIncrement = xMajor ? cosine : sine;
+    const int yIncrement = xMajor ? sine : cosine;
+    const int forward = direction > 0 ? 1 : -1;
+    int xStep = forward, yStep = forward;
+    if (set.Tan < 0) {
+        if (xMajor) yStep = -forward;
+        else xStep = -forward;
+    }
+    ScanProfile& p = ctx.Profile;
+    p.StartRow = startRow;
+    p.StartColumn = startColumn;
+    ctx.Linear.LinearScanDirectionWord = direction;
+    ImagePoint point{startColumn, startRow};
+    const int n = WalkScanLine(ctx, axis, xIncrement, yIncrement, point, count, xStep, yStep,
+                               buffer, capacity);
+    p.EndRow = point.y;
+    p.EndColumn = point.x;
+    return n;
+}
+
+int WalkScanLine(EngineContext& ctx, int axis, int xIncrement, int yIncrement, ImagePoint& point,
+                 int count, int xStep, int yStep, uint8_t* buffer, size_t capacity) {
+    if (xIncrement == 0 && yIncrement == 0) return 0;
+    const ImageGeometry& g = ctx.Geometry;
+    const int firstRow = ctx.Linear.LinearScanRowLimits[0];
+    const int rowLimit = ctx.Linear.LinearScanRowLimits[1];
+    int col = point.x, row = point.y;
+    int colStop, rowStop;
+    const int64_t reach = static_cast<int64_t>(count);
+    if (axis == kScanAxisColumns) {
+        rowStop = ClampToInt(std::clamp<int64_t>(row + reach * yStep, firstRow, rowLimit - 1));
+        colStop = xStep > 0 ? g.ImageWidth - 1 : 1;
+    } else {
+        colStop = ClampToInt(std::clamp<int64_t>(col + reach * xStep, 1, g.ImageWidth - 2));
+        rowStop = yStep > 0 ? rowLimit : firstRow;
+    }
+    // A neighbour outside the image reads as the current pixel.
+    auto pixel = [&](int x, int y, int fallback) {
+        return x < 0 || y < 0 || x >= g.ImageWidth || y >= g.ImageHeight
+                   ? fallback : static_cast<int>(WorkingGreyAt(ctx, x, y));
+    };
+    int fx = 0, fy = 0, n = 0;
+    while (n < count && static_cast<size_t>(n) < capacity) {
+        if (col < 0 || row < 0 || col >= g.ImageWidth || row >= g.ImageHeight) break;
+        const int p00 = WorkingGreyAt(ctx, col, row);
+        const int p10 = pixel(col + xStep, row, p00);
+        const int p01 = pixel(col, row + yStep, p00);
+        const int p11 = pixel(col + xStep, row + yStep, p00);
+        const int64_t v = static_cast<int64_t>(p00) * (1024 - fx) * (1024 - fy) +
+                          static_cast<int64_t>(p10) * fx * (1024 - fy) +
+                          static_cast<int64_t>(p01) * (1024 - fx) * fy +
+                          static_cast<int64_t>(p11) * fx * fy;
+        buffer[n++] = static_cast<uint8_t>(v >> 20);
+        bool stop = false;
+        fx += xIncrement;
+        if (fx >= 1024) {
+            fx -= 1024;
+            col += xStep;
+            stop = xStep < 0 ? col < colStop : col >= colStop;
+        }
+        fy += yIncrement;
+        if (fy >= 1024) {
+            fy -= 1024;
+            row += yStep;
+            stop = stop || (yStep < 0 ? row < rowStop : row >= rowStop);
+        }
+        if (stop) break;
+    }
+    point = {col, row};
+    return n;
+}
+
+namespace {
+
+// Sample i of the profile, the ends continued flat (the sample after the last equals it).
+int At(const uint8_t* s, int length, int i) { return s[std::clamp(i, 0, length - 1)]; }
+
+// Mean of the four samples from two before to one after sample k.
+int FourSampleMean(const uint8_t* s, int length, int k) {
+    return (At(s, length, k - 2) + At(s, length, k - 1) + At(s, length, k) + At(s, length, k + 1)) / 4;
+}
+
+}  // namespace
+
+int ProfileStatistics(const uint8_t* s, int length, int16_t* derivative, int& contrast,
+                      int& imbalance, int& darkLevel, int& lightLevel, int& runs, int& largest) {
+    if (length <= 0) return 0;
+    derivative[0] = 0;
+    bool rising = true;
+    int runStart = s[0], highest = 0, lowest = 255, big = 0;
+    int rises = 0, falls = 0;
+    int64_t amplitudeSum = 0, afterPeaks = 0, afterValleys = 0;
+    for (int k = 1; k < length; ++k) {
+        const int d = s[k] - s[k - 1];
+        derivative[k] = static_cast<int16_t>(d);
+        if (rising && d < 0) {
+            const int rise = s[k - 1] - runStart;
+            runStart = s[k - 1];
+            highest = std::max(highest, runStart);
+            if (rise >= 15) {
+                ++rises;
+                amplitudeSum += rise;
+                afterPeaks += s[k];
+            }
+            big = std::max(big, rise);
+            rising = false;
+        } else if (!rising && d > 0) {
+            const int fall = runStart - s[k - 1];
+            runStart = s[k - 1];
+            lowest = std::min(lowest, runStart);
+            if (fall >= 15) {
+                ++falls;
+                amplitudeSum += fall;
+                afterValleys += s[k];
+            }
+            big = std::max(big, fall);
+            rising = true;
+        }
+    }
+    if (rises + falls < 4 || rises == 0 || falls == 0) return 0;
+    const int range = highest - lowest;
+    contrast = static_cast<int>(afterPeaks / rises - afterValleys / falls);
+    imbalance = std::abs(rises - falls);
+    darkLevel = lowest + (range >> 3);
+    lightLevel = highest - (range >> 3);
+    runs = rises + falls;
+    largest = big;
+    return static_cast<int>(amplitudeSum / runs);
+}
+
+int FindLeftQuietZone(const uint8_t* s, int length, int minimumAmplitude, int& noise) {
+    noise = 0;
+    bool rising = true, firstFall = true;
+    int peakLevel = length > 0 ? s[0] : 0, peakIndex = 0, peakMean = peakLevel;
+    for (int k = 1; k < length; ++k) {
+        const int d = s[k] - s[k - 1];
+        if (rising && d < 0) {
+            peakLevel = s[k - 1];
+            peakIndex = k - 1;
+            peakMean = FourSampleMean(s, length, k);
+            rising = false;
+        } else if (!rising && d > 0) {
+            const int valley = s[k - 1];
+            const int fall = peakLevel - valley;
+            if (fall >= minimumAmplitude &&
+                peakMean - FourSampleMean(s, length, k) >= minimumAmplitude / 2)
+                return peakIndex;
+            if (!firstFall && fall > noise) noise = fall;
+            firstFall = false;
+            rising = true;
+        }
+    }
+    return 0;
+}
+
+}  // namespace vistrel

@@ -1,0 +1,60 @@
+// Scan-line sampling: one bilinearly interpolated grey sample per pixel of line length
+// along a direction given by its tan, sin and cos x 1024, and the profile statistics and
+// quiet-zone search over such a profile.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/primitives/lines.h"
+
+namespace vistrel {
+
+struct EngineContext;
+
+// tan, sin and cos x 1024 of a scan direction.
+struct DirectionSet {
+    int Tan = 0;
+    int Sin = 0;
+    int Cos = 1024;
+};
+
+// The two direction sets: x-major lines (tan = dy / dx) and y-major lines (tan = dx / dy).
+struct ScanDirection {
+    DirectionSet XMajor;
+    DirectionSet YMajor;
+};
+
+// The current scan line. Its grey samples and first derivative live in the run's work
+// buffers (LinearWorkArea::ScanGrey and ScanDerivative, 2 x max(width + 1, height + 1)).
+struct ScanProfile {
+    int Count = 0;  // samples in ScanGrey
+    int StartRow = 0, StartColumn = 0;
+    int EndRow = 0, EndColumn = 0;
+    int MeanAmplitude = 0;  // mean edge amplitude of the last extraction
+    int Clean = 0;          // clean-profile flag used during extraction
+};
+
+constexpr int kScanAxisRows = 0;     // x-major
+constexpr int kScanAxisColumns = 1;  // y-major
+
+// Samples from (startRow, startColumn) along the direction set of `axis`, forward for
+// direction > 0, for `extent` pixels of the major axis, into buffer[0 .. capacity).
+// Returns the samples written; 0 when the start lies outside the scan rows or columns.
+int SampleScanLine(EngineContext& ctx, int axis, int direction, int startRow, int startColumn,
+                   int extent, uint8_t* buffer, size_t capacity);
+
+// The sampler behind SampleScanLine: increments per sample in 1/1024 pixel, steps +-1.
+// point is (column, row) on entry and the end pixel on return; returns the samples written.
+int WalkScanLine(EngineContext& ctx, int axis, int xIncrement, int yIncrement, ImagePoint& point,
+                 int count, int xStep, int yStep, uint8_t* buffer, size_t capacity);
+
+// Fills derivative[0 .. length) and returns the mean amplitude of the runs of at least 15
+// grey levels; 0 when fewer than four such runs (or no rise or no fall) occur.
+int ProfileStatistics(const uint8_t* profile, int length, int16_t* derivative, int& contrast,
+                      int& imbalance, int& darkLevel, int& lightLevel, int& runs, int& largest);
+
+// Index of the peak that starts the first fall of at least minimumAmplitude (with 4-sample
+// means differing by half of it); 0 when none. noise: the largest smaller fall after the first.
+int FindLeftQuietZone(const uint8_t* profile, int length, int minimumAmplitude, int& noise);
+
+}  // namespace vistrel

@@ -1,0 +1,109 @@
+#include "engine/primitives/step_ranking.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/context.h"
+
+namespace vistrel {
+
+namespace {
+
+template <typename Better>
+int IndexOfExtreme(const int* values, int count, int& position, Better better) {
+    position = 1;
+    int tied = 0;
+    for (int i = 2; i <= count; ++i) {
+        if (better(values[i - 1], values[position - 1])) position = i;
+        else if (values[i - 1] == values[position - 1]) tied = position;
+    }
+    return tied == position ? 0 : 1;
+}
+
+// 1 + the number of steps strictly stronger than step i.
+int Rank(const int* s, int count, int i, bool largestFirst) {
+    int rank = 1;
+    for (int j = 0; j < count; ++j)
+        if (largestFirst ? s[j] > s[i] : s[j] < s[i]) ++rank;
+    return rank;
+}
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+// Sign changes along the steps that count: a step of the other sign counts when it
+// exceeds 5 in magnitude or when more than one step of that sign lies from it to the end.
+int CountSignChanges(const int* s, int count) {
+    int current = Sign(s[0]), changes = 0;
+    for (int i = 1; i < count; ++i) {
+        const int sg = Sign(s[i]);
+        if (sg == 0 || sg == current) continue;
+        if (current == 0) {
+            current = sg;
+            continue;
+        }
+        int sameSign = 0;
+        for (int j = i; j < count; ++j)
+            if (Sign(s[j]) == sg) ++sameSign;
+        if (s[i] > 5 || s[i] < -5 || sameSign > 1) {
+            ++changes;
+            current = sg;
+        }
+    }
+    return changes;
+}
+
+}  // namespace
+
+int IndexOfMax(const int* values, int count, int& position) {
+    return IndexOfExtreme(values, count, position, [](int a, int b) { return a > b; });
+}
+
+int IndexOfMin(const int* values, int count, int& position) {
+    return IndexOfExtreme(values, count, position, [](int a, int b) { return a < b; });
+}
+
+int StrongestStepIndex(const EngineContext& ctx, const int* s, int count, int& position, int mode) {
+    position = 1;
+    if (count <= 0) return 0;
+    const bool largestFirst = mode >= 1;
+    int maxRank = 0, first = -1, secondRankOne = -1, firstRankTwo = -1;
+    for (int i = 0; i < count; ++i) {
+        const int rank = Rank(s, count, i, largestFirst);
+        maxRank = std::max(maxRank, rank);
+        if (rank == 1 && first < 0) first = i;
+        else if (rank == 1 && secondRankOne < 0) secondRankOne = i;
+        if (rank == 2 && firstRankTwo < 0) firstRankTwo = i;
+    }
+    // The runner-up: a second rank-1 step, else the first rank-2 step.
+    const int second = secondRankOne >= 0 ? secondRankOne : firstRankTwo;
+
+    bool single = maxRank < 3;
+    if (!single && ctx.Linear.LinearStepAnalysisSwitch != 0 && ctx.Linear.LinearStepOverride == 0 &&
+        second >= 0) {
+        const int64_t x1 = s[first], x2 = s[second];
+        const bool dominant = x1 >= 0 ? x1 > 2 * x2 : x1 < 2 * x2;
+        single = dominant && CountSignChanges(s, count) <= 1;
+    }
+    if (single) {
+        position = first <= 2 ? first + 1 : first;
+    } else {
+        int best = -1, bestSum = 0, firstLarger = 0;
+        for (int i = 0; i + 1 < count; ++i) {
+            const int a = Rank(s, count, i, largestFirst), b = Rank(s, count, i + 1, largestFirst);
+            const int sum = a + b, larger = std::max(a, b);
+            if (best < 0 || sum < bestSum) {
+                best = i;
+                bestSum = sum;
+                firstLarger = larger;
+            } else if (sum == bestSum && larger < firstLarger) {
+                best = i;
+            }
+        }
+        position = best + 1;
+    }
+    if (position < 1 || position >= count) return 0;
+    const int a = s[position - 1], b = s[position];
+    return (largestFirst ? a >= 0 && b >= 0 : a <= 0 && b <= 0) ? 1 : 0;
+}
+
+}  // namespace vistrel
