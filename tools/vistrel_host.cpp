@@ -1,1 +1,530 @@
-int main() { return 0; }
+// The command-line host: creates the control through its class factory and drives it
+// through its dispatch interface only.
+//
+//   vistrel [--json] [--registry REGFILE] ARG...
+//   vistrel --register REGFILE
+//   vistrel --unregister REGFILE
+//
+// Arguments run left to right: Name=Value writes a property (a decimal integer as an
+// integer, anything else as text); any other argument is an image (*.bmp, *.tif, *.tiff, or
+// a binary 8-bit *.pgm handed over in memory), after which Start is written with 0 and the
+// results of every area are printed. --registry creates the control from its ProgID as
+// registered in REGFILE; --register and --unregister run the module's self-registration
+// against REGFILE. Exit status: 0 when every dispatch call succeeded, 1 when one failed,
+// 2 on a usage error. Messages go to standard error.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "control/vistrel_guids.h"
+#include "platform/bstr.h"
+#include "platform/class_factory.h"
+#include "platform/codepage.h"
+#include "platform/dispatch_driver.h"
+#include "platform/module.h"
+#include "platform/module_exports.h"
+#include "platform/registration.h"
+#include "platform/safearray.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kRecordFields = 23;
+constexpr int kMaxWidth = 8192;
+constexpr int kMaxHeight = 10240;
+
+const char kUsage[] =
+    "usage: vistrel [--json] [--registry REGFILE] ARG...\n"
+    "       vistrel --register REGFILE\n"
+    "       vistrel --unregister REGFILE\n"
+    "ARG is Name=Value (a property write) or an image: *.bmp, *.tif, *.tiff, or binary 8-bit *.pgm\n";
+
+void Message(const std::string& text) { std::fprintf(stderr, "vistrel: %s\n", text.c_str()); }
+
+std::string HresultText(HRESULT hr) {
+    const char* what = nullptr;
+    switch (hr) {
+        case DISP_E_UNKNOWNNAME: what = "no such property"; break;
+        case DISP_E_MEMBERNOTFOUND: what = "not a property"; break;
+        case DISP_E_TYPEMISMATCH: what = "wrong type for the property"; break;
+        case DISP_E_OVERFLOW: what = "value out of the property's range"; break;
+        case CTL_E_SETNOTSUPPORTED: what = "read-only property"; break;
+        case CTL_E_GETNOTSUPPORTED: what = "write-only property"; break;
+        case E_INVALIDARG: what = "invalid argument"; break;
+        case E_OUTOFMEMORY: what = "out of memory"; break;
+        case SELFREG_E_TYPELIB: what = "type library registration failed"; break;
+        case SELFREG_E_CLASS: what = "class registration failed"; break;
+        case REGDB_E_CLASSNOTREG: what = "class not registered"; break;
+        case CLASS_E_CLASSNOTAVAILABLE: what = "class not available"; break;
+        default: what = "failed"; break;
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+    return std::string(what) + " (" + code + ")";
+}
+
+bool EndsWithNoCase(const std::string& s, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        char c = s[s.size() - n + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != suffix[i]) return false;
+    }
+    return true;
+}
+
+enum class ImageKind { None, Bmp, Tiff, Pgm };
+
+ImageKind KindOf(const std::string& path) {
+    if (EndsWithNoCase(path, ".bmp")) return ImageKind::Bmp;
+    if (EndsWithNoCase(path, ".tif") || EndsWithNoCase(path, ".tiff")) return ImageKind::Tiff;
+    if (EndsWithNoCase(path, ".pgm")) return ImageKind::Pgm;
+    return ImageKind::None;
+}
+
+// A property write is NAME=VALUE with NAME an identifier; anything else is an image path.
+bool SplitWrite(const std::string& arg, std::string* name, std::string* value) {
+    const size_t eq = arg.find('=');
+    if (eq == std::string::npos || eq == 0) return false;
+    for (size_t i = 0; i < eq; ++i) {
+        const char c = arg[i];
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+    }
+    *name = arg.substr(0, eq);
+    *value = arg.substr(eq + 1);
+    return true;
+}
+
+// The value as the property write sends it: a decimal integer in its plain form (so that
+// text survives the conversion back) as VT_I4 or VT_I8, anything else as text.
+bool MakeValue(const std::string& text, VARIANT* v) {
+    VariantInit(v);
+    errno = 0;
+    char* end = nullptr;
+    const long long n = text.empty() ? 0 : std::strtoll(text.c_str(), &end, 10);
+    if (!text.empty() && errno == 0 && *end == 0 && std::to_string(n) == text) {
+        if (n >= INT32_MIN && n <= INT32_MAX) {
+            v->vt = VT_I4;
+            v->lVal = static_cast<LONG>(n);
+        } else {
+            v->vt = VT_I8;
+            v->llVal = n;
+        }
+        return true;
+    }
+    v->vt = VT_BSTR;
+    v->bstrVal = AnsiToBstr(text);
+    return v->bstrVal != nullptr;
+}
+
+struct GreyImage {
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint8_t> Pixels;
+};
+
+// A binary (P5) PGM of at most 255 grey levels, scaled to 0..255.
+bool ReadPgm(const std::string& path, GreyImage* image, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot open";
+        return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t pos = 0;
+    auto skipSpace = [&] {
+        while (pos < bytes.size()) {
+            if (bytes[pos] == '#') {
+                while (pos < bytes.size() && bytes[pos] != '\n') ++pos;
+            } else if (std::isspace(static_cast<unsigned char>(bytes[pos]))) {
+                ++pos;
+            } else {
+                break;
+            }
+        }
+    };
+    auto readNumber = [&](long* value) {
+        skipSpace();
+        long v = 0;
+        const size_t start = pos;
+        while (pos < bytes.size() && bytes[pos] >= '0' && bytes[pos] <= '9' && v <= 1000000)
+            v = v * 10 + (bytes[pos++] - '0');
+        *value = v;
+        return pos > start && v <= 1000000;
+    };
+    long width = 0, height = 0, maxval = 0;
+    bool header = bytes.compare(0, 2, "P5") == 0;
+    pos = 2;
+    header = header && readNumber(&width) && readNumber(&height) && readNumber(&maxval);
+    // One white-space byte ends the header; the samples follow.
+    if (!header || pos >= bytes.size() || !std::isspace(static_cast<unsigned char>(bytes[pos]))) {
+        *error = "not a binary PGM";
+        return false;
+    }
+    ++pos;
+    if (width < 1 || height < 1 || width > kMaxWidth || height > kMaxHeight) {
+        *error = "image size outside 1..8192 x 1..10240";
+        return false;
+    }
+    if (maxval < 1 || maxval > 255) {
+        *error = "not an 8-bit PGM";
+        return false;
+    }
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (bytes.size() - pos < count) {
+        *error = "truncated";
+        return false;
+    }
+    image->Width = static_cast<int>(width);
+    image->Height = static_cast<int>(height);
+    image->Pixels.resize(count);
+    for (size_t i = 0; i < count; ++i) {
+        const long v = static_cast<unsigned char>(bytes[pos + i]);
+        image->Pixels[i] = static_cast<uint8_t>(v >= maxval ? 255 : v * 255 / maxval);
+    }
+    return true;
+}
+
+void AppendJsonString(std::string* out, const std::string& bytes) {
+    *out += '"';
+    for (unsigned char c : bytes) {
+        if (c == '"' || c == '\\') {
+            *out += '\\';
+            *out += static_cast<char>(c);
+        } else if (c < 0x20 || c >= 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            *out += buf;
+        } else {
+            *out += static_cast<char>(c);
+        }
+    }
+    *out += '"';
+}
+
+std::string Hex(const std::string& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    return out;
+}
+
+struct AreaResult {
+    int Area = 0;
+    LONG Status = 0;
+    LONG ErrorStatus = 0;
+    std::string Data;
+    std::vector<std::vector<LONG>> Records;  // record 0 up to the last one not all zero
+};
+
+// The elements of a one-dimensional array result; false when it is none.
+template <class T> bool ArrayElements(const VARIANT& v, VARTYPE vt, std::vector<T>* out) {
+    if (v.vt != (VT_ARRAY | vt) || !v.parray || SafeArrayGetDim(v.parray) != 1 ||
+        SafeArrayGetElemsize(v.parray) != sizeof(T))
+        return false;
+    LONG lo = 0, hi = -1;
+    SafeArrayGetLBound(v.parray, 1, &lo);
+    SafeArrayGetUBound(v.parray, 1, &hi);
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(v.parray, &data))) return false;
+    const T* p = static_cast<const T*>(data);
+    out->assign(p, p + (hi >= lo ? hi - lo + 1 : 0));
+    SafeArrayUnaccessData(v.parray);
+    return true;
+}
+
+class Host {
+public:
+    Host(bool json, const CDispatchDriver& control) : m_json(json), m_control(control) {}
+
+    bool Failed() const { return m_failed; }
+
+    void Run(const std::string& arg) {
+        std::string name, value;
+        if (SplitWrite(arg, &name, &value)) {
+            Write(arg, name, value);
+            return;
+        }
+        if (LoadImage(arg)) Decode(arg);
+    }
+
+private:
+    void Check(HRESULT hr, const std::string& what) {
+        if (SUCCEEDED(hr)) return;
+        Message(what + ": " + HresultText(hr));
+        m_failed = true;
+    }
+
+    void Write(const std::string& arg, const std::string& name, const std::string& text) {
+        VARIANT v;
+        if (!MakeValue(text, &v)) {
+            Check(E_OUTOFMEMORY, arg);
+            return;
+        }
+        Check(m_control.PutProperty(name, v), arg);
+        VariantClear(&v);
+    }
+
+    bool LoadImage(const std::string& path) {
+        switch (KindOf(path)) {
+            case ImageKind::Bmp: Check(m_control.PutString("LoadBMPFile", path), path); return true;
+            case ImageKind::Tiff: Check(m_control.PutString("LoadTIFFFile", path), path); return true;
+            case ImageKind::Pgm: return LoadPgm(path);
+            case ImageKind::None: break;
+        }
+        return false;
+    }
+
+    // The control uses the memory without copying it, so the image stays here until the
+    // next one has been handed over.
+    bool LoadPgm(const std::string& path) {
+        GreyImage image;
+        std::string error;
+        if (!ReadPgm(path, &image, &error)) {
+            Message(path + ": " + error);
+            m_failed = true;
+            return false;
+        }
+        Check(m_control.PutLong("MemSizeX", image.Width), path + ": MemSizeX");
+        Check(m_control.PutLong("MemSizeY", image.Height), path + ": MemSizeY");
+        VARIANT address;
+        VariantInit(&address);
+        address.vt = VT_I8;
+        address.llVal = reinterpret_cast<intptr_t>(image.Pixels.data());
+        Check(m_control.PutProperty("MemAddr", address), path + ": MemAddr");
+        m_image = std::move(image);  // the vector's buffer moves with it
+        return true;
+    }
+
+    void Decode(const std::string& file) {
+        const auto start = std::chrono::steady_clock::now();
+        Check(m_control.PutLong("Start", 0), file + ": Start");
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+
+        LONG areas = 1, selected = 0;
+        Check(m_control.GetLong("AreaNum", &areas), file + ": AreaNum");
+        Check(m_control.GetLong("SelectArea", &selected), file + ": SelectArea");
+        std::vector<AreaResult> results;
+        LONG current = selected;
+        for (LONG a = 0; a < areas; ++a) {
+            if (a != current) {
+                Check(m_control.PutLong("SelectArea", a), file + ": SelectArea");
+                current = a;
+            }
+            results.push_back(ReadArea(file, a));
+        }
+        if (current != selected) Check(m_control.PutLong("SelectArea", selected), file + ": SelectArea");
+        Print(file, ms, results);
+    }
+
+    AreaResult ReadArea(const std::string& file, LONG a) {
+        AreaResult r;
+        r.Area = a;
+        Check(m_control.GetLong("Status", &r.Status), file + ": Status");
+        Check(m_control.GetLong("ErrorStatus", &r.ErrorStatus), file + ": ErrorStatus");
+
+        VARIANT v;
+        std::vector<LONG> fields;
+        Check(m_control.GetProperty("InfDataV", &v), file + ": InfDataV");
+        ArrayElements(v, VT_I4, &fields);
+        VariantClear(&v);
+        size_t records = fields.size() / kRecordFields;
+        while (records > 0) {
+            bool zero = true;
+            for (int f = 0; f < kRecordFields; ++f) zero = zero && fields[(records - 1) * kRecordFields + f] == 0;
+            if (!zero) break;
+            --records;
+        }
+        for (size_t i = 0; i < records; ++i)
+            r.Records.emplace_back(fields.begin() + i * kRecordFields, fields.begin() + (i + 1) * kRecordFields);
+
+        std::vector<uint8_t> bytes;
+        Check(m_control.GetProperty("DecDataV", &v), file + ": DecDataV");
+        ArrayElements(v, VT_UI1, &bytes);
+        VariantClear(&v);
+        if (r.Status == 1 && !fields.empty() && fields[1] > 0) {
+            const size_t n = std::min(static_cast<size_t>(fields[1]), bytes.size());
+            r.Data.assign(bytes.begin(), bytes.begin() + n);
+        }
+        return r;
+    }
+
+    void Print(const std::string& file, double ms, const std::vector<AreaResult>& results) const {
+        char msText[32];
+        std::snprintf(msText, sizeof msText, "%.3f", ms);
+        std::string out;
+        if (m_json) {
+            out = "{\"file\":";
+            AppendJsonString(&out, file);
+            out += std::string(",\"ms\":") + msText + ",\"areas\":[";
+            for (size_t i = 0; i < results.size(); ++i) {
+                const AreaResult& r = results[i];
+                if (i) out += ',';
+                out += "{\"area\":" + std::to_string(r.Area) + ",\"status\":" + std::to_string(r.Status) +
+                       ",\"error_status\":" + std::to_string(static_cast<uint32_t>(r.ErrorStatus)) + ",\"data\":";
+                AppendJsonString(&out, r.Data);
+                out += ",\"data_hex\":\"" + Hex(r.Data) + "\",\"records\":[";
+                for (size_t k = 0; k < r.Records.size(); ++k) {
+                    out += k ? ",[" : "[";
+                    for (size_t f = 0; f < r.Records[k].size(); ++f)
+                        out += (f ? "," : "") + std::to_string(r.Records[k][f]);
+                    out += ']';
+                }
+                out += "]}";
+            }
+            out += "]}\n";
+        } else {
+            out = file + "  (" + msText + " ms)\n";
+            for (const AreaResult& r : results) {
+                char err[16];
+                std::snprintf(err, sizeof err, "0x%08X", static_cast<uint32_t>(r.ErrorStatus));
+                out += "  area " + std::to_string(r.Area) + ": status " + std::to_string(r.Status) +
+                       ", error status " + err + "\n";
+                if (!r.Data.empty()) {
+                    out += "    data ";
+                    AppendJsonString(&out, r.Data);
+                    out += "\n    hex  " + Hex(r.Data) + "\n";
+                }
+                for (size_t k = 0; k < r.Records.size(); ++k) {
+                    out += "    record " + std::to_string(k) + ":";
+                    for (LONG f : r.Records[k]) out += " " + std::to_string(f);
+                    out += "\n";
+                }
+            }
+        }
+        std::fputs(out.c_str(), stdout);
+        std::fflush(stdout);
+    }
+
+    bool m_json;
+    const CDispatchDriver& m_control;
+    GreyImage m_image;  // the memory image the control points at
+    bool m_failed = false;
+};
+
+// Self-registration against a registry file; 0 on success.
+int RunRegistration(const std::string& file, bool reg) {
+    CFileRegistry registry(file);
+    if (registry.Load() != ERROR_SUCCESS) {
+        Message(file + ": not a registry file");
+        return kExitFailed;
+    }
+    AfxSetRegistry(&registry);
+    const HRESULT hr = reg ? DllRegisterServer() : DllUnregisterServer();
+    AfxSetRegistry(nullptr);
+    if (FAILED(hr)) {
+        Message(file + ": " + (reg ? "registration: " : "unregistration: ") + HresultText(hr));
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+// The CLSID to create: the built-in one, or the one the ProgID names in a registry whose
+// in-process server is this program.
+HRESULT FindControlClass(CFileRegistry* registry, const std::string& file, CLSID* clsid) {
+    *clsid = CLSID_Vistrel;
+    if (!registry) return S_OK;
+    if (registry->Load() != ERROR_SUCCESS) {
+        Message(file + ": not a registry file");
+        return E_FAIL;
+    }
+    AfxSetRegistry(registry);
+    BSTR progId = AnsiToBstr(kVistrelCtrlProgID);
+    HRESULT hr = progId ? CLSIDFromProgID(progId, clsid) : E_OUTOFMEMORY;
+    SysFreeString(progId);
+    std::string server;
+    if (SUCCEEDED(hr)) hr = GetInprocServerFile(*clsid, &server);
+    if (FAILED(hr)) {
+        Message(file + ": " + kVistrelCtrlProgID + ": " + HresultText(hr));
+        return hr;
+    }
+    if (server != AfxGetModuleFileName()) {
+        Message(file + ": " + kVistrelCtrlProgID + " is served by " + server + ", not by this program");
+        return REGDB_E_CLASSNOTREG;
+    }
+    return S_OK;
+}
+
+IDispatch* CreateControl(REFCLSID clsid) {
+    IClassFactory* factory = nullptr;
+    HRESULT hr = DllGetClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    IDispatch* control = nullptr;
+    if (SUCCEEDED(hr)) {
+        hr = factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&control));
+        factory->Release();
+    }
+    if (FAILED(hr)) Message("cannot create the control: " + HresultText(hr));
+    return control;
+}
+
+int Usage(const std::string& problem) {
+    if (!problem.empty()) Message(problem);
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--register" || args[0] == "--unregister")) {
+        if (args.size() != 2) return Usage(args[0] + " takes one registry file");
+        return RunRegistration(args[1], args[0] == "--register");
+    }
+
+    bool json = false;
+    std::string registryFile;
+    size_t i = 0;
+    for (; i < args.size() && args[i].compare(0, 2, "--") == 0; ++i) {
+        if (args[i] == "--json") {
+            json = true;
+        } else if (args[i] == "--registry" && i + 1 < args.size()) {
+            registryFile = args[++i];
+        } else {
+            return Usage("unknown option " + args[i]);
+        }
+    }
+    if (i == args.size()) return Usage("");
+    for (size_t k = i; k < args.size(); ++k) {
+        std::string name, value;
+        if (!SplitWrite(args[k], &name, &value) && KindOf(args[k]) == ImageKind::None)
+            return Usage(args[k] + ": neither Name=Value nor a .bmp, .tif, .tiff or .pgm image");
+    }
+
+    CFileRegistry registry(registryFile);
+    CLSID clsid;
+    IDispatch* control = nullptr;
+    if (SUCCEEDED(FindControlClass(registryFile.empty() ? nullptr : &registry, registryFile, &clsid)))
+        control = CreateControl(clsid);
+    if (!control) {
+        AfxSetRegistry(nullptr);
+        return kExitFailed;
+    }
+
+    CDispatchDriver driver(control);
+    bool failed = false;
+    {
+        Host host(json, driver);
+        for (size_t k = i; k < args.size(); ++k) host.Run(args[k]);
+        failed = host.Failed();
+        control->Release();  // the control goes before the memory image it may point at
+    }
+    AfxSetRegistry(nullptr);
+    return failed ? kExitFailed : kExitOk;
+}

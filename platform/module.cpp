@@ -1,0 +1,78 @@
+#include "platform/module.h"
+
+#include <climits>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/typelib.h"
+
+AFX_MODULE_STATE* AfxGetModuleState() {
+    static AFX_MODULE_STATE state;
+    return &state;
+}
+
+HINSTANCE AfxGetInstanceHandle() { return &AfxGetModuleState()->m_instance; }
+
+HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
+
+void AfxOleLockApp() { ++AfxGetModuleState()->m_nObjectCount; }
+
+void AfxOleUnlockApp() {
+    LONG& count = AfxGetModuleState()->m_nObjectCount;
+    if (count > 0) --count;
+}
+
+bool AfxOleCanExitApp() { return AfxGetModuleState()->m_nObjectCount == 0; }
+
+CRegistry* AfxGetRegistry() { return AfxGetModuleState()->m_registry; }
+
+CRegistry* AfxSetRegistry(CRegistry* registry) {
+    AFX_MODULE_STATE* state = AfxGetModuleState();
+    CRegistry* previous = state->m_registry;
+    state->m_registry = registry ? registry : &state->m_ownRegistry;
+    return previous;
+}
+
+DWORD GetModuleFileName(HINSTANCE, LPSTR lpFilename, DWORD nSize) {
+    if (!lpFilename || nSize == 0) return 0;
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof path || static_cast<DWORD>(n) >= nSize) return 0;
+    std::memcpy(lpFilename, path, static_cast<size_t>(n));
+    lpFilename[n] = 0;
+    return static_cast<DWORD>(n);
+}
+
+std::string AfxGetModuleFileName() {
+    char path[PATH_MAX];
+    return GetModuleFileName(AfxGetInstanceHandle(), path, sizeof path) ? std::string(path) : std::string();
+}
+
+bool CTypeLibCache::Lookup(LCID lcid, ITypeLib** pptlib) {
+    if (!m_ptlib || m_lcid != lcid) return false;
+    m_ptlib->AddRef();
+    *pptlib = m_ptlib;
+    return true;
+}
+
+void CTypeLibCache::Cache(LCID lcid, ITypeLib* ptlib) {
+    if (ptlib) ptlib->AddRef();
+    Unlock();
+    m_ptlib = ptlib;
+    m_lcid = lcid;
+}
+
+void CTypeLibCache::Unlock() {
+    if (m_ptlib) m_ptlib->Release();
+    m_ptlib = nullptr;
+}
+
+COleControlModule::COleControlModule(const ResourceTable& resources) {
+    AfxGetModuleState()->m_instance.Resources = &resources;
+}
+
+COleControlModule::~COleControlModule() {
+    AFX_MODULE_STATE* state = AfxGetModuleState();
+    state->m_typeLibCache.Unlock();
+    state->m_instance.Resources = nullptr;
+}

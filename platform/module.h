@@ -1,0 +1,69 @@
+// The module: its instance handle and resources, its class factories, the count of live
+// objects and locks that decides whether it can be unloaded, the registry its
+// self-registration writes, and its type-library cache.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "platform/guid.h"
+#include "platform/registry.h"
+#include "platform/resources.h"
+
+class COleObjectFactory;
+class CDialog;
+struct ITypeLib;
+
+// Holds the type library last loaded for a locale.
+class CTypeLibCache {
+public:
+    CTypeLibCache() = default;
+    CTypeLibCache(const CTypeLibCache&) = delete;
+    CTypeLibCache& operator=(const CTypeLibCache&) = delete;
+    ~CTypeLibCache() { Unlock(); }
+    // The cached library for the locale, with a reference added.
+    bool Lookup(LCID lcid, ITypeLib** pptlib);
+    // Keeps a reference to the library for the locale.
+    void Cache(LCID lcid, ITypeLib* ptlib);
+    void Unlock();
+
+private:
+    ITypeLib* m_ptlib = nullptr;
+    LCID m_lcid = 0;
+};
+
+struct AFX_MODULE_STATE {
+    ModuleInstance m_instance{nullptr};
+    COleObjectFactory* m_factoryList = nullptr;
+    LONG m_nObjectCount = 0;  // live objects and server locks
+    CTypeLibCache m_typeLibCache;
+    CRegistry m_ownRegistry;  // used until AfxSetRegistry names another
+    CRegistry* m_registry = &m_ownRegistry;
+    std::function<void(CDialog&)> m_dialogHook;
+};
+
+AFX_MODULE_STATE* AfxGetModuleState();
+HINSTANCE AfxGetInstanceHandle();
+HINSTANCE AfxGetResourceHandle();
+
+void AfxOleLockApp();
+void AfxOleUnlockApp();
+bool AfxOleCanExitApp();
+
+CRegistry* AfxGetRegistry();
+// Makes self-registration and type-library look-ups use `registry` (null: the module's own
+// in-memory registry); returns the one used before.
+CRegistry* AfxSetRegistry(CRegistry* registry);
+
+// The module's file: the executable the control is linked into. Returns the characters
+// copied without the terminating 0, or 0 when the name does not fit or cannot be read.
+DWORD GetModuleFileName(HINSTANCE hModule, LPSTR lpFilename, DWORD nSize);
+std::string AfxGetModuleFileName();
+
+// The module object: one static instance per module, holding its resources.
+class COleControlModule {
+public:
+    explicit COleControlModule(const ResourceTable& resources);
+    COleControlModule(const COleControlModule&) = delete;
+    COleControlModule& operator=(const COleControlModule&) = delete;
+    virtual ~COleControlModule();
+};

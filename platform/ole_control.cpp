@@ -1,0 +1,144 @@
+#include "platform/ole_control.h"
+
+#include "platform/bstr.h"
+#include "platform/codepage.h"
+
+COleControl::COleControl() { AfxOleLockApp(); }
+
+COleControl::~COleControl() { AfxOleUnlockApp(); }
+
+void* COleControl::GetInterface(REFIID riid) {
+    if (riid == IID_IDispatch || (m_piidPrimary && riid == *m_piidPrimary)) return static_cast<IDispatch*>(this);
+    if (riid == IID_ISpecifyPropertyPages) return static_cast<ISpecifyPropertyPages*>(this);
+    return CCmdTarget::GetInterface(riid);
+}
+
+void COleControl::InitializeIIDs(const IID* piidPrimary, const IID*) { m_piidPrimary = piidPrimary; }
+
+HRESULT COleControl::GetTypeInfoCount(UINT* pctinfo) {
+    if (!pctinfo) return E_POINTER;
+    *pctinfo = GetTypeInfoCount();
+    return S_OK;
+}
+
+HRESULT COleControl::GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) {
+    if (!ppTInfo) return E_POINTER;
+    *ppTInfo = nullptr;
+    if (iTInfo >= GetTypeInfoCount() || !m_piidPrimary) return DISP_E_BADINDEX;
+    CTypeLibCache* cache = GetTypeLibCache();
+    ITypeLib* ptlib = nullptr;
+    if (!cache->Lookup(lcid, &ptlib)) {
+        const HRESULT hr = GetTypeLib(lcid, &ptlib);
+        if (FAILED(hr)) return hr;
+        cache->Cache(lcid, ptlib);
+    }
+    const HRESULT hr = ptlib->GetTypeInfoOfGuid(*m_piidPrimary, ppTInfo);
+    ptlib->Release();
+    return hr;
+}
+
+HRESULT COleControl::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
+    return DispatchGetIDsOfNames(*GetDispatchMap(), riid, rgszNames, cNames, rgDispId);
+}
+
+HRESULT COleControl::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags, DISPPARAMS* pDispParams,
+                            VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {
+    AddRef();  // the member may release the last outside reference
+    const HRESULT hr =
+        DispatchInvoke(*this, *GetDispatchMap(), dispIdMember, riid, wFlags, pDispParams, pVarResult, pExcepInfo,
+                       puArgErr);
+    Release();
+    return hr;
+}
+
+const DispatchMap* COleControl::GetDispatchMap() const {
+    static constexpr DispatchMap kNone = {nullptr, 0};
+    return &kNone;
+}
+
+const CLSID* COleControl::GetPropPageIDs(ULONG& cPropPages) {
+    cPropPages = 0;
+    return nullptr;
+}
+
+HRESULT COleControl::GetPages(CAUUID* pPages) {
+    if (!pPages) return E_POINTER;
+    ULONG count = 0;
+    const CLSID* ids = GetPropPageIDs(count);
+    pPages->cElems = 0;
+    pPages->pElems = nullptr;
+    if (count == 0 || !ids) return S_OK;
+    pPages->pElems = static_cast<GUID*>(CoTaskMemAlloc(count * sizeof(GUID)));
+    if (!pPages->pElems) return E_OUTOFMEMORY;
+    for (ULONG i = 0; i < count; ++i) pPages->pElems[i] = ids[i];
+    pPages->cElems = count;
+    return S_OK;
+}
+
+BOOL COleControl::GetControlSize(int* pcx, int* pcy) const {
+    if (!pcx || !pcy) return FALSE;
+    *pcx = m_cx;
+    *pcy = m_cy;
+    return TRUE;
+}
+
+BOOL COleControl::SetControlSize(int cx, int cy) {
+    if (cx < 0 || cy < 0) return FALSE;
+    m_cx = cx;
+    m_cy = cy;
+    return TRUE;
+}
+
+HRESULT COleControl::GetUserType(DWORD, BSTR* pszUserType) {
+    if (!pszUserType) return E_POINTER;
+    *pszUserType = nullptr;
+    const char* name = FindStringResource(AfxGetResourceHandle(), GetUserTypeNameID());
+    if (!name) return E_FAIL;
+    *pszUserType = AnsiToBstr(name);
+    return *pszUserType ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT COleControl::GetMiscStatus(DWORD, DWORD* pdwStatus) {
+    if (!pdwStatus) return E_POINTER;
+    *pdwStatus = GetMiscStatus();
+    return S_OK;
+}
+
+void COleControl::DoPropExchange(CPropExchange* pPX) {
+    LONG cx = m_cx, cy = m_cy;
+    PX_Long(pPX, "_ExtentX", cx, 100);
+    PX_Long(pPX, "_ExtentY", cy, 50);
+    if (pPX->IsLoading()) SetControlSize(cx, cy);
+}
+
+void COleControl::OnResetState() {
+    CPropExchange px(CPropExchange::Mode::Reset, nullptr);
+    DoPropExchange(&px);
+}
+
+void COleControl::SaveState(CPropertyBag& bag) {
+    CPropExchange px(CPropExchange::Mode::Save, &bag);
+    DoPropExchange(&px);
+    m_bModified = FALSE;
+}
+
+void COleControl::LoadState(const CPropertyBag& bag) {
+    CPropertyBag copy = bag;
+    CPropExchange px(CPropExchange::Mode::Load, &copy);
+    DoPropExchange(&px);
+}
+
+void COleControl::ExchangeVersion(CPropExchange* pPX, DWORD dwVersionDefault, BOOL bConvert) {
+    LONG version = static_cast<LONG>(pPX->IsLoading() || !bConvert ? m_dwVersionLoaded : dwVersionDefault);
+    PX_Long(pPX, "_Version", version, static_cast<LONG>(dwVersionDefault));
+    if (pPX->IsLoading()) m_dwVersionLoaded = static_cast<DWORD>(version);
+}
+
+void COleControl::SetModifiedFlag(BOOL bModified) {
+    m_bModified = bModified;
+    if (bModified) ++m_nModifications;
+}
+
+void COleControl::ThrowError(SCODE sc, LPCTSTR pszDescription) {
+    throw COleDispatchException(sc, pszDescription ? pszDescription : "");
+}

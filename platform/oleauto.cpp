@@ -1,1 +1,0 @@
-// Automation values: filled in with the stand-in layer.

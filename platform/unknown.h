@@ -1,0 +1,58 @@
+// IUnknown and the framework's reference-counted object base.
+#pragma once
+#include "platform/guid.h"
+
+inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
+struct IUnknown {
+    virtual HRESULT QueryInterface(REFIID riid, void** ppvObject) = 0;
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+
+protected:
+    ~IUnknown() = default;
+};
+
+// The task allocator that COM callers free returned memory blocks with.
+void* CoTaskMemAlloc(size_t cb);
+void CoTaskMemFree(void* pv);
+
+class CCmdTarget;
+
+// What the framework knows of a class: its name and how to create an object of it.
+struct CRuntimeClass {
+    const char* m_lpszClassName;
+    CCmdTarget* (*m_pfnCreateObject)();  // null object when memory is lacking
+    CCmdTarget* CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
+};
+
+// The base of every framework object handed out through COM: one reference count, starting
+// at 1 for the creator, and QueryInterface over the interfaces a class names in
+// GetInterface. A class with more interfaces than IUnknown implements the three IUnknown
+// methods once, forwarding to the Internal functions.
+class CCmdTarget : public IUnknown {
+public:
+    CCmdTarget() = default;
+    CCmdTarget(const CCmdTarget&) = delete;
+    CCmdTarget& operator=(const CCmdTarget&) = delete;
+    virtual ~CCmdTarget() = default;
+
+    HRESULT QueryInterface(REFIID riid, void** ppvObject) override { return InternalQueryInterface(riid, ppvObject); }
+    ULONG AddRef() override { return InternalAddRef(); }
+    ULONG Release() override { return InternalRelease(); }
+
+    HRESULT InternalQueryInterface(REFIID riid, void** ppvObject);
+    ULONG InternalAddRef() { return ++m_dwRef; }
+    ULONG InternalRelease();
+
+    virtual const CRuntimeClass* GetRuntimeClass() const;
+
+protected:
+    // The interface pointer of this object for riid, or null. The base knows IUnknown.
+    virtual void* GetInterface(REFIID riid);
+    // Runs when the last reference goes; deletes the object.
+    virtual void OnFinalRelease() { delete this; }
+
+private:
+    ULONG m_dwRef = 1;
+};
