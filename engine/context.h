@@ -9,6 +9,7 @@
 #include "engine/geometry.h"
 #include "engine/mean_filter.h"
 #include "engine/primitives/line_trace.h"
+#include "engine/primitives/module_sampling.h"
 #include "engine/primitives/reed_solomon.h"
 #include "engine/primitives/scan_line.h"
 #include "engine/results.h"
@@ -74,6 +75,8 @@ struct EngineContext {
     StackedWorkArea Stacked;
     DataMatrixWorkArea DataMatrix;
     RsWorkArea Rs;
+    ModuleGridState Grid;
+    ModuleSamplingState Sampling;
     LineTraceState Lines;
     ScanProfile Profile;
     ScanDirection Direction;

@@ -2,6 +2,7 @@
 
 #include "engine/context.h"
 #include "engine/mean_filter.h"
+#include "engine/primitives/module_grid.h"
 #include "engine/threshold_map.h"
 
 namespace vistrel {
@@ -13,6 +14,8 @@ int PrepareImage(EngineContext& ctx) {
         BoxFilter(ctx, 0, ctx.Geometry.LastColumn, 0, ctx.Geometry.LastRow, window);
     BuildThresholdMap(ctx);
     ctx.Qr.QrFinderCount = 0;
+    // Module centres not written by this area's grid builders must read as unset.
+    ClearModuleGrid(ctx);
     return 1;
 }
 

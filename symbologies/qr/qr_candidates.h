@@ -1,0 +1,30 @@
+// Candidate loops of the QR reader: finder records tried as QR symbols.
+#pragma once
+
+namespace vistrel {
+
+struct EngineContext;
+
+// QR FailBits.
+constexpr unsigned kQrFailNoFinderGroup = 0x80000000u;  // also: one record only, nothing decoded
+constexpr unsigned kQrFailNoFinderHit = 0x20000000u;
+constexpr unsigned kQrFailCandidateRejected = 0x4000000u;
+constexpr unsigned kQrFailNoFormat = 0x2000000u;
+constexpr unsigned kQrFailVersionRange = 0x80000u;
+constexpr unsigned kQrFailSamplingSetup = 0x10000u;
+constexpr unsigned kQrFailDataRead = 0x8000u;
+constexpr unsigned kQrFailBitStream = 0x100u;
+
+// Every triple i < j < k of flagged records as a three-finder QR symbol; 0 when one was
+// decoded and reported, -1 otherwise. A triple with a cleared flag is skipped.
+int QrTryFinderTriples(EngineContext& ctx, int finderCount);
+// QrCheckFinderTriple, then the format information beside the finders (both models
+// allowed); 0 or -1 with the reason in FailBits.
+int QrCheckTripleAndFormat(EngineContext& ctx);
+// The model routes of a three-finder candidate: the data length, or -1.
+int QrDecodeModel1(EngineContext& ctx);
+int QrDecodeModel2(EngineContext& ctx);
+// Clears the flags of the finder records inside the failed symbol's corner box.
+void QrDropFindersInsideSymbol(EngineContext& ctx);
+
+}  // namespace vistrel

@@ -1,0 +1,69 @@
+#include "tests/support/zint_dump.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace vistrel::fixtures {
+
+ModuleRows ZintDump(const std::string& options, const std::string& data) {
+    char path[] = "/tmp/vistrel-zint-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return {};
+    close(fd);
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << data;
+    }
+    const std::string command = "zint --dump " + options + " -i " + path + " 2>/dev/null";
+    ModuleRows rows;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, p)) {
+            std::vector<bool> row;
+            for (const char* c = line; *c; ++c) {
+                if (*c == ' ' || *c == '\n') continue;
+                const int v = std::strtol(std::string(1, *c).c_str(), nullptr, 16);
+                for (int b = 3; b >= 0; --b) row.push_back((v >> b) & 1);
+            }
+            if (!row.empty()) rows.push_back(row);
+        }
+        if (pclose(p) != 0) rows.clear();
+    }
+    std::remove(path);
+    // Each row is padded to whole hex digits: keep as many modules as there are rows.
+    for (auto& row : rows) row.resize(rows.size());
+    return rows;
+}
+
+ModuleRows Transposed(const ModuleRows& m) {
+    ModuleRows t(m.size(), std::vector<bool>(m.size()));
+    for (size_t r = 0; r < m.size(); ++r)
+        for (size_t c = 0; c < m.size(); ++c) t[c][r] = m[r][c];
+    return t;
+}
+
+int ModuleImage::X32(int column) const { return ((Quiet + column) * Scale + Scale / 2) * 32 + 15; }
+int ModuleImage::Y32(int row) const { return ((Quiet + row) * Scale + Scale / 2) * 32 + 15; }
+
+ModuleImage DrawModules(const ModuleRows& m, int scale, int quiet) {
+    ModuleImage img;
+    const int n = static_cast<int>(m.size());
+    img.Scale = scale;
+    img.Quiet = quiet;
+    img.Width = img.Height = (n + 2 * quiet) * scale;
+    img.Pixels.assign(static_cast<size_t>(img.Width) * img.Height, 255);
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c) {
+            if (!m[r][c]) continue;
+            for (int y = 0; y < scale; ++y)
+                for (int x = 0; x < scale; ++x)
+                    img.Pixels[static_cast<size_t>((quiet + r) * scale + y) * img.Width +
+                               (quiet + c) * scale + x] = 0;
+        }
+    return img;
+}
+
+}  // namespace vistrel::fixtures

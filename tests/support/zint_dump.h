@@ -1,0 +1,30 @@
+// Module matrices made at test time by zint's --dump, and grey images drawn from them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vistrel::fixtures {
+
+// A symbol's modules, rows top to bottom, true = dark.
+using ModuleRows = std::vector<std::vector<bool>>;
+
+// Runs `zint --dump <options>` on `data` (passed through a file, so any bytes go) and
+// parses the hex rows it prints. Empty when zint fails or prints nothing.
+ModuleRows ZintDump(const std::string& options, const std::string& data);
+
+// The transposed matrix (a mirrored symbol).
+ModuleRows Transposed(const ModuleRows& m);
+
+// A grey picture of the modules: `scale` pixels a module, `quiet` light modules around,
+// dark 0 and light 255.
+struct ModuleImage {
+    int Width = 0, Height = 0, Scale = 0, Quiet = 0;
+    std::vector<uint8_t> Pixels;
+    // Centre of module (row, column) in 1/32 pixel.
+    int X32(int column) const;
+    int Y32(int row) const;
+};
+ModuleImage DrawModules(const ModuleRows& m, int scale, int quiet);
+
+}  // namespace vistrel::fixtures
