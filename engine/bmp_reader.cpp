@@ -134,9 +134,7 @@ int LoadBmpImage(EngineContext& ctx, const char* path) {
     for (int a = 0; a < ctx.Settings.AreaNum && a < kAreaCount; ++a) {
         const AreaCrop& c = plan.Areas[a];
         if (!c.Stored) continue;
-        ctx.Run.RunReverseBW = ctx.Settings.ReverseBW[a];
-        ctx.Run.RunSelectRGB = ctx.Settings.SelectRGB[a];
-        const int channel = std::clamp(ctx.Run.RunSelectRGB, 0, 2);
+        const int channel = TakeAreaColourSettings(ctx, a);
         uint8_t lut[256];
         for (int i = 0; i < 256; ++i) lut[i] = StoredGrey(palette[i][2 - channel], ctx.Run.RunReverseBW);
 

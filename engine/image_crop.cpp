@@ -89,4 +89,10 @@ void DiscardAreaImages(EngineContext& ctx) {
     }
 }
 
+int TakeAreaColourSettings(EngineContext& ctx, int a) {
+    ctx.Run.RunReverseBW = ctx.Settings.ReverseBW[a];
+    ctx.Run.RunSelectRGB = ctx.Settings.SelectRGB[a];
+    return std::clamp(ctx.Run.RunSelectRGB, 0, 2);
+}
+
 }  // namespace vistrel

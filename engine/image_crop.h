@@ -57,6 +57,10 @@ uint8_t* AllocateAreaImages(EngineContext& ctx, const CropPlan& plan);
 void DiscardAreaImages(EngineContext& ctx);
 
 // The stored grey of a channel value, inverted with ReverseBW.
+// Takes area a's SelectRGB and ReverseBW as the run's, before its crop is stored; returns
+// the colour channel to keep (0 red, 1 green, 2 blue).
+int TakeAreaColourSettings(EngineContext& ctx, int a);
+
 inline uint8_t StoredGrey(int value, int reverse) {
     return static_cast<uint8_t>(reverse ? 255 - value : value);
 }

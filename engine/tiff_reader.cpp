@@ -346,9 +346,7 @@ bool StoreUncompressedAreas(EngineContext& ctx, std::FILE* f, TiffLayout layout,
     for (int a = 0; a < ctx.Settings.AreaNum && a < kAreaCount; ++a) {
         const AreaCrop& c = plan.Areas[a];
         if (!c.Stored) continue;
-        ctx.Run.RunReverseBW = ctx.Settings.ReverseBW[a];
-        ctx.Run.RunSelectRGB = ctx.Settings.SelectRGB[a];
-        const int channel = std::clamp(ctx.Run.RunSelectRGB, 0, 2);
+        const int channel = TakeAreaColourSettings(ctx, a);
         uint8_t* out = image + plan.Offset[a];
         for (int y = c.Top; y <= c.Bottom; ++y) {
             const uint32_t strip = static_cast<uint32_t>(y) / t.RowsPerStrip;
@@ -369,9 +367,7 @@ void StoreDecodedAreas(EngineContext& ctx, const uint8_t* bilevel, const uint32_
     for (int a = 0; a < ctx.Settings.AreaNum && a < kAreaCount; ++a) {
         const AreaCrop& c = plan.Areas[a];
         if (!c.Stored) continue;
-        ctx.Run.RunReverseBW = ctx.Settings.ReverseBW[a];
-        ctx.Run.RunSelectRGB = ctx.Settings.SelectRGB[a];
-        const int channel = std::clamp(ctx.Run.RunSelectRGB, 0, 2);
+        const int channel = TakeAreaColourSettings(ctx, a);
         uint8_t* out = image + plan.Offset[a];
         for (int y = c.Top; y <= c.Bottom; ++y, out += c.Width()) {
             if (bilevel) {
