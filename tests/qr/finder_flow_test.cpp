@@ -20,15 +20,7 @@ namespace {
 using testing::GreyImage;
 using testing::PixelPoint;
 using testing::PreparedQrArea;
-
-int RecordNear(const EngineContext& ctx, PixelPoint p, double tolerance = 1.0) {
-    for (int i = 0; i < ctx.Qr.QrFinderCount; ++i) {
-        const QrFinderRecord& r = ctx.Qr.QrFinderRecords[i];
-        if (std::fabs(r.X / 32.0 - p.x) <= tolerance && std::fabs(r.Y / 32.0 - p.y) <= tolerance)
-            return i;
-    }
-    return -1;
-}
+using testing::RecordNear;
 
 // Runs Start on a memory image with the given CodeKind; the context keeps the run's state.
 void RunStart(EngineContext& ctx, const GreyImage& image, int codeKind) {

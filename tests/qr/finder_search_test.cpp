@@ -18,17 +18,9 @@ namespace {
 using testing::GreyImage;
 using testing::PixelPoint;
 using testing::PreparedQrArea;
+using testing::RecordNear;
 
 // Index of the record whose centre lies within `tolerance` pixels of p, or -1.
-int RecordNear(const EngineContext& ctx, PixelPoint p, double tolerance = 1.0) {
-    for (int i = 0; i < ctx.Qr.QrFinderCount; ++i) {
-        const QrFinderRecord& r = ctx.Qr.QrFinderRecords[i];
-        if (std::fabs(r.X / 32.0 - p.x) <= tolerance && std::fabs(r.Y / 32.0 - p.y) <= tolerance)
-            return i;
-    }
-    return -1;
-}
-
 std::string RecordList(const EngineContext& ctx) {
     std::string s;
     for (int i = 0; i < ctx.Qr.QrFinderCount; ++i)

@@ -17,15 +17,7 @@ namespace {
 using testing::GreyImage;
 using testing::PixelPoint;
 using testing::PreparedQrArea;
-
-int RecordNear(const EngineContext& ctx, PixelPoint p, double tolerance = 1.0) {
-    for (int i = 0; i < ctx.Qr.QrFinderCount; ++i) {
-        const QrFinderRecord& r = ctx.Qr.QrFinderRecords[i];
-        if (std::fabs(r.X / 32.0 - p.x) <= tolerance && std::fabs(r.Y / 32.0 - p.y) <= tolerance)
-            return i;
-    }
-    return -1;
-}
+using testing::RecordNear;
 
 void SetCandidate(EngineContext& ctx, const int records[3]) {
     for (int n = 0; n < 3; ++n) {

@@ -1,3 +1,4 @@
+#include <cmath>
 #include "tests/support/qr_fixtures.h"
 
 #include <algorithm>
@@ -74,6 +75,15 @@ PixelPoint QrFinderCorner(int modules, QrRole role, int k, double dx, double dy)
 PixelPoint Turned(PixelPoint p, int quarters, double side) {
     for (int q = 0; q < ((quarters % 4) + 4) % 4; ++q) p = {side - p.y, p.x};
     return p;
+}
+
+int RecordNear(const EngineContext& ctx, PixelPoint p, double tolerance) {
+    for (int i = 0; i < ctx.Qr.QrFinderCount; ++i) {
+        const QrFinderRecord& r = ctx.Qr.QrFinderRecords[i];
+        if (std::fabs(r.X / 32.0 - p.x) <= tolerance && std::fabs(r.Y / 32.0 - p.y) <= tolerance)
+            return i;
+    }
+    return -1;
 }
 
 }  // namespace vistrel::testing

@@ -58,4 +58,7 @@ PixelPoint QrFinderCorner(int modules, QrRole role, int k, double dx = 0, double
 // degrees (ImageMagick -rotate, zint --rotate).
 PixelPoint Turned(PixelPoint p, int quarters, double side);
 
+// Index of the finder record whose centre lies within `tolerance` pixels of p, or -1.
+int RecordNear(const EngineContext& ctx, PixelPoint p, double tolerance = 1.0);
+
 }  // namespace vistrel::testing
