@@ -10,8 +10,6 @@
 
 namespace vistrel {
 
-int QrDecodeModel1(EngineContext&) { return -1; }
-
 namespace {
 
 // The symbol's model, version, size and level go into the working record before its data

@@ -8,6 +8,8 @@
 #include "symbologies/qr/qr_candidates.h"
 #include "symbologies/qr/qr_finder_search.h"
 #include "symbologies/qr/qr_join.h"
+#include "symbologies/qr/qr_micro_candidates.h"
+#include "symbologies/qr/qr_pair_candidates.h"
 
 namespace vistrel {
 
@@ -41,8 +43,14 @@ int QrTryCandidates(EngineContext& ctx, int, int, int, int) {
     QrJoinReset(ctx);
 
     int r = -1;
-    if ((ctx.Run.SymbologyMask & 0xC000) && qr.QrFinderCount >= 3)
-        r = QrTryFinderTriples(ctx, qr.QrFinderCount);
+    const uint16_t mask = ctx.Run.SymbologyMask;
+    if (mask & 0xC000) {
+        if (qr.QrFinderCount >= 3) r = QrTryFinderTriples(ctx, qr.QrFinderCount);
+        if (r != 0 && qr.QrFinderCount >= 2) r = QrTryFinderPairs(ctx, qr.QrFinderCount);
+        if (r != 0 && (mask & 0x2000)) r = MicroQrTryCandidates(ctx, qr.QrFinderCount);
+    } else if (qr.QrFinderCount >= 1) {
+        r = MicroQrTryCandidates(ctx, qr.QrFinderCount);  // Micro QR only
+    }
     if (r != 0) {
         if (qr.QrFinderCount == 1) sym.FailBits |= kQrFailNoFinderGroup;
         return -1;

@@ -1,5 +1,5 @@
-// Module coordinates from the timing patterns and curves through the alignment-grid lines,
-// for symbols whose grid bends. Not built yet: each operation reports failure.
+// Module coordinates from the timing patterns, and curves through the alignment-grid lines,
+// for symbols whose grid bends.
 #pragma once
 
 #include "engine/primitives/lines.h"
@@ -9,11 +9,19 @@ namespace vistrel {
 struct EngineContext;
 
 // Fills the ModuleGrid line by line between the border point lists first[N] and last[N]
-// (flag 1 columns, 0 rows) in the proportions of the reference positions. -1: not available.
-int QrTimingModuleCoords(EngineContext& ctx, int flag, const ImagePoint* first,
-                         const ImagePoint* last, const ImagePoint* reference);
-// Curves through the interior alignment rows and columns into QrGridRowCurves and
-// QrGridColumnCurves. -1: not available.
+// (flag 1: line i is module column i from its top to its bottom point; 0: module row i), the
+// modules of every line in the proportions of the reference positions. 0, or -1 when the
+// reference's end points coincide on its axis or the size is out of range.
+int QrTimingModuleCoords(EngineContext& ctx, int flag, const ImagePoint* first, const ImagePoint* last,
+                         const ImagePoint* reference);
+// Curves through the alignment centres of every interior alignment row and column into
+// QrGridRowCurves and QrGridColumnCurves (slot k: grid line k + 1), versions 7 to 40.
+// 0, or -1 when the grid has fewer than five lines or a curve cannot be fitted.
 int QrFitGridLines(EngineContext& ctx);
+// Symbols with one alignment pattern: the curves of module column 6, column N - 7 and row
+// N - 7 (flag 1), or of row 6, row N - 7 and column N - 7 (flag 0), through three finder or
+// alignment points each, q being the third point of the last fit. The axis the last fit
+// chose, or -1 when it could not be fitted.
+int QrFitFinderCornerCurves(EngineContext& ctx, int flag, ImagePoint q);
 
 }  // namespace vistrel

@@ -57,6 +57,8 @@ struct QrFinderCornerSetList {
     QrFinderCornerSet Sets[3];
     ImagePoint FourthCorner;
     ImagePoint FinderLineCorner;  // meeting point of the last QrIntersectFinderLines
+    ImagePoint SavedFourthCorner;  // the fourth corner before its refinement
+    ImagePoint TracedCorner;       // the fourth corner from the traced edge lines
 };
 
 // One point of the finder box search's ring table; Status 0 found, -1 not found.
@@ -121,6 +123,10 @@ struct QrWorkArea {
     QrFinderCornerSetList QrFinderCornerSets;
     FinderRingPoint FinderRingPoints[kQrRingPointSlots];
 
+    // Two-finder candidates: the roles the pair plays (-1 undecided, 0 bottom-left and
+    // top-right, 1 corner and top-right, 2 corner and bottom-left).
+    int QrPairRoles = -1;
+
     // Alignment grid (AlignmentLineCount lines per side) and the area being gridded.
     QrGridPoint QrAlignmentPoints[kQrGridLines][kQrGridLines];
     int AlignmentIntervalCount = 0;
@@ -156,6 +162,12 @@ struct QrWorkArea {
     uint16_t QrCorrectedCount = 0;
     int QrMirrorState = 0;
     int QrAppendBrokenSequence = 0;
+
+    // Micro QR outline and the constructed fourth corners of Micro QR and QR Model 1.
+    ImagePoint MicroQrOutline[4];   // C0..C3: modules (0, 0), (N-1, 0), (N-1, N-1), (0, N-1)
+    int StoredLineSelector = 0;     // the type LineMidGrey reads the stored line steps by
+    uint8_t QrRefineThreshold = 0;  // grey threshold of the corner-point refinement
+    uint8_t QrTwoFinderPreset = 0;  // non-zero when the two-finder route fixed the corners
 };
 
 }  // namespace vistrel

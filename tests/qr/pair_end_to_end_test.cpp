@@ -1,0 +1,151 @@
+// QR symbols with one finder pattern painted over, read through the two-finder route: zint
+// symbols, each finder covered in turn, upright and turned, decoded by Start from memory.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/context.h"
+#include "engine/driver.h"
+#include "symbologies/qr/qr_pair_candidates.h"
+#include "symbologies/qr/qr_reader.h"
+#include "symbologies/qr/qr_version_pair.h"
+#include "tests/support/prep_fixtures.h"
+#include "tests/support/qr_fixtures.h"
+
+namespace vistrel {
+namespace {
+
+using testing::FixtureDir;
+using testing::GreyImage;
+
+constexpr int kModule = 6;            // zint --scale=3
+constexpr int kQuiet = 4 * kModule;   // --quietzones gives QR 4 modules
+
+enum Covered { kCoverTopLeft, kCoverTopRight, kCoverBottomLeft };
+const char* const kCoverNames[3] = {"tl", "tr", "bl"};
+
+// Text that fills a good part of the symbol, so that larger versions carry several blocks.
+std::string MessageFor(int version) {
+    std::string s = "Pair " + std::to_string(version) + ":";
+    const size_t length = version < 10 ? 6 + 3 * version : 20 * version;
+    for (size_t i = 0; s.size() < length; ++i) s += static_cast<char>('A' + i % 26);
+    return s;
+}
+
+// A zint symbol (level M) with the finder in one corner painted white, then turned by
+// ImageMagick. Empty when a tool fails.
+GreyImage CoveredSymbol(int version, Covered cover, int degrees, const std::string& data) {
+    const int n = 4 * version + 17;
+    const std::string name = "pair-v" + std::to_string(version) + kCoverNames[cover] + std::to_string(degrees);
+    const std::string png = FixtureDir() + "/" + name + ".png";
+    const std::string pgm = FixtureDir() + "/" + name + ".pgm";
+    const int near0 = kQuiet, near1 = kQuiet + 7 * kModule - 1;
+    const int far0 = kQuiet + (n - 7) * kModule, far1 = far0 + 7 * kModule - 1;
+    const int x0 = cover == kCoverTopRight ? far0 : near0, x1 = cover == kCoverTopRight ? far1 : near1;
+    const int y0 = cover == kCoverBottomLeft ? far0 : near0, y1 = cover == kCoverBottomLeft ? far1 : near1;
+    const std::string zint = "zint -b QRCODE --vers=" + std::to_string(version) +
+                             " --secure=2 --quietzones --scale=3 -d '" + data + "' -o '" + png +
+                             "' >/dev/null 2>&1";
+    const std::string convert = "convert '" + png + "' -fill white -draw 'rectangle " +
+                                std::to_string(x0) + "," + std::to_string(y0) + " " + std::to_string(x1) +
+                                "," + std::to_string(y1) + "' -background white -rotate " +
+                                std::to_string(degrees) + " -colorspace Gray -depth 8 '" + pgm +
+                                "' >/dev/null 2>&1";
+    if (std::system(zint.c_str()) != 0 || std::system(convert.c_str()) != 0) return {};
+    return testing::ReadPgm(pgm);
+}
+
+struct PairCase {
+    int version;
+    Covered cover;
+    int degrees;
+};
+
+void PrintTo(const PairCase& c, std::ostream* os) {
+    *os << "v" << c.version << "-" << kCoverNames[c.cover] << "-" << c.degrees;
+}
+
+class TwoFinderSymbols : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(TwoFinderSymbols, DecodeToTheirData) {
+    const PairCase c = GetParam();
+    const std::string data = MessageFor(c.version);
+    const GreyImage image = CoveredSymbol(c.version, c.cover, c.degrees, data);
+    ASSERT_GT(image.Width, 0);
+    auto ctx = std::make_unique<EngineContext>();
+    testing::ArmMemoryImage(*ctx, image, 1);
+    SetStart(*ctx, 0);
+    EXPECT_EQ(ctx->Qr.QrCandidateRoute, 1) << "read by the two-finder route";
+    ASSERT_EQ(ctx->Status.StatusWord[0], 1);
+    const SymbolInfo& record = ctx->InfData[0][0];
+    EXPECT_EQ(record[0], 0);
+    EXPECT_EQ(record[1], static_cast<int>(data.size()));
+    EXPECT_EQ(record[2], 'Q');
+    EXPECT_EQ(record[3], 1);
+    EXPECT_EQ(record[4], c.version);
+    EXPECT_EQ(record[5], 4 * c.version + 17);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ctx->DecData[0]), data.size()), data);
+}
+
+std::vector<PairCase> AllCases() {
+    std::vector<PairCase> cases;
+    for (int version : {2, 5, 10, 25})
+        for (Covered cover : {kCoverTopLeft, kCoverTopRight, kCoverBottomLeft})
+            for (int degrees : {0, 90, 17}) cases.push_back({version, cover, degrees});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(VersionsCoversTurns, TwoFinderSymbols, ::testing::ValuesIn(AllCases()));
+
+// The role the pair plays follows from the finder that is missing.
+struct RoleCase {
+    Covered cover;
+    int roles, layout;
+    int version;
+};
+
+void PrintTo(const RoleCase& c, std::ostream* os) { *os << "v" << c.version << "-" << kCoverNames[c.cover]; }
+
+class PairRoles : public ::testing::TestWithParam<RoleCase> {};
+
+TEST_P(PairRoles, FollowTheMissingFinder) {
+    const RoleCase c = GetParam();
+    const GreyImage image = CoveredSymbol(c.version, c.cover, 17, MessageFor(c.version));
+    ASSERT_GT(image.Width, 0);
+    testing::PreparedQrArea area(image);
+    ASSERT_TRUE(area.Ready());
+    EngineContext& ctx = area.Ctx();
+    const int count = QrResetAndFindFinders(ctx);
+    ASSERT_GE(count, 2);
+    // The two real finders are the pair accepted; a stray record forms none.
+    int accepted = 0;
+    for (int i = 0; i < count; ++i)
+        for (int j = i + 1; j < count && accepted == 0; ++j) {
+            const QrFinderRecord& a = ctx.Qr.QrFinderRecords[i];
+            const QrFinderRecord& b = ctx.Qr.QrFinderRecords[j];
+            ctx.Qr.QrCandidateCentres[0] = {a.X, a.Y};
+            ctx.Qr.QrCandidateCentres[1] = {b.X, b.Y};
+            ctx.Qr.QrFinderUsable[0] = ctx.Qr.QrFinderUsable[1] = 1;
+            if (QrTwoFinderCandidate(ctx) == 0) accepted = 1;
+        }
+    ASSERT_EQ(accepted, 1);
+    EXPECT_EQ(ctx.Qr.QrPairRoles, c.roles);
+    EXPECT_EQ(ctx.Qr.QrCandidateLayout, c.layout);
+    EXPECT_EQ(ctx.Symbol.SymbolModel, 1);
+    EXPECT_EQ(ctx.Run.SymbologyMask, 0xC001) << "the mask is restored";
+    // The distance across the symbol, and from version 7 the version block(s) beside the
+    // finders present.
+    const int n = 4 * c.version + 17;
+    EXPECT_NEAR(QrEstimateSizeFromPair(ctx), n - 1, 1);
+    EXPECT_EQ(QrReadVersionInfoPair(ctx), c.version >= 7 ? n : -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachCover, PairRoles,
+                         ::testing::Values(RoleCase{kCoverTopLeft, 0, 1, 5}, RoleCase{kCoverBottomLeft, 1, 2, 5},
+                                           RoleCase{kCoverTopRight, 2, 3, 5}, RoleCase{kCoverTopLeft, 0, 1, 10},
+                                           RoleCase{kCoverBottomLeft, 1, 2, 10}, RoleCase{kCoverTopRight, 2, 3, 10}));
+
+}  // namespace
+}  // namespace vistrel
