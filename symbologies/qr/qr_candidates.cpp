@@ -122,4 +122,13 @@ void QrDropFindersInsideSymbol(EngineContext& ctx) {
     }
 }
 
+void QrRecordSymbolLayout(EngineContext& ctx) {
+    if (SymbolInfo* work = ctx.Source.WorkRecord) {
+        (*work)[3] = ctx.Symbol.SymbolModel;
+        (*work)[4] = ctx.Symbol.SymbolVersion;
+        (*work)[5] = ctx.Symbol.SymbolSize;
+        (*work)[6] = ctx.Symbol.EcLevel;
+    }
+}
+
 }  // namespace vistrel

@@ -24,6 +24,9 @@ int QrCheckTripleAndFormat(EngineContext& ctx);
 // The model routes of a three-finder candidate: the data length, or -1.
 int QrDecodeModel1(EngineContext& ctx);
 int QrDecodeModel2(EngineContext& ctx);
+// Writes the symbol's model, version, size and level into the working record before its
+// data are read, so that they describe the last candidate that got this far.
+void QrRecordSymbolLayout(EngineContext& ctx);
 // Clears the flags of the finder records inside the failed symbol's corner box.
 void QrDropFindersInsideSymbol(EngineContext& ctx);
 

@@ -27,12 +27,7 @@ int QrDecodeModel1(EngineContext& ctx) {
         s.FailBits |= kQrFailSamplingSetup;
         return -1;
     }
-    if (SymbolInfo* work = ctx.Source.WorkRecord) {
-        (*work)[3] = s.SymbolModel;
-        (*work)[4] = s.SymbolVersion;
-        (*work)[5] = s.SymbolSize;
-        (*work)[6] = s.EcLevel;
-    }
+    QrRecordSymbolLayout(ctx);
     int r = QrReadModel1Data(ctx, s.SymbolData);
     if (r >= 0) return r;
     if (triple) {

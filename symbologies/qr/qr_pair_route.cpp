@@ -14,17 +14,6 @@ namespace {
 constexpr int kTimingRefineBelow = 44;  // distances refined along the timing pattern
 constexpr int kVersionInfoFrom = 42;    // distances from which the version blocks are read
 
-// The symbol's model, version, size and level go into the working record before its data
-// are read, so that they describe the last candidate that got this far.
-void RecordSymbolLayout(EngineContext& ctx) {
-    if (SymbolInfo* work = ctx.Source.WorkRecord) {
-        (*work)[3] = ctx.Symbol.SymbolModel;
-        (*work)[4] = ctx.Symbol.SymbolVersion;
-        (*work)[5] = ctx.Symbol.SymbolSize;
-        (*work)[6] = ctx.Symbol.EcLevel;
-    }
-}
-
 }  // namespace
 
 int QrDecodePairModel2(EngineContext& ctx) {
@@ -54,7 +43,7 @@ int QrDecodePairModel2(EngineContext& ctx) {
         sym.FailBits |= kQrFailSamplingSetup;
         return -1;
     }
-    RecordSymbolLayout(ctx);
+    QrRecordSymbolLayout(ctx);
     int r = QrReadModel2Data(ctx, sym.SymbolData);
     if (r >= 0) return r;
     if (QrBuildSamplingGrid(ctx, n, curved, 2) == 0) {
