@@ -23,14 +23,6 @@ ImagePoint Toward(ImagePoint p, ImagePoint q) {  // p moved one module pitch tow
     return ImagePoint{p.x - (p.x - q.x) / 6, p.y - (p.y - q.y) / 6};
 }
 
-// Size read from one block (0 when no code matched) and its error count.
-int ReadBlock(EngineContext& ctx, const ImagePoint frame[4], int threshold, int& errors) {
-    int xs[18], ys[18];
-    QrVersionBlockPoints(frame, xs, ys);
-    const int version = QrMatchVersionCode(QrReadVersionBits(ctx, xs, ys, threshold), errors);
-    return version < 0 ? 0 : 4 * version + 17;
-}
-
 }  // namespace
 
 int QrFinderDistanceModules(EngineContext& ctx, const ImagePoint centres[3],
@@ -101,17 +93,28 @@ int QrMatchVersionCode(int word, int& errors) {
 }
 
 int QrReadVersionInfo(EngineContext& ctx, int estimatedSize) {
-    const QrFinderCornerSet* sets = ctx.Qr.QrFinderCornerSets.Sets;
-    // Block 1, left of the top-right finder; block 2, above the bottom-left finder.
-    const ImagePoint* tr = sets[2].Corners;
-    const ImagePoint frame1[4] = {tr[0], tr[1], Toward(tr[2], tr[1]), Toward(tr[3], tr[0])};
-    const ImagePoint* bl = sets[1].Corners;
-    const ImagePoint frame2[4] = {bl[0], bl[3], Toward(bl[2], bl[3]), Toward(bl[1], bl[0])};
     int e1 = 0, e2 = 0;
-    const int size1 = ReadBlock(ctx, frame1, sets[2].Threshold, e1);
-    const int size2 = ReadBlock(ctx, frame2, sets[1].Threshold, e2);
+    const int size1 = QrReadVersionBlock(ctx, kVersionBlockTopRight, e1);
+    const int size2 = QrReadVersionBlock(ctx, kVersionBlockBottomLeft, e2);
     if (size1 == 0 && size2 == 0) return estimatedSize;
     return e1 < e2 ? size1 : size2;
+}
+
+int QrReadVersionBlock(EngineContext& ctx, int block, int& errors) {
+    const bool topRight = block == kVersionBlockTopRight;
+    const QrFinderCornerSet& set = ctx.Qr.QrFinderCornerSets.Sets[topRight ? 2 : 1];
+    const ImagePoint* c = set.Corners;
+    // Block 1 lies left of the top-right finder, block 2 above the bottom-left finder.
+    ImagePoint frame[4] = {c[0], c[1], Toward(c[2], c[1]), Toward(c[3], c[0])};
+    if (!topRight) {
+        frame[1] = c[3];
+        frame[2] = Toward(c[2], c[3]);
+        frame[3] = Toward(c[1], c[0]);
+    }
+    int xs[18], ys[18];
+    QrVersionBlockPoints(frame, xs, ys);
+    const int version = QrMatchVersionCode(QrReadVersionBits(ctx, xs, ys, set.Threshold), errors);
+    return version < 0 ? 0 : 4 * version + 17;
 }
 
 }  // namespace vistrel

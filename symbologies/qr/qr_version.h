@@ -20,6 +20,10 @@ int QrFinderDistanceModules(EngineContext& ctx, const ImagePoint centres[3],
 
 // The size 4v + 17 read from the version blocks, or estimatedSize when neither matches.
 int QrReadVersionInfo(EngineContext& ctx, int estimatedSize);
+constexpr int kVersionBlockTopRight = 1;    // left of the top-right finder
+constexpr int kVersionBlockBottomLeft = 2;  // above the bottom-left finder
+// The size 4v + 17 read from one version block (0 when no code matched) and its error count.
+int QrReadVersionBlock(EngineContext& ctx, int block, int& errors);
 // The 18 sampling points of a block from its frame A, B, C, D (index 3r + k: r along the
 // block's long side, k across it).
 void QrVersionBlockPoints(const ImagePoint frame[4], int xs[18], int ys[18]);

@@ -11,22 +11,6 @@
 
 namespace vistrel {
 
-namespace {
-
-ImagePoint Toward(ImagePoint p, ImagePoint q) {  // p moved one module pitch toward q
-    return ImagePoint{p.x - (p.x - q.x) / 6, p.y - (p.y - q.y) / 6};
-}
-
-// Size read from one block (0 when no code matched) and its error count.
-int ReadBlock(EngineContext& ctx, const ImagePoint frame[4], int threshold, int& errors) {
-    int xs[18], ys[18];
-    QrVersionBlockPoints(frame, xs, ys);
-    const int version = QrMatchVersionCode(QrReadVersionBits(ctx, xs, ys, threshold), errors);
-    return version < 0 ? 0 : 4 * version + 17;
-}
-
-}  // namespace
-
 int QrEstimateSizeFromPair(EngineContext& ctx) {
     const QrFinderCornerSet* s = ctx.Qr.QrFinderCornerSets.Sets;
     const ImagePoint* c = s[0].Corners;
@@ -80,19 +64,10 @@ int QrRefineSizeByTiming(EngineContext& ctx, int layout, int distance) {
 }
 
 int QrReadVersionInfoPair(EngineContext& ctx) {
-    const QrFinderCornerSet* sets = ctx.Qr.QrFinderCornerSets.Sets;
     const int roles = ctx.Qr.QrPairRoles;
     int e1 = 0, e2 = 0, size1 = 0, size2 = 0;
-    if (roles == 1 || roles == 0) {  // block 1, left of the top-right finder
-        const ImagePoint* tr = sets[2].Corners;
-        const ImagePoint frame[4] = {tr[0], tr[1], Toward(tr[2], tr[1]), Toward(tr[3], tr[0])};
-        size1 = ReadBlock(ctx, frame, sets[2].Threshold, e1);
-    }
-    if (roles == 2 || roles == 0) {  // block 2, above the bottom-left finder
-        const ImagePoint* bl = sets[1].Corners;
-        const ImagePoint frame[4] = {bl[0], bl[3], Toward(bl[2], bl[3]), Toward(bl[1], bl[0])};
-        size2 = ReadBlock(ctx, frame, sets[1].Threshold, e2);
-    }
+    if (roles == 1 || roles == 0) size1 = QrReadVersionBlock(ctx, kVersionBlockTopRight, e1);
+    if (roles == 2 || roles == 0) size2 = QrReadVersionBlock(ctx, kVersionBlockBottomLeft, e2);
     switch (roles) {
         case 1: return size1 == 0 ? -1 : size1;
         case 2: return size2 == 0 ? -1 : size2;
