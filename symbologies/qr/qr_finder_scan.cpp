@@ -133,6 +133,9 @@ int QrScanFinderLines(EngineContext& ctx) {
 
 int QrGroupFinderHits(EngineContext& ctx, int hitCount) {
     QrWorkArea& qr = ctx.Qr;
+    // A full group table keeps no group of this pass and is already in order: grouping the
+    // hits again would cost up to hits x groups comparisons per pass for nothing.
+    if (qr.QrGroupCount >= kQrMaxHitGroups) return qr.QrGroupCount;
     const int T = (ctx.Run.QrLineStep + 1) * 5;
     const int* hx = qr.QrFinderHitX;
     const int* hy = qr.QrFinderHitY;
