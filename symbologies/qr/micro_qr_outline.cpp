@@ -14,13 +14,6 @@ using namespace qr_points;
 
 namespace {
 
-bool Inside1024(const EngineContext& ctx, ImagePoint p) {
-    return p.x >= 0 && p.y >= 0 && int64_t{p.x} <= (int64_t{ctx.Geometry.ImageWidth} - 1) * 1024 &&
-           int64_t{p.y} <= (int64_t{ctx.Geometry.ImageHeight} - 1) * 1024;
-}
-
-int Grey1024(const EngineContext& ctx, ImagePoint p) { return GreyAt(ctx, p.x / 1024, p.y / 1024); }
-
 // The distance with the differences scaled by 1/32 in floating point.
 float ScaledDistance(ImagePoint p, ImagePoint q) {
     const float dx = static_cast<float>(p.x - q.x) / 32, dy = static_cast<float>(p.y - q.y) / 32;

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "engine/context.h"
 #include "engine/primitives/lines.h"
+#include "engine/primitives/pixel_access.h"
 #include "engine/primitives/saturate.h"
 
 namespace vistrel::qr_points {
@@ -27,5 +29,12 @@ inline int64_t RoundDiv(int64_t a, int64_t b) {
     const int64_t n = 2 * a + b, d = 2 * b;
     return n >= 0 ? n / d : -((-n + d - 1) / d);
 }
+
+// Points in 1/1024 pixel: inside the image, and the grey of the pixel they fall in.
+inline bool Inside1024(const EngineContext& ctx, ImagePoint p) {
+    return p.x >= 0 && p.y >= 0 && int64_t{p.x} <= (int64_t{ctx.Geometry.ImageWidth} - 1) * 1024 &&
+           int64_t{p.y} <= (int64_t{ctx.Geometry.ImageHeight} - 1) * 1024;
+}
+inline int Grey1024(const EngineContext& ctx, ImagePoint p) { return GreyAt(ctx, p.x / 1024, p.y / 1024); }
 
 }  // namespace vistrel::qr_points

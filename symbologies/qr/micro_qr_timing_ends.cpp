@@ -12,13 +12,6 @@ using namespace qr_points;
 
 namespace {
 
-bool Inside1024(const EngineContext& ctx, ImagePoint p) {
-    return p.x >= 0 && p.y >= 0 && int64_t{p.x} <= (int64_t{ctx.Geometry.ImageWidth} - 1) * 1024 &&
-           int64_t{p.y} <= (int64_t{ctx.Geometry.ImageHeight} - 1) * 1024;
-}
-
-int Grey1024(const EngineContext& ctx, ImagePoint p) { return GreyAt(ctx, p.x / 1024, p.y / 1024); }
-
 // A line sampled five times per module from F0: the step between samples and their count.
 struct SampleWalk {
     ImagePoint Step;
