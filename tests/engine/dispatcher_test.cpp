@@ -37,21 +37,27 @@ int RecordDataMatrix(EngineContext&, int, int, int, int) {
     return -1;
 }
 
-std::string RunWith(int codeKind, int finders, int qrResult) {
+// Runs Start over a blank w x h memory image with the given readers; returns the calls.
+std::string RunDispatch(int codeKind, int w, int h, const ReaderEntries& readers) {
     g_calls.clear();
-    g_finders = finders;
-    g_qrResult = qrResult;
     auto ctx = std::make_unique<EngineContext>();
-    std::vector<uint8_t> pixels(40 * 30, 255);
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h, 255);
     ctx->Source.Image = pixels.data();
     ctx->Source.ImageBytes = pixels.size();
-    ctx->Settings.MemSizeX[0] = 40;
-    ctx->Settings.MemSizeY[0] = 30;
+    ctx->Settings.MemSizeX[0] = w;
+    ctx->Settings.MemSizeY[0] = h;
     ctx->Status.SourceWord[0] = kSrcComplete;
     ctx->Settings.CodeKind[0] = codeKind;
-    ctx->Readers = ReaderEntries{RecordReset, RecordQr, RecordAreaSearch, RecordLinear, RecordDataMatrix};
+    ctx->Readers = readers;
     SetStart(*ctx, 0);
     return g_calls;
+}
+
+std::string RunWith(int codeKind, int finders, int qrResult) {
+    g_finders = finders;
+    g_qrResult = qrResult;
+    return RunDispatch(codeKind, 40, 30,
+                       ReaderEntries{RecordReset, RecordQr, RecordAreaSearch, RecordLinear, RecordDataMatrix});
 }
 
 TEST(Dispatcher, QrAreasNeverRunTheAreaSearch) {
@@ -97,21 +103,11 @@ int RegionDataMatrix(EngineContext&, int x0, int, int, int) {
 }
 
 std::string RunRegions(int codeKind, int successAt, bool stop) {
-    g_calls.clear();
     g_finders = 0;
     g_linearSuccessAt = successAt;
     g_stopAtFirst = stop;
-    auto ctx = std::make_unique<EngineContext>();
-    std::vector<uint8_t> pixels(200 * 200, 255);
-    ctx->Source.Image = pixels.data();
-    ctx->Source.ImageBytes = pixels.size();
-    ctx->Settings.MemSizeX[0] = 200;
-    ctx->Settings.MemSizeY[0] = 200;
-    ctx->Status.SourceWord[0] = kSrcComplete;
-    ctx->Settings.CodeKind[0] = codeKind;
-    ctx->Readers = ReaderEntries{RecordReset, RecordQr, ThreeRegions, RegionLinear, RegionDataMatrix};
-    SetStart(*ctx, 0);
-    return g_calls;
+    return RunDispatch(codeKind, 200, 200,
+                       ReaderEntries{RecordReset, RecordQr, ThreeRegions, RegionLinear, RegionDataMatrix});
 }
 
 TEST(Dispatcher, RegionsInOrderSkippingThoseOnTheLastBlock) {
