@@ -106,15 +106,15 @@ void RunArea(EngineContext& ctx, int a, size_t& offset) {
     ctx.Qr.AlignmentLineCount = 0;
 
     if (a > 0) offset += static_cast<size_t>(ctx.Settings.MemSizeX[a - 1]) * ctx.Settings.MemSizeY[a - 1];
-    src.AreaImage = src.Image ? src.Image + offset : nullptr;
+    // An area whose crop does not lie inside the image is not armed (and gets no pointer).
+    const bool inside = AreaImageInside(ctx, a, offset);
+    src.AreaImage = inside ? src.Image + offset : nullptr;
     ctx.Geometry.ImageWidth = ctx.Settings.MemSizeX[a];
     ctx.Geometry.ImageHeight = ctx.Settings.MemSizeY[a];
     for (auto& area : ctx.WorkRecords)
         for (auto& rec : area) rec.Clear();
 
-    // An area whose crop does not lie inside the image is not armed.
-    if (st.SourceWord[a] == kSrcComplete && !AreaImageInside(ctx, a, offset))
-        st.SourceWord[a] &= ~kSrcComplete;
+    if (st.SourceWord[a] == kSrcComplete && !inside) st.SourceWord[a] &= ~kSrcComplete;
 
     if (st.SourceWord[a] == kSrcComplete) {
         src.DataOut = ctx.DecData[a];

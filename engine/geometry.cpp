@@ -174,8 +174,7 @@ uint32_t AllocateWorkBuffers(EngineContext& ctx) {
 
     Allocator alloc{ctx};
     const size_t rows = static_cast<size_t>(g.ImageHeight) + 1;
-    if (ctx.AllocationHook && !ctx.AllocationHook(rows * sizeof(const uint8_t*))) alloc.ok = false;
-    if (alloc.ok) alloc.ok = g.ImageRows.Allocate(rows);
+    alloc(g.ImageRows, rows);
     ForEachWorkBuffer(ctx, alloc);
     if (!alloc.ok) {
         g.ImageRows.Release();
