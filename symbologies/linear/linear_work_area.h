@@ -3,12 +3,18 @@
 #include <cstdint>
 
 #include "engine/work_buffer.h"
+#include "symbologies/linear/codabar/codabar_state.h"
+#include "symbologies/linear/code39/code39_state.h"
+#include "symbologies/linear/code93/code93_state.h"
+#include "symbologies/linear/itf/itf_state.h"
+#include "symbologies/linear/std2of5/std2of5_state.h"
 
 namespace vistrel {
 
 constexpr int kMultiBarEntries = 3;
 constexpr int kMultiBarFoundMax = 4;
 constexpr int kMultiBarSlotBytes = 100;
+constexpr int kLinearCharsMax = 256;
 
 // One entry of the MultiBar list.
 struct MultiBarEntry {
@@ -58,6 +64,26 @@ struct LinearWorkArea {
     int MinInterleavedLength = 4;
     int MinCodabarLength = 3;
     int CentreLine = 0;
+
+    // The words a linear decoder reads and writes on one line.
+    uint8_t LinearChars[kLinearCharsMax] = {};
+    int LinearCharCount = 0;
+    int CharsThisTry = 0;
+    uint8_t ReadReversed = 0;
+    int RunListRemaining = 0;
+    int LineStartElement = 0;
+    int SymbolElementCount = 0;
+    int ReadResult = 0;
+    int SymbolMayContinue = 0;
+    int LineStartsAtBorder = 0;
+    int LineDirection = 1;
+    uint16_t LineMask = 0;
+
+    Code39State Code39;
+    Code93State Code93;
+    ItfState Itf;
+    CodabarState Codabar;
+    Std2of5State Std2of5;
 
     // Work buffers of one area run.
     WorkBuffer<uint8_t> ScanGrey;         // ScanProfile grey samples, 2L

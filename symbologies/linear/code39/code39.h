@@ -1,0 +1,21 @@
+// Code 39 decoder: reads a symbol from one scan line's run list, either direction, with an
+// optional modulo-43 check character.
+#pragma once
+#include <cstdint>
+
+namespace vistrel {
+
+struct EngineContext;
+
+// Up to 10 start positions with slide (else 1); the character count with both '*', or -1.
+int Code39ReadLine(EngineContext& ctx, const int32_t* P, int remaining, int slide);
+// One try at P; 0 or -1. `edge` excuses a missing leading quiet zone.
+int Code39DecodeLine(EngineContext& ctx, const int32_t* P, int remaining, int edge);
+// Check of a symbol assembled over several lines; the count or -1.
+int Code39FinalCheck(EngineContext& ctx);
+// Moves the characters into the current symbol's data; returns the data length.
+int Code39CopyResult(EngineContext& ctx);
+// 1 when the character before the stop is the modulo-43 check of the data.
+int Code39CheckMod43(const EngineContext& ctx);
+
+}  // namespace vistrel
