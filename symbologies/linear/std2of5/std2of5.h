@@ -1,0 +1,19 @@
+// Standard 2 of 5 decoder: reads a symbol whose bars alone carry the digits, in its three-bar
+// and two-bar start/stop forms, from one scan line's run list, either direction.
+#pragma once
+#include <cstdint>
+
+namespace vistrel {
+
+struct EngineContext;
+
+// Up to 10 start positions with slide (else 1); the digit count, or -1.
+int Std2of5ReadLine(EngineContext& ctx, const int32_t* P, int remaining, int slide);
+// One try at P; 0 or -1.
+int Std2of5DecodeLine(EngineContext& ctx, const int32_t* P, int remaining);
+// Puts a reverse read in order; the count.
+int Std2of5FinalCheck(EngineContext& ctx);
+// Moves the digits into the current symbol's data; returns the data length.
+int Std2of5CopyResult(EngineContext& ctx);
+
+}  // namespace vistrel
