@@ -14,7 +14,8 @@ namespace {
 struct Bits {
     std::vector<uint8_t> v;
     Bits& Add(uint32_t value, int n) {
-        for (int i = n - 1; i >= 0; --i) v.push_back(static_cast<uint8_t>((static_cast<uint64_t>(value) >> i) & 1));
+        for (int i = n - 1; i >= 0; --i)
+            v.push_back(static_cast<uint8_t>((static_cast<uint64_t>(value) >> i) & 1));
         return *this;
     }
     Bits& Text(const char* s) {
