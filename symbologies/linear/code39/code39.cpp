@@ -185,7 +185,91 @@ int GapLimitOf(int q, int c) {
     return static_cast<int>(static_cast<int64_t>(q) * 135 / c) - 8;
 }
 
+// A character of a continued line at e[0..8] with the gap before it and `left` elements from
+// the gap on: no repair and no end tolerance; 0 when it fails.
+int Code39DecodeCharCont(EngineContext& ctx, int gap, const int32_t* e, int left) {
+    Code39State& st = ctx.Linear.Code39;
+    if (left < kCharElements + 1) return 0;
+    const CharStats s = StatsOf(e);
+    if (s.Width <= 0 || s.Bars[0] <= 0 || s.Spaces[0] <= 0) return 0;
+    const bool have = st.LastWidth > 0;
+    const int gapRatio = static_cast<int>(static_cast<int64_t>(gap) * 135 / s.Width);
+    if (have && gapRatio > st.GapLimit) return 0;
+    if (s.Bars[4] / s.Bars[0] > 4 || s.Spaces[3] / s.Spaces[0] > 4) return 0;
+    const int lo = std::min(s.Bars[0], s.Spaces[0]), hi = std::max(s.Bars[0], s.Spaces[0]);
+    if (hi / lo > 3) return 0;
+    int W = s.Spaces[3], N = s.Spaces[0], n = s.Bars[1];
+    if (have) {
+        W = (st.WideSpace + W + 1) / 2;
+        N = (st.NarrowSpace + N + 1) / 2;
+        n = (st.NarrowBar + n + 1) / 2;
+    }
+    const int spaceThreshold = (N + W + 1) / 2;
+    int wideSpaces = 0;
+    for (int i = 1; i < kCharElements; i += 2) wideSpaces += e[i] >= spaceThreshold;
+    int barThreshold = 0;
+    if (wideSpaces == 3) {
+        if (s.Bars[4] - s.Bars[0] >= s.Bars[0] / 2) return 0;
+    } else {
+        if (s.Bars[0] / 2 >= s.Bars[4] - s.Bars[0]) return 0;
+        barThreshold = (n + s.Bars[3] + 1) / 2;
+    }
+    int doubtful = 0, at = -1;
+    int w[kCharElements];
+    for (int i = 0; i < kCharElements; ++i) w[i] = e[i];
+    const int index = PatternIndex(Classify(w, spaceThreshold, barThreshold, doubtful, at));
+    if (index < 0) return 0;
+    StoreEstimates(st, n, W, N, s.Width);
+    st.LargestGap = std::max(st.LargestGap, gapRatio);
+    return ctx.Linear.ReadReversed ? Code39CharsReversed[index] : Code39Chars[index];
+}
+
 }  // namespace
+
+int Code39ContinueLine(EngineContext& ctx, const int32_t* P, int count, int resumeIndex, uint8_t* keptEnd) {
+    LinearWorkArea& lin = ctx.Linear;
+    Code39State& st = lin.Code39;
+    const int kept = static_cast<int>(keptEnd - lin.LinearChars);
+    if (kept < 1 || kept > kLinearCharsMax) return -1;
+    lin.LinearCharCount = kept;
+    lin.CharsThisTry = 0;
+    st.GapLimit = st.SavedGapLimit;
+    const uint8_t last = lin.LinearChars[kept - 1];
+    int pos = std::max(0, (resumeIndex - 2) & ~1);
+    for (int tries = 0;; ++tries, pos += 2) {
+        if (tries == 3) return -1;
+        const int left = count - pos;
+        if (left < kCharElements + 1) {
+            lin.SymbolMayContinue = QuietZoneCheck(P + pos, std::max(left, 0), st.LastWidth);
+            return -1;
+        }
+        st.NarrowBar = st.WideSpace = st.NarrowSpace = st.LastWidth = 0;
+        st.LargestGap = 0;
+        if (Code39DecodeCharCont(ctx, P[pos], P + pos + 1, left) == last) break;
+    }
+    for (pos += 10;; pos += 10) {
+        const int left = count - pos;
+        if (left < kCharElements + 2) {
+            lin.SymbolMayContinue = QuietZoneCheck(P + pos, std::max(left, 0), st.LastWidth);
+            lin.SymbolElementCount = pos;
+            return -1;
+        }
+        const int c = Code39DecodeCharCont(ctx, P[pos], P + pos + 1, left);
+        if (c == 0 || !AppendLinearChar(ctx, static_cast<uint8_t>(c))) {
+            lin.SymbolElementCount = pos;
+            return -1;
+        }
+        if (c != '*') continue;
+        const int t = P[pos + kCharElements + 1];
+        if (static_cast<int64_t>(t) * 135 <= static_cast<int64_t>(st.LastWidth) * 50) return -1;
+        if (GapLimitOf(t, st.LastWidth) < st.LargestGap) {
+            lin.CharsThisTry = 0;
+            return -1;
+        }
+        lin.SymbolElementCount = pos + kCharElements;
+        return lin.CharsThisTry;
+    }
+}
 
 int Code39DecodeLine(EngineContext& ctx, const int32_t* P, int remaining, int edge) {
     LinearWorkArea& lin = ctx.Linear;
@@ -199,6 +283,7 @@ int Code39DecodeLine(EngineContext& ctx, const int32_t* P, int remaining, int ed
     const int q = P[0];
     if (!edge && static_cast<int64_t>(q) * 135 <= static_cast<int64_t>(c) * 50) return -1;
     st.GapLimit = GapLimitOf(q, c);
+    st.SavedGapLimit = st.GapLimit;
     if (Code39DecodeStart(ctx, P) != 0) return -1;
     st.LargestGap = 0;
     for (int k = 1;; ++k) {

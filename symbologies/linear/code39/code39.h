@@ -11,6 +11,10 @@ struct EngineContext;
 int Code39ReadLine(EngineContext& ctx, const int32_t* P, int remaining, int slide);
 // One try at P; 0 or -1. `edge` excuses a missing leading quiet zone.
 int Code39DecodeLine(EngineContext& ctx, const int32_t* P, int remaining, int edge);
+// Continues a symbol read in part on earlier lines: synchronises on the last kept character
+// (keptEnd points just after it in LinearChars) near resumeIndex and appends the characters
+// up to the stop; the number added once the stop is reached, else -1.
+int Code39ContinueLine(EngineContext& ctx, const int32_t* P, int count, int resumeIndex, uint8_t* keptEnd);
 // Check of a symbol assembled over several lines; the count or -1.
 int Code39FinalCheck(EngineContext& ctx);
 // Moves the characters into the current symbol's data; returns the data length.

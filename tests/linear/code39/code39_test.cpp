@@ -116,3 +116,32 @@ TEST(Code39, OneDoubtfulBarRepairedWhenCode39IsAlone) {
 
 }  // namespace
 }  // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+TEST(Code39, ContinuedLineSynchronisesOnTheLastKeptCharacter) {
+    const auto full = fixtures::RunList(fixtures::ZintBarRuns("-b CODE39", "ABCDEF"), 48, 12);
+    // An earlier line ended inside the symbol: its reading kept '*', 'A', 'B', 'C'.
+    std::vector<int32_t> cut(full.begin(), full.begin() + 40);
+    cut.push_back(48);
+    auto ctx = fixtures::LinearContext();
+    EXPECT_EQ(Code39ReadLine(*ctx, cut.data(), static_cast<int>(cut.size()), 0), -1);
+    ASSERT_EQ(ctx->Linear.LinearCharCount, 4);
+    // This line starts inside 'B' (element 24 of the symbol) and runs past the stop.
+    std::vector<int32_t> line = {96};
+    line.insert(line.end(), full.begin() + 25, full.end());
+    uint8_t* keptEnd = ctx->Linear.LinearChars + 4;
+    EXPECT_EQ(Code39ContinueLine(*ctx, line.data(), static_cast<int>(line.size()), 8, keptEnd), 4);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ctx->Linear.LinearChars), ctx->Linear.LinearCharCount),
+              "*ABCDEF*");
+    EXPECT_EQ(Code39FinalCheck(*ctx), 8);
+    // A line whose characters never meet the kept 'C' does not continue it.
+    ctx->Linear.LinearCharCount = 4;
+    std::vector<int32_t> late = {96};
+    late.insert(late.end(), full.begin() + 41, full.end());
+    EXPECT_EQ(Code39ContinueLine(*ctx, late.data(), static_cast<int>(late.size()), 2, keptEnd), -1);
+}
+
+}  // namespace
+}  // namespace vistrel
