@@ -161,7 +161,90 @@ int CodabarClassify(EngineContext& ctx, Mode mode, int gap, const int32_t* e) {
     return AppendLinearChar(ctx, static_cast<uint8_t>(c)) ? c : 0;
 }
 
+// A character of a continued line at e[0..6] with the gap before it and `left` elements from
+// the gap on; 0 when it fails.
+int CodabarDecodeCharCont(EngineContext& ctx, int gap, const int32_t* e, int left) {
+    CodabarState& st = ctx.Linear.Codabar;
+    if (left < kCharElements + 1) return 0;
+    const CharStats s = StatsOf(e);
+    if (st.HaveEstimates && !Within15(s.MaxBar, st.WideBar)) return 0;
+    if (!RatiosHold(s, 4)) return 0;
+    if (std::max(s.MinBar, s.MinSpace) / std::min(s.MinBar, s.MinSpace) >= 4) return 0;
+    int nb = s.MinBar, wb = s.MaxBar, ns = s.MinSpace, ws = s.MaxSpace;
+    if (st.HaveEstimates) {
+        if (static_cast<int64_t>(gap) * 115 > static_cast<int64_t>(s.Width) * 72) return 0;
+        nb = (st.NarrowBar + nb + 1) / 2;
+        wb = (st.WideBar + wb + 1) / 2;
+        ns = (st.NarrowSpace + ns + 1) / 2;
+        ws = (st.WideSpace + ws + 1) / 2;
+    }
+    st.BarThreshold = nb + (wb - nb + 1) / 2;
+    st.SpaceThreshold = ns + (ws - ns + 1) / 2;
+    int kind = 0;
+    if (!KindOf(st, e, s, kind)) return 0;
+    if (st.HaveEstimates && !WidthsAgree(st.PreviousWidth, st.PreviousKind, s.Width, kind)) return 0;
+    const int c = MatchPattern(PatternOf(st, e, kind), ctx.Linear.ReadReversed != 0);
+    if (c == 0) return 0;
+    st.NarrowBar = nb;
+    st.WideBar = wb;
+    st.NarrowSpace = ns;
+    st.WideSpace = ws;
+    st.HaveEstimates = 1;
+    st.PreviousWidth = st.Width = s.Width;
+    st.PreviousKind = st.Kind = kind;
+    return c;
+}
+
+bool TrailingZoneHolds(const CodabarState& st, int32_t zone) {
+    return static_cast<int64_t>(zone) * 115 >= static_cast<int64_t>(st.Width) * 80;
+}
+
 }  // namespace
+
+int CodabarContinueLine(EngineContext& ctx, const int32_t* P, int count, int resumeIndex, uint8_t* keptEnd) {
+    LinearWorkArea& lin = ctx.Linear;
+    CodabarState& st = lin.Codabar;
+    const int kept = static_cast<int>(keptEnd - lin.LinearChars);
+    if (kept < 1 || kept > kLinearCharsMax) return -1;
+    lin.LinearCharCount = kept;
+    lin.CharsThisTry = 0;
+    const uint8_t last = lin.LinearChars[kept - 1];
+    int pos = std::max(0, (resumeIndex - 2) & ~1);
+    for (int tries = 0;; ++tries, pos += 2) {
+        if (tries == 3) return -1;
+        const int left = count - pos;
+        if (left < kCharElements + 1) {
+            lin.SymbolMayContinue = QuietZoneCheck(P + pos, std::max(left, 0), st.Width);
+            return -1;
+        }
+        st.HaveEstimates = 0;
+        if (CodabarDecodeCharCont(ctx, P[pos], P + pos + 1, left) == last) break;
+    }
+    if (IsStartStop(last) && kept > 1) {
+        lin.SymbolElementCount = pos + kCharElements;
+        return pos + kCharElements + 1 < count && TrailingZoneHolds(st, P[pos + kCharElements + 1]) ? 0 : -1;
+    }
+    for (pos += 8;; pos += 8) {
+        const int left = count - pos;
+        if (left < kCharElements + 2) {
+            lin.SymbolMayContinue = QuietZoneCheck(P + pos, std::max(left, 0), st.Width);
+            lin.SymbolElementCount = pos;
+            return -1;
+        }
+        const int c = CodabarDecodeCharCont(ctx, P[pos], P + pos + 1, left);
+        if (c == 0 || !AppendLinearChar(ctx, static_cast<uint8_t>(c))) {
+            lin.SymbolElementCount = pos;
+            return -1;
+        }
+        if (!IsStartStop(c)) continue;
+        lin.SymbolElementCount = pos + kCharElements;
+        if (!TrailingZoneHolds(st, P[pos + kCharElements + 1])) {
+            lin.CharsThisTry = 0;
+            return -1;
+        }
+        return lin.CharsThisTry;
+    }
+}
 
 int CodabarDecodeLine(EngineContext& ctx, const int32_t* P, int remaining, int edge) {
     LinearWorkArea& lin = ctx.Linear;

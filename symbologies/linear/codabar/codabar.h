@@ -11,6 +11,9 @@ struct EngineContext;
 int CodabarReadLine(EngineContext& ctx, const int32_t* P, int remaining, int slide);
 // One try at P; 0 or -1. `edge` excuses a missing leading quiet zone.
 int CodabarDecodeLine(EngineContext& ctx, const int32_t* P, int remaining, int edge);
+// Continues a symbol read in part on earlier lines: synchronises on the last kept character
+// near resumeIndex and appends the characters up to the stop; the number added, or -1.
+int CodabarContinueLine(EngineContext& ctx, const int32_t* P, int count, int resumeIndex, uint8_t* keptEnd);
 // Check of a symbol assembled over several lines; the count or -1.
 int CodabarFinalCheck(EngineContext& ctx);
 // Moves the characters into the current symbol's data; returns the data length.

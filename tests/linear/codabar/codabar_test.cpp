@@ -74,3 +74,27 @@ TEST(Codabar, GapWiderThanTheCharacterAllowsRefused) {
 
 }  // namespace
 }  // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+TEST(Codabar, ContinuedLineSynchronisesOnTheLastKeptCharacter) {
+    const auto full = fixtures::RunList(fixtures::ZintBarRuns("-b CODABAR", "A123456B"), 48, 12);
+    std::vector<int32_t> cut(full.begin(), full.begin() + 33);  // up to the gap after '3'
+    cut.push_back(48);
+    auto ctx = fixtures::LinearContext();
+    EXPECT_EQ(CodabarReadLine(*ctx, cut.data(), static_cast<int>(cut.size()), 0), -1);
+    ASSERT_EQ(ctx->Linear.LinearCharCount, 4);  // a, 1, 2, 3
+    // This line starts inside '2' (elements 17 to 23).
+    std::vector<int32_t> line = {96};
+    line.insert(line.end(), full.begin() + 21, full.end());
+    uint8_t* keptEnd = ctx->Linear.LinearChars + 4;
+    // The gap before '3' is element 24 of the symbol, element 4 here.
+    EXPECT_EQ(CodabarContinueLine(*ctx, line.data(), static_cast<int>(line.size()), 6, keptEnd), 4);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ctx->Linear.LinearChars), ctx->Linear.LinearCharCount),
+              "a123456b");
+    EXPECT_EQ(CodabarFinalCheck(*ctx), 8);
+}
+
+}  // namespace
+}  // namespace vistrel
