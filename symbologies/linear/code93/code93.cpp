@@ -62,7 +62,50 @@ bool Code93CheckBars(const Code93State& st, const int32_t* e, int value, bool re
     return packed == Code93BarTable.Bars[value];
 }
 
+// Width consistency of a continued line: only against a width already known.
+bool WidthFollows(Code93State& st, int w) { return st.PreviousWidth <= 0 || Code93CheckWidth(st, w); }
+
 }  // namespace
+
+int Code93ContinueLine(EngineContext& ctx, const int32_t* P, int count, int resumeIndex, uint8_t* keptEnd) {
+    LinearWorkArea& lin = ctx.Linear;
+    Code93State& st = lin.Code93;
+    const int kept = static_cast<int>(keptEnd - lin.LinearChars);
+    if (kept < 1 || kept > kLinearCharsMax) return -1;
+    lin.LinearCharCount = kept;
+    lin.CharsThisTry = 0;
+    const bool reversed = lin.ReadReversed != 0;
+    // Characters start on a bar forwards (odd entries) and on a space backwards (even ones).
+    int pos = std::max(0, ((resumeIndex + 1) & ~1) - 2) + (reversed ? 0 : 1);
+    int value = 255;
+    const int width = st.Width;
+    for (int tries = 0;; ++tries, pos += 2) {
+        if (tries == 3) return -1;
+        if (count - pos < 7) {
+            lin.SymbolMayContinue = QuietZoneCheck(P + pos, std::max(count - pos, 0), st.Width);
+            return -1;
+        }
+        st.PreviousWidth = width;
+        if (!WidthFollows(st, static_cast<int>(SumWidths(P + pos, kCharElements)))) continue;
+        value = Code93DecodeChar(P + pos, reversed);
+        if (value == lin.LinearChars[kept - 1]) break;
+    }
+    while (value != kCode93StartStop) {
+        pos += kCharElements;
+        if (count - pos < kCharElements + 1) {
+            lin.SymbolMayContinue = QuietZoneCheck(P + pos, std::max(count - pos, 0), st.Width);
+            return -1;
+        }
+        if (!WidthFollows(st, static_cast<int>(SumWidths(P + pos, kCharElements)))) return -1;
+        value = Code93DecodeChar(P + pos, reversed);
+        if (value == 255 || !AppendLinearChar(ctx, static_cast<uint8_t>(value))) return -1;
+    }
+    // Forwards the termination bar follows the stop; then the quiet zone.
+    const int zone = pos + kCharElements + (reversed ? 0 : 1);
+    if (zone >= count || P[zone] <= st.Width) return -1;
+    lin.SymbolElementCount = zone;
+    return lin.CharsThisTry;
+}
 
 int Code93DecodeLine(EngineContext& ctx, const int32_t* P, int remaining) {
     LinearWorkArea& lin = ctx.Linear;

@@ -11,6 +11,10 @@ struct EngineContext;
 int Code93ReadLine(EngineContext& ctx, const int32_t* P, int remaining, int slide);
 // One try at P; 0 or -1.
 int Code93DecodeLine(EngineContext& ctx, const int32_t* P, int remaining);
+// Continues a symbol read in part on earlier lines: synchronises on the last kept value near
+// resumeIndex and appends values up to and with the start/stop character; the number added,
+// or -1.
+int Code93ContinueLine(EngineContext& ctx, const int32_t* P, int count, int resumeIndex, uint8_t* keptEnd);
 // Check of a symbol assembled over several lines; the count or -1.
 int Code93FinalCheck(EngineContext& ctx);
 // Copies the character values into the current symbol's data; returns the count.

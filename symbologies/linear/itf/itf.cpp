@@ -115,7 +115,73 @@ int TryFarEnd(EngineContext& ctx, const int32_t* P, int at, int remaining, bool&
     return 1;
 }
 
+// A pair of a continued line at P[at + 1 ..] with `left` elements from P[at]: 1 a pair, 9 a
+// pair and the symbol's far end with its quiet zone, 0 a failure.
+int ItfDecodePairCont(EngineContext& ctx, const int32_t* P, int at, int left) {
+    ItfState& st = ctx.Linear.Itf;
+    const bool reversed = ctx.Linear.ReadReversed != 0;
+    if (left < kPairElements + 1) return 0;
+    const int32_t* e = P + at + 1;
+    if (!ItfCheckPair(st, e, reversed)) return 0;
+    if (!ItfDecodeDigit(e, st.FirstThreshold, reversed) || !ItfDecodeDigit(e + 1, st.SecondThreshold, reversed))
+        return 0;
+    const int endElements = reversed ? 4 : 3;
+    const int zone = kPairElements + endElements;  // index of the far end's quiet zone in e
+    if (left < 15 || left <= zone + 1 || !HalfPairAtLeast(e[zone], st.LastPairWidth)) return 1;
+    return ItfEndPattern(st, e + kPairElements, reversed) ? 9 : 0;
+}
+
 }  // namespace
+
+int ItfContinueLine(EngineContext& ctx, const int32_t* P, int count, int resumeIndex, uint8_t* keptEnd) {
+    LinearWorkArea& lin = ctx.Linear;
+    ItfState& st = lin.Itf;
+    const int kept = static_cast<int>(keptEnd - lin.LinearChars);
+    if (kept < 2 || kept > kLinearCharsMax) return -1;
+    lin.LinearCharCount = kept;
+    lin.CharsThisTry = 0;
+    const bool reversed = lin.ReadReversed != 0;
+    int pos = std::max(0, resumeIndex - 2);
+    int r = 0;
+    for (int tries = 0;; ++tries, ++pos) {
+        if (tries == 5) return -1;
+        const int left = count - pos;
+        if (left < kPairElements) {
+            lin.SymbolMayContinue = QuietZoneCheck(P + pos, std::max(left, 0), st.LastPairWidth);
+            return -1;
+        }
+        st.HaveFirst = st.HaveSecond = 0;
+        r = ItfDecodePairCont(ctx, P, pos, left);
+        if (r == 0) continue;
+        const int32_t* e = P + pos + 1;
+        if (ItfDecodeDigit(e, st.FirstThreshold, reversed) == lin.LinearChars[kept - 2] &&
+            ItfDecodeDigit(e + 1, st.SecondThreshold, reversed) == lin.LinearChars[kept - 1])
+            break;
+    }
+    for (;;) {
+        if (r == 9) {
+            if (!TwoOfFiveLengthRules(st.Length, lin.LinearCharCount)) {
+                lin.LinearCharCount = 0;
+                return -1;
+            }
+            lin.SymbolElementCount = pos + kPairElements + (reversed ? 4 : 3);
+            return lin.CharsThisTry;
+        }
+        pos += kPairElements;
+        const int left = count - pos;
+        if (left < kPairElements) {
+            lin.SymbolMayContinue = QuietZoneCheck(P + pos, std::max(left, 0), st.LastPairWidth);
+            return -1;
+        }
+        r = ItfDecodePairCont(ctx, P, pos, left);
+        if (r == 0 || !AppendPair(ctx, P + pos + 1)) return -1;
+        if (st.Length.FirstFullRead >= 0 && lin.CharsThisTry > st.Length.FirstFullRead) {
+            st.Length.Mismatch = 1;
+            lin.LinearCharCount = 0;
+            return -1;
+        }
+    }
+}
 
 int TwoOfFiveLengthRules(TwoOfFiveLengthState& s, int count) {
     if (count < s.RequiredLength || count < s.LongestCount || (s.FirstFullRead >= 0 && count != s.FirstFullRead)) {

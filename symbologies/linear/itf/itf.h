@@ -13,6 +13,9 @@ struct TwoOfFiveLengthState;
 int ItfReadLine(EngineContext& ctx, const int32_t* P, int remaining, int slide);
 // One try at P; 0 or -1.
 int ItfDecodeLine(EngineContext& ctx, const int32_t* P, int remaining);
+// Continues a symbol read in part on earlier lines: synchronises on a pair equal to the last
+// two kept digits near resumeIndex and appends pairs up to the far end; the number added, or -1.
+int ItfContinueLine(EngineContext& ctx, const int32_t* P, int count, int resumeIndex, uint8_t* keptEnd);
 // Minimum length, reading order and the optional check digit; the count or -1.
 int ItfFinalCheck(EngineContext& ctx);
 // Moves the digits into the current symbol's data; returns the data length.

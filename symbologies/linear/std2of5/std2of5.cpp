@@ -109,7 +109,71 @@ int TryFarEnd(EngineContext& ctx, const int32_t* P, int at, int remaining, int i
     return 1;
 }
 
+// A digit of a continued line at P[at + 1 ..] with `left` elements from P[at]: 1 a digit, 9 a
+// digit and the far end with its quiet zone, 0 a failure.
+int Std2of5DecodeDigitCont(EngineContext& ctx, const int32_t* P, int at, int left, char& digit) {
+    Std2of5State& st = ctx.Linear.Std2of5;
+    const bool reversed = ctx.Linear.ReadReversed != 0;
+    if (left <= kDigitElements) return 0;
+    const int32_t* e = P + at + 1;
+    if (!Std2of5CheckChar(st, e)) return 0;
+    digit = Std2of5DecodeDigit(st, e, reversed);
+    if (!digit) return 0;
+    const int n = EndElements(st.StartForm);
+    const int zone = kDigitElements + n;
+    if (left < 15 || left <= zone + 1 || static_cast<int64_t>(e[zone]) * 2 < st.LastBarSum) return 1;
+    if (!Std2of5CheckStop(st, e + kDigitElements, st.StartForm, reversed, InnerSpaces(e))) return 0;
+    return e[zone] > st.LastBarSum ? 9 : 0;
+}
+
 }  // namespace
+
+int Std2of5ContinueLine(EngineContext& ctx, const int32_t* P, int count, int resumeIndex, uint8_t* keptEnd) {
+    LinearWorkArea& lin = ctx.Linear;
+    Std2of5State& st = lin.Std2of5;
+    const int kept = static_cast<int>(keptEnd - lin.LinearChars);
+    if (kept < 1 || kept > kLinearCharsMax || st.StartForm == 0) return -1;
+    lin.LinearCharCount = kept;
+    lin.CharsThisTry = 0;
+    int pos = std::max(0, resumeIndex - 2);
+    int r = 0;
+    for (int tries = 0;; ++tries, ++pos) {
+        if (tries == 5) return -1;
+        const int left = count - pos;
+        if (left < kDigitElements) {
+            lin.SymbolMayContinue = QuietZoneCheck(P + pos, std::max(left, 0), st.DigitWidth);
+            return -1;
+        }
+        st.HaveStored = 0;
+        char d = 0;
+        r = Std2of5DecodeDigitCont(ctx, P, pos, left, d);
+        if (r != 0 && d == lin.LinearChars[kept - 1]) break;
+    }
+    for (;;) {
+        if (r == 9) {
+            if (!TwoOfFiveLengthRules(lin.Itf.Length, lin.LinearCharCount)) {
+                lin.LinearCharCount = 0;
+                return -1;
+            }
+            lin.SymbolElementCount = pos + kDigitElements + EndElements(st.StartForm);
+            return lin.CharsThisTry;
+        }
+        pos += kDigitElements;
+        const int left = count - pos;
+        if (left < kDigitElements) {
+            lin.SymbolMayContinue = QuietZoneCheck(P + pos, std::max(left, 0), st.DigitWidth);
+            return -1;
+        }
+        char d = 0;
+        r = Std2of5DecodeDigitCont(ctx, P, pos, left, d);
+        if (r == 0 || !AppendLinearChar(ctx, static_cast<uint8_t>(d))) return -1;
+        if (lin.Itf.Length.FirstFullRead >= 0 && lin.CharsThisTry > lin.Itf.Length.FirstFullRead) {
+            lin.Itf.Length.Mismatch = 1;
+            lin.LinearCharCount = 0;
+            return -1;
+        }
+    }
+}
 
 int Std2of5DecodeLine(EngineContext& ctx, const int32_t* P, int remaining) {
     LinearWorkArea& lin = ctx.Linear;

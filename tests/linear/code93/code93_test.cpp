@@ -124,3 +124,25 @@ TEST(Code93, LeadingQuietZoneMustExceedOneCharacter) {
 
 }  // namespace
 }  // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+TEST(Code93, ContinuedLineReadsOnToTheStop) {
+    const auto full = RunList(Bars93({10, 11, 12, 13, 14}), 48, 12);
+    // The start and A, B, C: elements 1 to 24; the line ends inside D.
+    std::vector<int32_t> cut(full.begin(), full.begin() + 27);
+    cut.push_back(48);
+    auto ctx = LinearContext();
+    EXPECT_EQ(Code93ReadLine(*ctx, cut.data(), static_cast<int>(cut.size()), 0), -1);
+    ASSERT_EQ(ctx->Linear.LinearCharCount, 3);
+    std::vector<int32_t> line = {96};
+    line.insert(line.end(), full.begin() + 13, full.end());  // from B on (elements 13 to 18)
+    uint8_t* keptEnd = ctx->Linear.LinearChars + 3;
+    // C starts at element 19 of the symbol, 7 here.
+    EXPECT_EQ(Code93ContinueLine(*ctx, line.data(), static_cast<int>(line.size()), 8, keptEnd), 5);
+    EXPECT_EQ(Code93FinalCheck(*ctx), 7);  // A to E, C and K
+}
+
+}  // namespace
+}  // namespace vistrel

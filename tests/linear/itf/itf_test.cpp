@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "symbologies/linear/itf/itf.h"
 #include "tests/support/decoder_fixtures.h"
 #include "tests/support/linear_fixtures.h"
@@ -79,6 +81,38 @@ TEST(Itf, LeadingQuietZoneBelowHalfAPairRefusedEvenAtTheEdge) {
     list[0] = 9 * 48;
     auto fresh = LinearContext();
     EXPECT_EQ(ReadRunList(*fresh, ItfReadLine, ItfCopyResult, list).Data, "1234");
+}
+
+}  // namespace
+}  // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+TEST(Itf, ContinuedLineSynchronisesOnTheLastKeptPair) {
+    const auto full = ItfList("12345678");
+    std::vector<int32_t> cut(full.begin(), full.begin() + 25);  // the start and two pairs
+    cut.push_back(48);
+    auto ctx = LinearContext();
+    EXPECT_EQ(ItfReadLine(*ctx, cut.data(), static_cast<int>(cut.size()), 0), -1);
+    ASSERT_EQ(ctx->Linear.LinearCharCount, 4);
+    // This line begins on the second pair and runs past the stop.
+    std::vector<int32_t> line = {96};
+    line.insert(line.end(), full.begin() + 15, full.end());
+    uint8_t* keptEnd = ctx->Linear.LinearChars + 4;
+    EXPECT_EQ(ItfContinueLine(*ctx, line.data(), static_cast<int>(line.size()), 2, keptEnd), 4);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ctx->Linear.LinearChars), ctx->Linear.LinearCharCount),
+              "12345678");
+    EXPECT_EQ(ItfFinalCheck(*ctx), 8);
+    // After an 8-digit full read a continuation that ends at 6 digits is refused.
+    auto again = LinearContext();
+    again->Linear.Itf.Length.FirstFullRead = 8;
+    std::memcpy(again->Linear.LinearChars, "12", 2);
+    const auto shorter = ItfList("123456");
+    std::vector<int32_t> tail = {96};
+    tail.insert(tail.end(), shorter.begin() + 5, shorter.end());
+    EXPECT_EQ(ItfContinueLine(*again, tail.data(), static_cast<int>(tail.size()), 2, again->Linear.LinearChars + 2), -1);
+    EXPECT_EQ(again->Linear.Itf.Length.Mismatch, 1);
 }
 
 }  // namespace

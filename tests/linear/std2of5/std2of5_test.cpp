@@ -63,3 +63,24 @@ TEST(Std2of5, ShorterReadAfterAFullReadSetsTheMismatch) {
 
 }  // namespace
 }  // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+TEST(Std2of5, ContinuedLineEndsAtTheStop) {
+    const auto full = RunList(ZintBarRuns("-b C25IND", "123456"), 48, 12);
+    std::vector<int32_t> cut(full.begin(), full.begin() + 27);  // start and two digits
+    cut.push_back(48);
+    auto ctx = LinearContext();
+    EXPECT_EQ(Std2of5ReadLine(*ctx, cut.data(), static_cast<int>(cut.size()), 0), -1);
+    ASSERT_EQ(ctx->Linear.LinearCharCount, 2);
+    // This line begins with the space before the second digit (element 16).
+    std::vector<int32_t> line(full.begin() + 16, full.end());
+    uint8_t* keptEnd = ctx->Linear.LinearChars + 2;
+    EXPECT_EQ(Std2of5ContinueLine(*ctx, line.data(), static_cast<int>(line.size()), 2, keptEnd), 4);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ctx->Linear.LinearChars), ctx->Linear.LinearCharCount),
+              "123456");
+}
+
+}  // namespace
+}  // namespace vistrel
