@@ -50,8 +50,7 @@ struct LinearWorkArea {
     int LinearLineKind = 0;
     int LineMinimumAmplitude = 256;
     int LineReferenceWidth = -1;
-    int LinearStepAnalysisSwitch = 0;
-    int LinearStepOverride = 0;
+    int LinearAreaActive = 0;  // 1 while a scan region is read; steers the edge-step ranking
     int RequiredReads = 2;           // agreeing scan lines for a symbol and for an add-on
     int ScanLinesPerRegion = 10;
     int EanAttemptSwitch = 1;
