@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/context.h"
+#include "symbologies/linear/road/linear_decoder.h"
+#include "symbologies/linear/road/road_state.h"
 
 namespace vistrel {
 
@@ -29,8 +31,17 @@ int64_t SumWidths(const int32_t* widths, int n) {
 }  // namespace vistrel
 
 namespace vistrel {
-int QuietZoneCheck(const int32_t* widths, int n, int reference) {
-    if (reference <= 0 || n < 0) return 0;
-    return SumWidths(widths, n) * 10 < static_cast<int64_t>(reference) * 16 ? 1 : 0;
+
+int LinearTryAndCopy(EngineContext& ctx, uint16_t kind, int dir, int sense, int y, int x, LineDecodeState& state,
+                     ReadLineFn read, ContinueLineFn cont, FinalCheckFn final, CopyResultFn copy) {
+    const bool continuing = state.Continuing != 0;
+    const int go = LinearTryStandard(ctx, kind, dir, sense, y, x, state, read, cont);
+    LinearWorkArea& lin = ctx.Linear;
+    if (lin.ReadResult > 0) {
+        if (continuing && final(ctx) <= 0) lin.ReadResult = -1;
+        else copy(ctx);
+    }
+    return go;
 }
+
 }  // namespace vistrel

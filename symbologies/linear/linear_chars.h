@@ -17,7 +17,17 @@ int64_t SumWidths(const int32_t* widths, int n);
 }  // namespace vistrel
 
 namespace vistrel {
-// 1 when the n widths sum to less than 1.6 x reference (the run list ends within reach of
-// the symbol), 0 otherwise and for a reference of 0.
-int QuietZoneCheck(const int32_t* widths, int n, int reference);
+
+struct LineDecodeState;
+using ReadLineFn = int (*)(EngineContext&, const int*, int, int);
+using ContinueLineFn = int (*)(EngineContext&, const int*, int, int, uint8_t*);
+using FinalCheckFn = int (*)(EngineContext&);
+using CopyResultFn = int (*)(EngineContext&);
+
+// The LinearTry pattern of the bar-and-space decoders: the road's standard try, then for a
+// complete read the final check of a symbol assembled over several lines and the copy of its
+// data into the current symbol, which the line decoder votes on.
+int LinearTryAndCopy(EngineContext& ctx, uint16_t kind, int dir, int sense, int y, int x, LineDecodeState& state,
+                     ReadLineFn read, ContinueLineFn cont, FinalCheckFn final, CopyResultFn copy);
+
 }  // namespace vistrel

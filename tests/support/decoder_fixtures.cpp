@@ -5,7 +5,7 @@ namespace vistrel::fixtures {
 std::unique_ptr<EngineContext> LinearContext(uint16_t options, uint16_t lineMask) {
     auto ctx = std::make_unique<EngineContext>();
     ctx->Linear.BarOptionBits = options;
-    ctx->Linear.LineMask = lineMask;
+    ctx->Linear.Road.LineMask = lineMask;
     ctx->Linear.LinearEnableMask = ctx->Linear.LinearEnableMaskCopy = 0xFF80;
     return ctx;
 }
@@ -17,7 +17,7 @@ LineRead ReadRunList(EngineContext& ctx, ReadLineFn read, CopyResultFn copy,
     ctx.Linear.LineStartElement = 0;
     r.Result = read(ctx, list.data(), static_cast<int>(list.size()), slide);
     r.Chars = ctx.Linear.LinearCharCount;
-    r.Direction = ctx.Linear.LineDirection;
+    r.Direction = ctx.Linear.Road.LineDirection;
     r.Elements = ctx.Linear.SymbolElementCount;
     r.Letter = ctx.Symbol.CodeKindLetter;
     if (r.Result > 0 && copy) {

@@ -1,56 +1,34 @@
 #include "tests/support/linear_fixtures.h"
 
-#include <algorithm>
+#include <cstdlib>
 
-#include "tests/support/zint_dump.h"
+#include "tests/support/image_fixtures.h"
+#include "tests/support/prep_fixtures.h"
 
 namespace vistrel::fixtures {
 
-std::vector<int> ZintBarRuns(const std::string& options, const std::string& data) {
-    const ModuleRows rows = ZintDumpRows(options, data);
-    if (rows.empty()) return {};
-    // The first row of a linear symbol holds all its bars; trailing light modules are padding.
-    std::vector<bool> m = rows[0];
-    while (!m.empty() && !m.back()) m.pop_back();
-    std::vector<int> runs;
-    for (size_t i = 0; i < m.size();) {
-        size_t j = i;
-        while (j < m.size() && m[j] == m[i]) ++j;
-        runs.push_back(static_cast<int>(j - i));
-        i = j;
-    }
-    if (!m.empty() && !m[0]) runs.erase(runs.begin());  // a symbol starts with a bar
-    return runs;
+std::string ZintLinearBmp(const std::string& name, const std::string& zintArgs, const std::string& data,
+                          const std::string& convertArgs, int border) {
+    const std::string dir = testing::FixtureDir();
+    const std::string png = dir + "/" + name + ".png", bmp = dir + "/" + name + ".bmp";
+    const std::string input = dir + "/" + name + ".txt";
+    WriteFile(input, std::vector<uint8_t>(data.begin(), data.end()));
+    const std::string zint = "zint " + zintArgs + " -i '" + input + "' -o '" + png + "' >/dev/null 2>&1";
+    const std::string convert = "convert '" + png + "' -background white -bordercolor white -border " +
+                                std::to_string(border) + " " + convertArgs +
+                                " -colorspace Gray -type Grayscale BMP3:'" + bmp + "' >/dev/null 2>&1";
+    if (std::system(zint.c_str()) != 0 || std::system(convert.c_str()) != 0) return "";
+    return bmp;
 }
 
-std::vector<int32_t> RunList(const std::vector<int>& runs, int unit, int quiet) {
-    std::vector<int32_t> list;
-    list.push_back(quiet * unit);
-    for (int r : runs) list.push_back(r * unit);
-    list.push_back(quiet * unit);
-    return list;
-}
-
-std::vector<int32_t> ReversedList(const std::vector<int32_t>& list) {
-    return std::vector<int32_t>(list.rbegin(), list.rend());
-}
-
-BarImage DrawBars(const std::vector<int>& runs, int scale, int quiet, int height) {
-    BarImage img;
-    int modules = 0;
-    for (int r : runs) modules += r;
-    img.Width = (modules + 2 * quiet) * scale;
-    img.Height = height;
-    img.Pixels.assign(static_cast<size_t>(img.Width) * img.Height, 255);
-    int x = quiet * scale;
-    for (size_t i = 0; i < runs.size(); ++i) {
-        const int w = runs[i] * scale;
-        if (i % 2 == 0)
-            for (int y = height / 8; y < height - height / 8; ++y)
-                std::fill_n(img.Pixels.begin() + static_cast<size_t>(y) * img.Width + x, w, 0);
-        x += w;
-    }
-    return img;
+std::string LinearThroughControl::Decode(const std::string& bmp) {
+    EXPECT_EQ(Put("CodeKind", 16), S_OK);
+    EXPECT_EQ(PutText("LoadBMPFile", bmp), S_OK);
+    EXPECT_EQ(Put("Start", 0), S_OK);
+    records_ = GetLongs("InfDataV");
+    if (Get("Status") != 1) return "";
+    const std::vector<uint8_t> bytes = GetBytes("DecDataV");
+    return std::string(bytes.begin(), bytes.end() - 1);
 }
 
 }  // namespace vistrel::fixtures

@@ -1,29 +1,28 @@
-// Bar-and-space fixtures for the linear decoders: zint's bar patterns as run lists of
-// element widths (1/16 sample, first entry the leading margin), and grey images of them.
+// Linear symbols made by zint and ImageMagick for the end-to-end tests, and a control that
+// decodes them under CodeKind 16 as a host does.
 #pragma once
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "tests/support/control_fixtures.h"
+
 namespace vistrel::fixtures {
 
-// Module counts of the alternating bars and spaces of a linear symbol made by
-// `zint --dump <options>`, starting with a bar; empty when zint fails.
-std::vector<int> ZintBarRuns(const std::string& options, const std::string& data);
+// A zint symbol (`zintArgs` after "zint", e.g. "-b 20 --scale=2") of `data` on a white border
+// of `border` pixels, changed by ImageMagick's `convertArgs` (e.g. "-rotate 90", "-blur 0x1"),
+// written as an 8-bit grey BMP in the test's fixture folder. "" when a tool fails.
+std::string ZintLinearBmp(const std::string& name, const std::string& zintArgs, const std::string& data,
+                          const std::string& convertArgs = "", int border = 20);
 
-// A run list: a leading margin of `quiet` modules, every run of `runs` at `unit` (1/16
-// sample per module), and a trailing margin of `quiet` modules.
-std::vector<int32_t> RunList(const std::vector<int>& runs, int unit, int quiet);
+// Decodes through the control's dispatch interface with CodeKind 16.
+class LinearThroughControl : public ControlTest {
+protected:
+    // Loads the file, runs Start and returns the decoded bytes ("" when nothing was decoded).
+    std::string Decode(const std::string& bmp);
+    LONG Field(int record, int field) const { return records_[record * 23 + field]; }
 
-// The same list read from its other end.
-std::vector<int32_t> ReversedList(const std::vector<int32_t>& list);
-
-// A grey image of the symbol: bars `height` pixels high, `scale` pixels a module, `quiet`
-// light modules around; rows top to bottom, dark 0 and light 255.
-struct BarImage {
-    int Width = 0, Height = 0;
-    std::vector<uint8_t> Pixels;
+private:
+    std::vector<LONG> records_;
 };
-BarImage DrawBars(const std::vector<int>& runs, int scale, int quiet, int height);
 
 }  // namespace vistrel::fixtures

@@ -13,8 +13,9 @@ using ModuleRows = std::vector<std::vector<bool>>;
 // parses the hex rows it prints. Empty when zint fails or prints nothing.
 ModuleRows ZintDump(const std::string& options, const std::string& data);
 
-// The rows as zint prints them, each padded to whole hex digits with light modules.
-ModuleRows ZintDumpRows(const std::string& options, const std::string& data);
+// The modules of a linear symbol (`zint --dump <options>`, first row), true = dark, the
+// light padding after the last bar dropped. Empty when zint fails.
+std::vector<bool> ZintBarModules(const std::string& options, const std::string& data);
 
 // The transposed matrix (a mirrored symbol).
 ModuleRows Transposed(const ModuleRows& m);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "symbologies/linear/codabar/codabar.h"
+#include "symbologies/linear/codabar/codabar_reader.h"
 #include "tests/support/decoder_fixtures.h"
-#include "tests/support/linear_fixtures.h"
+#include "tests/support/bar_runs.h"
 
 namespace vistrel {
 namespace {
@@ -90,7 +90,7 @@ TEST(Codabar, ContinuedLineSynchronisesOnTheLastKeptCharacter) {
     line.insert(line.end(), full.begin() + 21, full.end());
     uint8_t* keptEnd = ctx->Linear.LinearChars + 4;
     // The gap before '3' is element 24 of the symbol, element 4 here.
-    EXPECT_EQ(CodabarContinueLine(*ctx, line.data(), static_cast<int>(line.size()), 6, keptEnd), 4);
+    EXPECT_EQ(CodabarContinueLine(*ctx, line.data() + 6, static_cast<int>(line.size()) - 6, 6, keptEnd), 4);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(ctx->Linear.LinearChars), ctx->Linear.LinearCharCount),
               "a123456b");
     EXPECT_EQ(CodabarFinalCheck(*ctx), 8);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "symbologies/linear/code39/code39.h"
+#include "symbologies/linear/code39/code39_reader.h"
 #include "symbologies/linear/code39/code39_tables.h"
 #include "tests/support/decoder_fixtures.h"
-#include "tests/support/linear_fixtures.h"
+#include "tests/support/bar_runs.h"
 
 namespace vistrel {
 namespace {
@@ -132,7 +132,7 @@ TEST(Code39, ContinuedLineSynchronisesOnTheLastKeptCharacter) {
     std::vector<int32_t> line = {96};
     line.insert(line.end(), full.begin() + 25, full.end());
     uint8_t* keptEnd = ctx->Linear.LinearChars + 4;
-    EXPECT_EQ(Code39ContinueLine(*ctx, line.data(), static_cast<int>(line.size()), 8, keptEnd), 4);
+    EXPECT_EQ(Code39ContinueLine(*ctx, line.data() + 8, static_cast<int>(line.size()) - 8, 8, keptEnd), 4);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(ctx->Linear.LinearChars), ctx->Linear.LinearCharCount),
               "*ABCDEF*");
     EXPECT_EQ(Code39FinalCheck(*ctx), 8);
@@ -140,7 +140,7 @@ TEST(Code39, ContinuedLineSynchronisesOnTheLastKeptCharacter) {
     ctx->Linear.LinearCharCount = 4;
     std::vector<int32_t> late = {96};
     late.insert(late.end(), full.begin() + 41, full.end());
-    EXPECT_EQ(Code39ContinueLine(*ctx, late.data(), static_cast<int>(late.size()), 2, keptEnd), -1);
+    EXPECT_EQ(Code39ContinueLine(*ctx, late.data() + 2, static_cast<int>(late.size()) - 2, 2, keptEnd), -1);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "symbologies/linear/code93/code93.h"
+#include "symbologies/linear/code93/code93_reader.h"
 #include "symbologies/linear/code93/code93_tables.h"
 #include "tests/support/decoder_fixtures.h"
-#include "tests/support/linear_fixtures.h"
+#include "tests/support/bar_runs.h"
 
 namespace vistrel {
 namespace {
@@ -140,7 +140,7 @@ TEST(Code93, ContinuedLineReadsOnToTheStop) {
     line.insert(line.end(), full.begin() + 13, full.end());  // from B on (elements 13 to 18)
     uint8_t* keptEnd = ctx->Linear.LinearChars + 3;
     // C starts at element 19 of the symbol, 7 here.
-    EXPECT_EQ(Code93ContinueLine(*ctx, line.data(), static_cast<int>(line.size()), 8, keptEnd), 5);
+    EXPECT_EQ(Code93ContinueLine(*ctx, line.data() + 8, static_cast<int>(line.size()) - 8, 8, keptEnd), 5);
     EXPECT_EQ(Code93FinalCheck(*ctx), 7);  // A to E, C and K
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "symbologies/linear/itf/itf.h"
+#include "symbologies/linear/itf/itf_reader.h"
 #include "tests/support/decoder_fixtures.h"
-#include "tests/support/linear_fixtures.h"
+#include "tests/support/bar_runs.h"
 
 namespace vistrel {
 namespace {
@@ -100,7 +100,7 @@ TEST(Itf, ContinuedLineSynchronisesOnTheLastKeptPair) {
     std::vector<int32_t> line = {96};
     line.insert(line.end(), full.begin() + 15, full.end());
     uint8_t* keptEnd = ctx->Linear.LinearChars + 4;
-    EXPECT_EQ(ItfContinueLine(*ctx, line.data(), static_cast<int>(line.size()), 2, keptEnd), 4);
+    EXPECT_EQ(ItfContinueLine(*ctx, line.data() + 2, static_cast<int>(line.size()) - 2, 2, keptEnd), 4);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(ctx->Linear.LinearChars), ctx->Linear.LinearCharCount),
               "12345678");
     EXPECT_EQ(ItfFinalCheck(*ctx), 8);
@@ -111,7 +111,7 @@ TEST(Itf, ContinuedLineSynchronisesOnTheLastKeptPair) {
     const auto shorter = ItfList("123456");
     std::vector<int32_t> tail = {96};
     tail.insert(tail.end(), shorter.begin() + 5, shorter.end());
-    EXPECT_EQ(ItfContinueLine(*again, tail.data(), static_cast<int>(tail.size()), 2, again->Linear.LinearChars + 2), -1);
+    EXPECT_EQ(ItfContinueLine(*again, tail.data() + 2, static_cast<int>(tail.size()) - 2, 2, again->Linear.LinearChars + 2), -1);
     EXPECT_EQ(again->Linear.Itf.Length.Mismatch, 1);
 }
 

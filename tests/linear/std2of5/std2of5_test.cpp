@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "symbologies/linear/std2of5/std2of5.h"
+#include "symbologies/linear/std2of5/std2of5_reader.h"
 #include "tests/support/decoder_fixtures.h"
-#include "tests/support/linear_fixtures.h"
+#include "tests/support/bar_runs.h"
 
 namespace vistrel {
 namespace {
@@ -77,7 +77,7 @@ TEST(Std2of5, ContinuedLineEndsAtTheStop) {
     // This line begins with the space before the second digit (element 16).
     std::vector<int32_t> line(full.begin() + 16, full.end());
     uint8_t* keptEnd = ctx->Linear.LinearChars + 2;
-    EXPECT_EQ(Std2of5ContinueLine(*ctx, line.data(), static_cast<int>(line.size()), 2, keptEnd), 4);
+    EXPECT_EQ(Std2of5ContinueLine(*ctx, line.data() + 2, static_cast<int>(line.size()) - 2, 2, keptEnd), 4);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(ctx->Linear.LinearChars), ctx->Linear.LinearCharCount),
               "123456");
 }

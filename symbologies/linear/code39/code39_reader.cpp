@@ -1,4 +1,4 @@
-#include "symbologies/linear/code39/code39.h"
+#include "symbologies/linear/code39/code39_reader.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,6 +7,8 @@
 #include "engine/context.h"
 #include "symbologies/linear/code39/code39_tables.h"
 #include "symbologies/linear/linear_chars.h"
+#include "symbologies/linear/road/line_checks.h"
+#include "symbologies/linear/road/linear_decoder.h"
 
 namespace vistrel {
 
@@ -78,7 +80,7 @@ bool RepairElement(int* w, int i, int threshold) {
     return true;
 }
 
-bool RepairAllowed(const EngineContext& ctx) { return (ctx.Linear.LineMask & 0x7F80) == 0x2000; }
+bool RepairAllowed(const EngineContext& ctx) { return (ctx.Linear.Road.LineMask & 0x7F80) == 0x2000; }
 
 void StoreEstimates(Code39State& st, int n, int W, int N, int width) {
     st.NarrowBar = n;
@@ -227,6 +229,10 @@ int Code39DecodeCharCont(EngineContext& ctx, int gap, const int32_t* e, int left
 }  // namespace
 
 int Code39ContinueLine(EngineContext& ctx, const int32_t* P, int count, int resumeIndex, uint8_t* keptEnd) {
+    // P is at the resume index; the positions below count from the line's start.
+    if (resumeIndex < 0) return -1;
+    P -= resumeIndex;
+    count += resumeIndex;
     LinearWorkArea& lin = ctx.Linear;
     Code39State& st = lin.Code39;
     const int kept = static_cast<int>(keptEnd - lin.LinearChars);
@@ -310,7 +316,7 @@ int Code39DecodeLine(EngineContext& ctx, const int32_t* P, int remaining, int ed
         ReverseChars(ctx);
         st.Direction = -1;
     }
-    lin.LineDirection = st.Direction;
+    lin.Road.LineDirection = st.Direction;
     return 0;
 }
 
@@ -381,6 +387,11 @@ int Code39CopyResult(EngineContext& ctx) {
     ctx.Symbol.SymbolData[len] = 0;
     ctx.Symbol.DataLength = len;
     return len;
+}
+
+int LinearTryCode39(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state) {
+    return LinearTryAndCopy(ctx, kKindCode39, dir, sense, y, x, state, Code39ReadLine, Code39ContinueLine, Code39FinalCheck,
+                            Code39CopyResult);
 }
 
 }  // namespace vistrel

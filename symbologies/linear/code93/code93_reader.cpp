@@ -1,10 +1,12 @@
-#include "symbologies/linear/code93/code93.h"
+#include "symbologies/linear/code93/code93_reader.h"
 
 #include <algorithm>
 
 #include "engine/context.h"
 #include "symbologies/linear/code93/code93_tables.h"
 #include "symbologies/linear/linear_chars.h"
+#include "symbologies/linear/road/line_checks.h"
+#include "symbologies/linear/road/linear_decoder.h"
 
 namespace vistrel {
 
@@ -68,6 +70,10 @@ bool WidthFollows(Code93State& st, int w) { return st.PreviousWidth <= 0 || Code
 }  // namespace
 
 int Code93ContinueLine(EngineContext& ctx, const int32_t* P, int count, int resumeIndex, uint8_t* keptEnd) {
+    // P is at the resume index; the positions below count from the line's start.
+    if (resumeIndex < 0) return -1;
+    P -= resumeIndex;
+    count += resumeIndex;
     LinearWorkArea& lin = ctx.Linear;
     Code93State& st = lin.Code93;
     const int kept = static_cast<int>(keptEnd - lin.LinearChars);
@@ -150,7 +156,7 @@ int Code93DecodeLine(EngineContext& ctx, const int32_t* P, int remaining) {
             if (P[at + 6] <= w) return -1;
             ReverseChars(ctx);
         }
-        lin.LineDirection = st.Direction;
+        lin.Road.LineDirection = st.Direction;
         return 0;
     }
     lin.SymbolMayContinue = QuietZoneCheck(P + remaining - std::min(remaining, 6), std::min(remaining, 6), st.Width);
@@ -235,6 +241,11 @@ int Code93FullAscii(EngineContext& ctx, const uint8_t* values, uint8_t* output, 
     output[len] = 0;
     ctx.Linear.Code93.FullAsciiDone = 1;
     return len;
+}
+
+int LinearTryCode93(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state) {
+    return LinearTryAndCopy(ctx, kKindCode93, dir, sense, y, x, state, Code93ReadLine, Code93ContinueLine, Code93FinalCheck,
+                            Code93CopyResult);
 }
 
 }  // namespace vistrel

@@ -6,17 +6,22 @@
 namespace vistrel {
 
 struct EngineContext;
+struct LineDecodeState;
 
 // Up to 10 start positions with slide (else 1); the digit count, or -1.
 int Std2of5ReadLine(EngineContext& ctx, const int32_t* P, int remaining, int slide);
 // One try at P; 0 or -1.
 int Std2of5DecodeLine(EngineContext& ctx, const int32_t* P, int remaining);
 // Continues a symbol read in part on earlier lines: synchronises on a digit equal to the last
-// kept one near resumeIndex and appends digits up to the far end; the number added, or -1.
+// kept one near resumeIndex (P points at it) and appends digits up to the far end; the number added, or -1.
 int Std2of5ContinueLine(EngineContext& ctx, const int32_t* P, int count, int resumeIndex, uint8_t* keptEnd);
 // Puts a reverse read in order; the count.
 int Std2of5FinalCheck(EngineContext& ctx);
 // Moves the digits into the current symbol's data; returns the data length.
 int Std2of5CopyResult(EngineContext& ctx);
+
+// The Std2of5 entry of the line decoder: reads a swept line (or continues a symbol read in
+// part on earlier lines) and copies a complete read's data for the voting.
+int LinearTryStd2of5(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
 
 }  // namespace vistrel

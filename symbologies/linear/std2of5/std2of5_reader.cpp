@@ -1,13 +1,15 @@
-#include "symbologies/linear/std2of5/std2of5.h"
+#include "symbologies/linear/std2of5/std2of5_reader.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "engine/context.h"
-#include "symbologies/linear/itf/itf.h"
+#include "symbologies/linear/itf/itf_reader.h"
 #include "symbologies/linear/itf/itf_tables.h"
 #include "symbologies/linear/linear_chars.h"
+#include "symbologies/linear/road/line_checks.h"
+#include "symbologies/linear/road/linear_decoder.h"
 
 namespace vistrel {
 
@@ -129,6 +131,10 @@ int Std2of5DecodeDigitCont(EngineContext& ctx, const int32_t* P, int at, int lef
 }  // namespace
 
 int Std2of5ContinueLine(EngineContext& ctx, const int32_t* P, int count, int resumeIndex, uint8_t* keptEnd) {
+    // P is at the resume index; the positions below count from the line's start.
+    if (resumeIndex < 0) return -1;
+    P -= resumeIndex;
+    count += resumeIndex;
     LinearWorkArea& lin = ctx.Linear;
     Std2of5State& st = lin.Std2of5;
     const int kept = static_cast<int>(keptEnd - lin.LinearChars);
@@ -237,7 +243,7 @@ int Std2of5FinalCheck(EngineContext& ctx) {
         ReverseChars(ctx);
         lin.Std2of5.Direction = -1;
     }
-    lin.LineDirection = lin.Std2of5.Direction;
+    lin.Road.LineDirection = lin.Std2of5.Direction;
     ctx.Symbol.CodeKindLetter = 'H';
     return lin.LinearCharCount;
 }
@@ -273,6 +279,11 @@ int Std2of5CopyResult(EngineContext& ctx) {
     ctx.Symbol.SymbolData[n] = 0;
     ctx.Symbol.DataLength = n;
     return n;
+}
+
+int LinearTryStd2of5(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state) {
+    return LinearTryAndCopy(ctx, kKindStd2of5, dir, sense, y, x, state, Std2of5ReadLine, Std2of5ContinueLine, Std2of5FinalCheck,
+                            Std2of5CopyResult);
 }
 
 }  // namespace vistrel

@@ -7,6 +7,7 @@
 namespace vistrel {
 
 struct EngineContext;
+struct LineDecodeState;
 struct TwoOfFiveLengthState;
 
 // Up to 10 start positions with slide (else 1); the digit count after the final check, or -1.
@@ -14,7 +15,7 @@ int ItfReadLine(EngineContext& ctx, const int32_t* P, int remaining, int slide);
 // One try at P; 0 or -1.
 int ItfDecodeLine(EngineContext& ctx, const int32_t* P, int remaining);
 // Continues a symbol read in part on earlier lines: synchronises on a pair equal to the last
-// two kept digits near resumeIndex and appends pairs up to the far end; the number added, or -1.
+// two kept digits near resumeIndex (P points at it) and appends pairs up to the far end; the number added, or -1.
 int ItfContinueLine(EngineContext& ctx, const int32_t* P, int count, int resumeIndex, uint8_t* keptEnd);
 // Minimum length, reading order and the optional check digit; the count or -1.
 int ItfFinalCheck(EngineContext& ctx);
@@ -26,5 +27,9 @@ int ItfCheckMod10(const EngineContext& ctx);
 // with the first full read and is no shorter than any count seen (the first full read is
 // recorded); 0 sets the mismatch flag.
 int TwoOfFiveLengthRules(TwoOfFiveLengthState& s, int count);
+
+// The Itf entry of the line decoder: reads a swept line (or continues a symbol read in
+// part on earlier lines) and copies a complete read's data for the voting.
+int LinearTryItf(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
 
 }  // namespace vistrel

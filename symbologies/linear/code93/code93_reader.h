@@ -6,6 +6,7 @@
 namespace vistrel {
 
 struct EngineContext;
+struct LineDecodeState;
 
 // Up to 10 start positions with slide (else 1); the count of values (data, C and K), or -1.
 int Code93ReadLine(EngineContext& ctx, const int32_t* P, int remaining, int slide);
@@ -24,5 +25,9 @@ int Code93CheckCK(const uint8_t* values, int count);
 // Turns `count` values (the last two C and K) into data; the data length, or -1 when a shift
 // is not followed by a letter it defines.
 int Code93FullAscii(EngineContext& ctx, const uint8_t* values, uint8_t* output, int count);
+
+// The Code93 entry of the line decoder: reads a swept line (or continues a symbol read in
+// part on earlier lines) and copies a complete read's data for the voting.
+int LinearTryCode93(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
 
 }  // namespace vistrel

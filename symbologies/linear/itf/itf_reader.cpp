@@ -1,10 +1,12 @@
-#include "symbologies/linear/itf/itf.h"
+#include "symbologies/linear/itf/itf_reader.h"
 
 #include <algorithm>
 
 #include "engine/context.h"
 #include "symbologies/linear/itf/itf_tables.h"
 #include "symbologies/linear/linear_chars.h"
+#include "symbologies/linear/road/line_checks.h"
+#include "symbologies/linear/road/linear_decoder.h"
 
 namespace vistrel {
 
@@ -134,6 +136,10 @@ int ItfDecodePairCont(EngineContext& ctx, const int32_t* P, int at, int left) {
 }  // namespace
 
 int ItfContinueLine(EngineContext& ctx, const int32_t* P, int count, int resumeIndex, uint8_t* keptEnd) {
+    // P is at the resume index; the positions below count from the line's start.
+    if (resumeIndex < 0) return -1;
+    P -= resumeIndex;
+    count += resumeIndex;
     LinearWorkArea& lin = ctx.Linear;
     ItfState& st = lin.Itf;
     const int kept = static_cast<int>(keptEnd - lin.LinearChars);
@@ -250,7 +256,7 @@ int ItfFinalCheck(EngineContext& ctx) {
         ReverseChars(ctx);
         lin.Itf.Direction = -1;
     }
-    lin.LineDirection = lin.Itf.Direction;
+    lin.Road.LineDirection = lin.Itf.Direction;
     if ((lin.BarOptionBits & 0x800) && !ItfCheckMod10(ctx)) return -1;
     ctx.Symbol.CodeKindLetter = 'I';
     return lin.LinearCharCount;
@@ -302,6 +308,11 @@ int ItfCopyResult(EngineContext& ctx) {
     ctx.Symbol.SymbolData[len] = 0;
     ctx.Symbol.DataLength = len;
     return len;
+}
+
+int LinearTryItf(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state) {
+    return LinearTryAndCopy(ctx, kKindItf, dir, sense, y, x, state, ItfReadLine, ItfContinueLine, ItfFinalCheck,
+                            ItfCopyResult);
 }
 
 }  // namespace vistrel

@@ -1,4 +1,4 @@
-#include "symbologies/linear/codabar/codabar.h"
+#include "symbologies/linear/codabar/codabar_reader.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,6 +7,8 @@
 #include "engine/context.h"
 #include "symbologies/linear/codabar/codabar_tables.h"
 #include "symbologies/linear/linear_chars.h"
+#include "symbologies/linear/road/line_checks.h"
+#include "symbologies/linear/road/linear_decoder.h"
 
 namespace vistrel {
 
@@ -202,6 +204,10 @@ bool TrailingZoneHolds(const CodabarState& st, int32_t zone) {
 }  // namespace
 
 int CodabarContinueLine(EngineContext& ctx, const int32_t* P, int count, int resumeIndex, uint8_t* keptEnd) {
+    // P is at the resume index; the positions below count from the line's start.
+    if (resumeIndex < 0) return -1;
+    P -= resumeIndex;
+    count += resumeIndex;
     LinearWorkArea& lin = ctx.Linear;
     CodabarState& st = lin.Codabar;
     const int kept = static_cast<int>(keptEnd - lin.LinearChars);
@@ -292,7 +298,7 @@ int CodabarDecodeLine(EngineContext& ctx, const int32_t* P, int remaining, int e
         ReverseChars(ctx);
         st.Direction = -1;
     }
-    lin.LineDirection = st.Direction;
+    lin.Road.LineDirection = st.Direction;
     return 0;
 }
 
@@ -366,6 +372,12 @@ int CodabarCopyResult(EngineContext& ctx) {
     ctx.Symbol.SymbolData[len] = 0;
     ctx.Symbol.DataLength = len;
     return len;
+}
+
+int LinearTryCodabar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state) {
+    ctx.Linear.Codabar.StartChar = ctx.Linear.Codabar.StopChar = 0;
+    return LinearTryAndCopy(ctx, kKindCodabar, dir, sense, y, x, state, CodabarReadLine, CodabarContinueLine, CodabarFinalCheck,
+                            CodabarCopyResult);
 }
 
 }  // namespace vistrel
