@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/context.h"
+#include "symbologies/linear/code93/code93_reader.h"
 #include "symbologies/linear/road/linear_decoder.h"
 #include "symbologies/linear/road/road_state.h"
 
@@ -42,6 +43,35 @@ int LinearTryAndCopy(EngineContext& ctx, uint16_t kind, int dir, int sense, int 
         else copy(ctx);
     }
     return go;
+}
+
+}  // namespace vistrel
+
+namespace vistrel {
+
+int FinishBarsRead(EngineContext& ctx, uint16_t kind) {
+    CurrentSymbol& sym = ctx.Symbol;
+    switch (kind) {
+        case kKindCode39: sym.CodeKindLetter = 'M'; break;
+        case kKindCodabar: sym.CodeKindLetter = 'N'; break;
+        case kKindItf:
+        case kKindStd2of5:
+            sym.CodeKindLetter = kind == kKindItf ? 'I' : 'H';
+            ResetTwoOfFiveLength(ctx.Linear.Itf.Length);
+            break;
+        case kKindCode93: {
+            uint8_t values[kLinearCharsMax];
+            const int n = std::clamp(sym.DataLength, 0, kLinearCharsMax);
+            std::copy(sym.SymbolData, sym.SymbolData + n, values);
+            const int len = Code93FullAscii(ctx, values, sym.SymbolData, n);
+            if (len < 0) return -1;
+            sym.DataLength = len;
+            sym.CodeKindLetter = 'L';
+            break;
+        }
+        default: break;
+    }
+    return sym.DataLength;
 }
 
 }  // namespace vistrel

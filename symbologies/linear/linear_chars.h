@@ -31,3 +31,10 @@ int LinearTryAndCopy(EngineContext& ctx, uint16_t kind, int dir, int sense, int 
                      ReadLineFn read, ContinueLineFn cont, FinalCheckFn final, CopyResultFn copy);
 
 }  // namespace vistrel
+
+namespace vistrel {
+// The final step of a read of Code 39, Codabar, Interleaved 2 of 5, Standard 2 of 5 or Code 93
+// that enough lines agree on: the letter, Code 93's full-ASCII data, the 2 of 5 length state
+// cleared; the data length, or -1 when the data fail. Other kinds pass their length through.
+int FinishBarsRead(EngineContext& ctx, uint16_t kind);
+}  // namespace vistrel

@@ -12,6 +12,7 @@
 #include "symbologies/linear/databar/databar_reader.h"
 #include "symbologies/linear/ean/ean_reader.h"
 #include "symbologies/linear/itf/itf_reader.h"
+#include "symbologies/linear/linear_chars.h"
 #include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/linear_decoder.h"
 #include "symbologies/linear/road/linear_driver.h"
@@ -89,7 +90,7 @@ int FinishRead(EngineContext& ctx, uint16_t kind) {
         return lin.Code128.DataLength;
     }
     if (lin.Road.CompositeLinkFlag != 1 && !(lin.LinearEnableMask & kind)) return -1;
-    return ctx.Symbol.DataLength;
+    return FinishBarsRead(ctx, kind);
 }
 
 }  // namespace
