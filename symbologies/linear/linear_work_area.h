@@ -87,6 +87,7 @@ struct LinearWorkArea {
     int ReadResult = 0;          // what the last ReadLine returned
     int SymbolMayContinue = 0;   // the run list ends within reach of the symbol's last character
     int LineStartsAtBorder = 0;  // leave to accept a missing quiet zone at the line's start
+    int LineEndsAtBorder = 0;    // the line's far end lies on the image border
 
     // The road and the decoders' own state.
     LinearRoadState Road;

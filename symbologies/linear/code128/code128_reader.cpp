@@ -69,6 +69,13 @@ bool WidthConsistent(int w, int previous) {
 
 bool QuietZoneFor(int space, int charWidth) { return space >= charWidth * 56 / 110; }
 
+// The trailing quiet zone: the element after the symbol, or the line's margin when the line
+// ends on the image border (the symbol was printed or cut close to the picture's edge).
+bool TrailingQuietZone(const LinearWorkArea& lin, const int* P, int index, int remaining, int charWidth) {
+    if (QuietZoneFor(P[index], charWidth)) return true;
+    return index == remaining - 1 && lin.LineEndsAtBorder != 0;
+}
+
 bool TerminationBarFits(int bar, int charWidth) {
     return bar >= charWidth * 15 / 110 && bar < charWidth * 25 / 110;
 }
@@ -168,7 +175,7 @@ int Code128DecodeLine(EngineContext& ctx, const int* P, int remaining, bool edge
         if (value < 0 || value == kCode128StopBackwards) break;
         if (!reversed && value == kCode128Stop) {
             if (index + 7 >= remaining || !TerminationBarFits(P[index + 6], c.Width())) break;
-            if (!QuietZoneFor(P[index + 7], c.Width())) return -1;
+            if (!TrailingQuietZone(lin, P, index + 7, remaining, c.Width())) return -1;
             Append(lin, value);
             Remember(s, c);
             s.StopFound = 1;
@@ -176,7 +183,7 @@ int Code128DecodeLine(EngineContext& ctx, const int* P, int remaining, bool edge
             break;
         }
         if (reversed && value >= kCode128StartA && value <= kCode128StartC) {
-            if (index + 6 >= remaining || !QuietZoneFor(P[index + 6], c.Width())) return -1;
+            if (index + 6 >= remaining || !TrailingQuietZone(lin, P, index + 6, remaining, c.Width())) return -1;
             Append(lin, value);
             Remember(s, c);
             s.StartSet = static_cast<char>('A' + value - kCode128StartA);

@@ -67,6 +67,11 @@ int ScanLineFromBarEdges(EngineContext& ctx, int dir, int sense, int y, int x, i
     return 0;
 }
 
+bool PointOnImageBorder(const EngineContext& ctx, int y, int x) {
+    const int* rows = ctx.Linear.LinearScanRowLimits;
+    return x <= 2 || x >= ctx.Geometry.ImageWidth - 3 || y <= rows[0] + 1 || y >= rows[1] - 2;
+}
+
 void ClearTriedCells(EngineContext& ctx) {
     WorkBuffer<uint8_t>& map = ctx.Linear.TriedCellMap;
     if (map) std::fill(map.get(), map.get() + map.size, 0);

@@ -13,6 +13,9 @@ struct EngineContext;
 // ShortBarEdge follow. 0 aimed, -1 no usable edge.
 int ScanLineFromBarEdges(EngineContext& ctx, int dir, int sense, int y, int x, int limit);
 
+// Whether (y, x) lies within two pixels of the image border or the scan rows' limits.
+bool PointOnImageBorder(const EngineContext& ctx, int y, int x);
+
 // Tried-cell map: 8 x 8-pixel cells of the image.
 void ClearTriedCells(EngineContext& ctx);
 void MarkTriedCells(EngineContext& ctx, int dir, int sense, int y, int x);

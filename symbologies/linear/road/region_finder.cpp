@@ -73,18 +73,23 @@ int BarAngleProbe(EngineContext& ctx, int dir, int y, int x) {
     int count = ExtractLineEdges(ctx, kEdgesBothQuietZones, lin.ScanGrey.get(), n, widths, capacity);
     if (count == 0) count = ExtractLineEdges(ctx, kEdgesNoQuietZone, lin.ScanGrey.get(), n, widths, capacity);
     if (count < 6) return 0;
-    // Trace the bar edges nearest the middle of the line and take the longest.
+    // Trace a few bar edges from the middle of the line on and take the longest.
     const DirectionSet set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+    int middle = 0;
+    for (int64_t position = 0; middle + 1 < count && (position + widths[middle]) / 16 < n / 2; ++middle)
+        position += widths[middle];
+    middle &= ~1;
     int64_t position = 0;
+    for (int i = 0; i < middle; ++i) position += widths[i];
     int bestLength = 0, bestSlope = 0;
-    for (int i = 0; i + 1 < count; ++i) {
+    for (int i = middle, traced = 0; i + 1 < count && traced < 6; i += 2, ++traced) {
         position += widths[i];
-        if (i % 2 != 0 || std::abs(position / 16 - n / 2) > n / 4) continue;
         const int s = static_cast<int>(position / 16);
+        position += widths[i + 1];
         const int64_t along = static_cast<int64_t>(s) * set.Cos / 1024, across = static_cast<int64_t>(s) * set.Sin / 1024;
         const int py = dir == 1 ? sy + static_cast<int>(along) : sy + static_cast<int>(across);
         const int px = dir == 1 ? sx + static_cast<int>(across) : sx + static_cast<int>(along);
-        const int length = TraceBarEdge(ctx, dir, 1, py, px, 400);
+        const int length = TraceBarEdge(ctx, dir, 1, py, px, 160);
         if (length <= bestLength) continue;
         const BarEdgeTrace& t = ctx.BarEdge;
         const int alongSpan = dir == 1 ? t.SecondEndColumn - t.FirstEndColumn : t.SecondEndRow - t.FirstEndRow;

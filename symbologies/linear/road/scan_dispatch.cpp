@@ -80,6 +80,8 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
         road.LineContrast = ElementContrast(greys, samples, forward, n);
     const int profileStart[2] = {ctx.Profile.StartRow, ctx.Profile.StartColumn};
     const int profileEnd[2] = {ctx.Profile.EndRow, ctx.Profile.EndColumn};
+    const bool startAtImageBorder = PointOnImageBorder(ctx, profileStart[0], profileStart[1]);
+    const bool endAtImageBorder = PointOnImageBorder(ctx, profileEnd[0], profileEnd[1]);
 
     road.LineDirection = 1;
     road.FullReadAtPosition = 0;
@@ -111,6 +113,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
         const int* P = c.list + c.index;
         lin.LineStartsAtBorder = cursors[0].index == 0 && (c.reversed || startOnBorder) ? 1 : 0;
         lin.LineStartElement = c.index;
+        lin.LineEndsAtBorder = (c.reversed ? startAtImageBorder : endAtImageBorder) ? 1 : 0;
         const uint16_t kinds = road.PendingLinearKinds ? road.PendingLinearKinds : road.LineMask;
         const uint16_t family = road.PendingFamily ? road.PendingFamily : ctx.Run.SymbologyMask;
         const bool quiet = P[0] > P[1] + P[2] + P[3] || (lin.LineStartsAtBorder && cursors[0].index == 0);
