@@ -290,8 +290,10 @@ int CodabarDecodeLine(EngineContext& ctx, const int32_t* P, int remaining, int e
         const int before = 8 * (k - 1);
         if (CodabarClassify(ctx, Mode::Recheck, P[before], P + before + 1) != lin.LinearChars[lin.LinearCharCount - 2])
             return -1;
-        const int32_t trailing = P[at + kCharElements + 1];
-        if (static_cast<int64_t>(trailing) * 115 < static_cast<int64_t>(st.Width) * 80) return -1;
+        // A line that ends on the image border excuses the trailing zone as the edge flag
+        // excuses the leading one.
+        const bool excused = at + kCharElements + 1 == remaining - 1 && lin.LineEndsAtBorder != 0;
+        if (!excused && !TrailingZoneHolds(st, P[at + kCharElements + 1])) return -1;
         break;
     }
     if (lin.ReadReversed) {

@@ -305,6 +305,10 @@ int Code39DecodeLine(EngineContext& ctx, const int32_t* P, int remaining, int ed
         if (k == 1) return -1;
         const int stop = st.LastWidth;
         const int t = P[at + kCharElements + 1];
+        // A line that ends on the image border excuses the trailing zone as the edge flag
+        // excuses the leading one.
+        const bool excused = at + kCharElements + 1 == remaining - 1 && lin.LineEndsAtBorder != 0;
+        if (excused) break;
         if (static_cast<int64_t>(t) * 135 <= static_cast<int64_t>(stop) * 50) return -1;
         if (GapLimitOf(t, stop) < st.LargestGap) {
             lin.LinearCharCount = 0;
