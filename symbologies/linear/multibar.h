@@ -30,6 +30,15 @@ int MultiBarOrder(EngineContext& ctx, int dir, int reading);
 // 1 when a kept symbol's read line ends inside the rectangle of the segment (y1, x1)-(y2, x2),
 // widened by 5 pixels along the scan kind's lines and 1 across them.
 int MultiBarInsideFound(const EngineContext& ctx, int dir, int y1, int x1, int y2, int x2);
+// After a line that matched a symbol to the list: the band of scan lines over the traced
+// first bar edge (BarEdgeEnds), so that later lines of the region pass over the symbol.
+void MultiBarNoteBand(EngineContext& ctx, int dir, const int* rect);
+// 1 when a scan line starting at (startY, startX) on the rectangle lies in a noted band.
+int MultiBarLineSkipped(const EngineContext& ctx, int dir, int startY, int startX, const int* rect);
+// The matching step of a read that enough lines agree on: the read's length r when the list
+// is not active or now complete, -9 when the symbol was kept and entries remain, -1 when it
+// is not wanted or the kept symbols cannot be assigned.
+int MultiBarStep(EngineContext& ctx, int r, int dir, int sense);
 // Joins the assigned symbols' data into the area's result, one InfData record per entry;
 // returns the number of entries, or 0 (nothing joined) while an entry has no symbol.
 int JoinMultiBarResults(EngineContext& ctx);

@@ -6,6 +6,7 @@
 
 #include "engine/context.h"
 #include "symbologies/linear/multibar.h"
+#include "symbologies/linear/road/linear_driver.h"
 
 namespace vistrel {
 
@@ -237,6 +238,52 @@ int FinishMultiBar(EngineContext& ctx, int r) {
         return 0;
     }
     return r;
+}
+
+void MultiBarNoteBand(EngineContext& ctx, int dir, const int* rect) {
+    LinearWorkArea& lin = ctx.Linear;
+    MultiBarFound& f = lin.Found;
+    if (f.BandCount >= kMultiBarFoundMax) return;
+    const int* e = lin.Road.BarEdgeEnds;
+    int y1 = 0, x1 = 0, y2 = 0, x2 = 0;
+    ScanLineEnds(ctx, dir, 1, e[0], e[1], rect, y1, x1);
+    ScanLineEnds(ctx, dir, 1, e[2], e[3], rect, y2, x2);
+    int* band = f.Bands[++f.BandCount];
+    band[0] = std::min(y1, y2);
+    band[1] = std::max(y1, y2);
+    band[2] = std::min(x1, x2);
+    band[3] = std::max(x1, x2);
+}
+
+int MultiBarLineSkipped(const EngineContext& ctx, int dir, int startY, int startX, const int* rect) {
+    const MultiBarFound& f = ctx.Linear.Found;
+    // A line entering on the rectangle's entry edge is placed by the coordinate across the
+    // lines; one entering on a side edge (a tilted line) by the other.
+    const bool entry = dir == 0 ? startX == rect[2] : startY == rect[0];
+    const bool byRow = (dir == 0) == entry;
+    for (int k = 1; k <= f.BandCount; ++k) {
+        const int* band = f.Bands[k];
+        const int v = byRow ? startY : startX;
+        const int lo = byRow ? band[0] : band[2], hi = byRow ? band[1] : band[3];
+        if (v >= lo && v <= hi) return 1;
+    }
+    return 0;
+}
+
+int MultiBarStep(EngineContext& ctx, int r, int dir, int sense) {
+    LinearWorkArea& lin = ctx.Linear;
+    LinearRoadState& road = lin.Road;
+    if (r <= 0 || !road.MultiBarActive) return r;
+    const int line[4] = {road.SymbolStartEdge[0], road.SymbolStartEdge[1], road.SymbolEndEdge[0],
+                         road.SymbolEndEdge[1]};
+    const int m = MultiBarMatch(ctx, ctx.Symbol.CodeKindLetter, r, dir, sense * road.LineDirection, line);
+    if (m > 0) return -9;
+    if (m == 0) {
+        road.LineKindHint = road.MultiBarKinds;
+        return r;
+    }
+    // Not wanted, or no assignment: the symbol is not reported and the search goes on.
+    return -1;
 }
 
 }  // namespace vistrel

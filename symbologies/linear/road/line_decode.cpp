@@ -13,6 +13,7 @@
 #include "symbologies/linear/ean/ean_reader.h"
 #include "symbologies/linear/itf/itf_reader.h"
 #include "symbologies/linear/linear_chars.h"
+#include "symbologies/linear/multibar.h"
 #include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/linear_decoder.h"
 #include "symbologies/linear/road/linear_driver.h"
@@ -139,6 +140,10 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
     if (IsTriedCell(ctx, y, x)) return -1;
     if (ScanLineFromBarEdges(ctx, dir, sense, y, x, 240) < 0) return -1;
     road.SweepLineLength = road.BarEdgeLength;
+    // An edge over a symbol the MultiBar list already holds is not read again.
+    if (lin.Found.Count > 0 && MultiBarInsideFound(ctx, dir, road.BarEdgeEnds[0], road.BarEdgeEnds[1],
+                                                   road.BarEdgeEnds[2], road.BarEdgeEnds[3]))
+        return -1;
     const bool hitValid = road.HitDirection.Valid != 0;
     const int end1 = dir == 1 ? road.BarEdgeEnds[1] : road.BarEdgeEnds[0];
     const int end2 = dir == 1 ? road.BarEdgeEnds[3] : road.BarEdgeEnds[2];
@@ -230,8 +235,8 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
                                                road.SymbolEndEdge[0], road.SymbolEndEdge[1]);
             if (road.ReadTableCount >= lin.MultiBarCount + 3) return -1;
             if (road.ReadTable[w].Lines < lin.RequiredReads || (lin.RequiredReads > 1 && !spreadOk)) break;
-            const int r = FinishRead(ctx, t.kind);
-            return r > 0 ? r : -1;
+            const int r = MultiBarStep(ctx, FinishRead(ctx, t.kind), dir, sense);
+            return r > 0 || r == -9 ? r : -1;
         }
     }
     return -1;

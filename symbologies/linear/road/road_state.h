@@ -62,7 +62,6 @@ struct LinearRoadState {
     int BarEdgePoint[2] = {};  // y, x
     int RowBands[kRowBandSlots][6] = {};
     int TrackedRowCount = 0;
-    int MultiBarFoundCount = 0;
     int CompositeLinkFlag = -1;
     uint16_t PendingLinearKinds = 0, PendingFamily = 0;
     uint16_t CompositePending = 0;
