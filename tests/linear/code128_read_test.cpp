@@ -25,6 +25,7 @@ struct ReadCase {
     int angle;  // -1: not checked
 };
 
+const std::string kLongData = "A long Code 128 symbol with short bars 0123456789";
 const std::string kGs1Input = "[01]12345678901231[10]ABC123[21]XYZ";
 const std::string kGs1Data = std::string("011234567890123110ABC123") + '\x1d' + "21XYZ";
 
@@ -61,6 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"mirrored", "-b 20 --scale=2 --quietzones", "Mirror", "-flop", 'K', "Mirror", 180},
         ReadCase{"setc", "-b 20 --scale=2 --quietzones", "0123456789012345", "", 'K', "0123456789012345", 0},
         ReadCase{"fnc4", "-b 20 --binary --scale=2 --quietzones", "\xc1" "BC", "", 'K', "\xc1" "BC", 0},
+        // Short bars and a long symbol: a line across the bars leaves them before the end, and
+        // the symbol is continued over further lines.
+        ReadCase{"cut7", "-b 20 --scale=2 --height=6 --quietzones --notext", kLongData, "-rotate 7", 'K', kLongData, 7},
+        ReadCase{"cut12", "-b 20 --scale=2 --height=6 --quietzones --notext", kLongData, "-rotate 12", 'K', kLongData, 12},
         ReadCase{"gs1", "-b 16 --scale=2 --quietzones", kGs1Input, "", 'W', kGs1Data, 0},
         ReadCase{"gs1turned", "-b 16 --scale=2 --quietzones", kGs1Input, "-rotate 90 -blur 0x1", 'W', kGs1Data, 90},
         ReadCase{"gs1fixed", "-b 16 --scale=2 --quietzones", "[01]12345678901231[15]991231", "", 'W',
