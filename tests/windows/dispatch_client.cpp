@@ -2,7 +2,9 @@
 // it knows the ProgID and the member names only, creates the control with CoCreateInstance
 // and calls everything through IDispatch by name.
 //   dispatch_client IMAGE.bmp EXPECTED
-// IMAGE is an 8-bit grey BMP holding one QR Code symbol whose data is the EXPECTED file.
+//   dispatch_client --unregistered
+// IMAGE is an 8-bit grey BMP holding one QR Code symbol whose data is the EXPECTED file;
+// --unregistered checks that the control can no longer be created.
 // Prints one line per failed check and "N passed, N failed"; exits 1 when a check failed.
 #include <windows.h>
 #include <ole2.h>
@@ -238,23 +240,41 @@ void Run(Control& c, const char* imagePath, const char* expectedPath) {
           "the refused CodeKind shows in ErrorStatus");
 }
 
+// Once the control is unregistered neither its ProgID nor its CLSID creates it.
+void CheckUnregistered() {
+    CLSID clsid;
+    Check(FAILED(CLSIDFromProgID(L"VISTREL.VistrelCtrl.1", &clsid)), "the ProgID names no class");
+    IDispatch* dispatch = nullptr;
+    const HRESULT hr = CLSIDFromString(L"{23E6676C-8A26-4D37-8511-03047124C8A4}", &clsid);
+    Check(SUCCEEDED(hr) && CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                            reinterpret_cast<void**>(&dispatch)) == REGDB_E_CLASSNOTREG,
+          "the CLSID is not registered");
+    if (dispatch) dispatch->Release();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: dispatch_client IMAGE.bmp EXPECTED\n");
+    const bool unregistered = argc == 2 && std::strcmp(argv[1], "--unregistered") == 0;
+    if (argc != 3 && !unregistered) {
+        std::fprintf(stderr, "usage: dispatch_client IMAGE.bmp EXPECTED\n       dispatch_client --unregistered\n");
         return 2;
     }
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
-    CLSID clsid;
-    IDispatch* dispatch = nullptr;
-    HRESULT hr = CLSIDFromProgID(L"VISTREL.VistrelCtrl.1", &clsid);
-    if (SUCCEEDED(hr))
-        hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&dispatch));
-    Check(SUCCEEDED(hr), "the control is created from its ProgID (" + Hex(hr) + ")");
-    if (dispatch) {
-        Control control(dispatch);
-        Run(control, argv[1], argv[2]);
+    if (unregistered) {
+        CheckUnregistered();
+    } else {
+        CLSID clsid;
+        IDispatch* dispatch = nullptr;
+        HRESULT hr = CLSIDFromProgID(L"VISTREL.VistrelCtrl.1", &clsid);
+        if (SUCCEEDED(hr))
+            hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                                  reinterpret_cast<void**>(&dispatch));
+        Check(SUCCEEDED(hr), "the control is created from its ProgID (" + Hex(hr) + ")");
+        if (dispatch) {
+            Control control(dispatch);
+            Run(control, argv[1], argv[2]);
+        }
     }
     CoUninitialize();
     std::printf("%d passed, %d failed\n", g_passed, g_failed);
