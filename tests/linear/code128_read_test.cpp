@@ -117,3 +117,42 @@ TEST_F(LinearThroughControl, NothingFoundWithoutASymbol) {
 
 }  // namespace
 }  // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+// Pictures that are no symbol: random bar widths, noise, and images of one or two pixels
+// across. The reader must report nothing and stay inside its buffers.
+TEST_F(LinearThroughControl, StripesNoiseAndSlivers) {
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, static_cast<int>((seed >> 16) & 0x7fff); };
+    struct Shape {
+        int width, height, kind;  // kind 0 stripes, 1 noise
+    };
+    const Shape shapes[] = {{400, 120, 0}, {300, 300, 1}, {1, 1, 0}, {2, 300, 0}, {300, 2, 0}, {5, 5, 1}, {640, 60, 0}};
+    fixtures::TempDir dir;
+    int index = 0;
+    for (const Shape& s : shapes) {
+        fixtures::Picture p;
+        p.Width = s.width;
+        p.Height = s.height;
+        p.Rgb.resize(static_cast<size_t>(3) * s.width * s.height);
+        std::vector<uint8_t> column(s.width);
+        for (int x = 0, colour = 255; x < s.width;) {
+            const int run = 1 + next() % 7;
+            for (int k = 0; k < run && x < s.width; ++k) column[x++] = static_cast<uint8_t>(colour);
+            colour = 255 - colour;
+        }
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) {
+                const uint8_t v = s.kind == 0 ? column[x] : static_cast<uint8_t>(next() & 0xFF);
+                for (int c = 0; c < 3; ++c) p.Rgb[(static_cast<size_t>(y) * s.width + x) * 3 + c] = v;
+            }
+        const std::string path = dir.Path("shape" + std::to_string(index++) + ".bmp");
+        fixtures::WriteBmp(path, p);
+        EXPECT_EQ(Decode(path), "") << s.width << "x" << s.height;
+    }
+}
+
+}  // namespace
+}  // namespace vistrel

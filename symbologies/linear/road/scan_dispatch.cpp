@@ -149,10 +149,28 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             road.EdgeContrastFloor = EdgeModuleLevels(ctx, road.HitKind, 0, P + 1, 1, greys, samples,
                                                       startSample, step);
             const int width = (2 * std::max(0, road.EdgeNarrowDark) + std::max(0, road.EdgeNarrowLight)) / 16;
-            const bool clear = (lin.LineStartsAtBorder && cursors[0].index == 0) ||
+            bool clear = (lin.LineStartsAtBorder && cursors[0].index == 0) ||
                                road.HitKind == kKindDataBar ||
                                QuietZoneClear(greys, samples, startSample, -step, width, road.EdgeDarkLevel,
                                               road.EdgeLightLevel);
+            // A complete read: the quiet zone beyond its far end, looking back into the symbol.
+            const int elements = lin.SymbolElementCount;
+            if (clear && lin.ReadResult > 0 && road.HitKind != kKindDataBar && elements >= 14 &&
+                elements < remaining - 1) {
+                int64_t far16 = start16;
+                for (int i = 1; i <= elements; ++i) far16 += P[i];
+                const int farSample = std::clamp(
+                    static_cast<int>(c.reversed ? samples - far16 / 16 : far16 / 16 - 1), 0, samples - 1);
+                const int floor = EdgeModuleLevels(ctx, road.HitKind, 1, P + elements, -1, greys, samples,
+                                                   farSample, -step);
+                if (floor < 256) road.EdgeContrastFloor = (road.EdgeContrastFloor + floor) / 2;
+                const int farWidth = (2 * std::max(0, road.EdgeNarrowDark) + std::max(0, road.EdgeNarrowLight)) / 16;
+                const bool farAtBorder = c.reversed ? startAtImageBorder : endAtImageBorder;
+                const bool farClear = (farAtBorder && elements == remaining - 2) ||
+                                      QuietZoneClear(greys, samples, farSample, step, farWidth, road.EdgeDarkLevel,
+                                                     road.EdgeLightLevel);
+                if (!farClear) clear = false;
+            }
             if (!clear) road.HitKind = -1;
         }
         if (road.HitKind > 1) {
