@@ -138,13 +138,13 @@ int ContinueSymbol(EngineContext& ctx, const TryEntry& t, int dir, int sense, co
         const int minimum = std::max(2, span / 10);
         bool progressed = false;
         const int centre = low + span / 2;
-        int along[16], positions = 0;
+        // The middle of the edge, then a quarter and an eighth of it to either side.
+        int along[5], positions = 0;
         along[positions++] = centre;
-        for (int parts = 4; positions + 2 <= 16 && span / parts >= minimum; parts *= 2)
-            for (int j = 1; j * (span / parts) <= span / 2 && positions + 2 <= 16; j += (parts > 4 ? 2 : 1)) {
-                along[positions++] = centre - j * (span / parts);
-                along[positions++] = centre + j * (span / parts);
-            }
+        for (int parts = 4; parts <= 8 && span / parts >= minimum; parts *= 2) {
+            along[positions++] = centre - span / parts;
+            along[positions++] = centre + span / parts;
+        }
         for (int p = 0; p < positions && !progressed; ++p) {
             const int a = along[p];
             // The point of the traced edge at this position.

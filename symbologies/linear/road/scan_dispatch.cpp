@@ -122,6 +122,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             for (const StartTest& t : kStartTests) {
                 if (!(kinds & t.kind)) continue;
                 lin.SymbolMayContinue = 0;
+                lin.LinearCharCount = 0;
                 lin.ReadResult = t.read(ctx, P, remaining, 0);
                 if (IsCandidate(ctx, t.kind, lin.ReadResult, kinds)) {
                     road.HitKind = t.kind;
@@ -131,6 +132,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
         }
         if (road.HitKind < 0 && (family & 0x82) && (kinds & kKindDataBar) &&
             remaining >= (lin.DataBar.DataBarReadUnderWay > 0 ? 13 : 21)) {
+            lin.LinearCharCount = 0;
             lin.ReadResult = DataBarReadLine(ctx, P, remaining, 0);
             if (lin.ReadResult == -8) return -1;
             if (lin.ReadResult > 0 || lin.DataBar.DataBarPairsRead > 0) road.HitKind = kKindDataBar;
