@@ -44,7 +44,8 @@ constexpr TryEntry kTries[] = {
     {kKindCode93, LinearTryCode93, Code93ContinueLine, Code93FinalCheck, 6},
 };
 
-// The read of this line in the read table: index of its entry, -1 when the table is full.
+}  // namespace
+
 int VoteRead(EngineContext& ctx, const uint8_t* data, int length) {
     LinearRoadState& road = ctx.Linear.Road;
     length = std::clamp(length, 0, kReadTableBytes);
@@ -64,6 +65,8 @@ int VoteRead(EngineContext& ctx, const uint8_t* data, int length) {
     e.Found = 0;
     return road.ReadTableCount++;
 }
+
+namespace {
 
 // The point of the traced first bar edge at `along` (a row for dir 0, a column for dir 1).
 void EdgePointAt(const EngineContext& ctx, int dir, int y, int x, int along, int& py, int& px) {

@@ -34,17 +34,24 @@ constexpr StartTest kStartTests[] = {
     {kKindEanUpc, EanReadLine, nullptr},
 };
 
-// Whether a start test's outcome is a candidate.
-bool IsCandidate(const EngineContext& ctx, uint16_t kind, int result, uint16_t kinds) {
+// Whether a start test's outcome is a candidate (keptItf: characters of an ITF read kept
+// while EAN/UPC may still claim the position).
+bool IsCandidate(const EngineContext& ctx, uint16_t kind, int result, uint16_t kinds, int keptItf) {
     const int count = ctx.Linear.LinearCharCount;
     switch (kind) {
     case kKindItf: return result > 0 || count >= 6 || ((count == 4 || count == 5) && !(kinds & kKindEanUpc));
     case kKindStd2of5:
     case kKindCode93: return result > 0 || count >= 2;
-    case kKindEanUpc: return result > 0 || count >= 3;
+    case kKindEanUpc: return result > 0 || (count >= 3 && count >= keptItf);
     default: return count >= 2;
     }
 }
+
+// An ITF read of 4 or 5 characters, kept while the later tries of the position run.
+struct KeptItf {
+    uint8_t chars[kLinearCharsMax];
+    int count = 0;
+};
 
 // The walked list of one cursor and its place.
 struct Cursor {
@@ -119,15 +126,27 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
         const bool quiet = P[0] > P[1] + P[2] + P[3] || (lin.LineStartsAtBorder && cursors[0].index == 0);
         road.HitKind = -1;
         if ((family & 0x82) && quiet) {
+            KeptItf kept;
             for (const StartTest& t : kStartTests) {
                 if (!(kinds & t.kind)) continue;
                 lin.SymbolMayContinue = 0;
                 lin.LinearCharCount = 0;
                 lin.ReadResult = t.read(ctx, P, remaining, 0);
-                if (IsCandidate(ctx, t.kind, lin.ReadResult, kinds)) {
+                if (IsCandidate(ctx, t.kind, lin.ReadResult, kinds, kept.count)) {
                     road.HitKind = t.kind;
                     break;
                 }
+                const int count = std::clamp(lin.LinearCharCount, 0, kLinearCharsMax);
+                if (t.kind == kKindItf && lin.ReadResult <= 0 && (count == 4 || count == 5)) {
+                    std::copy(lin.LinearChars, lin.LinearChars + count, kept.chars);
+                    kept.count = count;
+                }
+            }
+            if (road.HitKind < 0 && kept.count > 0) {
+                std::copy(kept.chars, kept.chars + kept.count, lin.LinearChars);
+                lin.LinearCharCount = kept.count;
+                lin.ReadResult = -1;
+                road.HitKind = kKindItf;
             }
         }
         if (road.HitKind < 0 && (family & 0x82) && (kinds & kKindDataBar) &&
@@ -187,6 +206,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
                     if (t.kind == road.HitKind && t.copy && lin.ReadResult > 0) lin.ReadResult = t.copy(ctx);
                 road.FullReadAtPosition = lin.ReadResult > 0 ? 1 : 0;
             }
+            road.ReadTableCount = 0;
             // The candidate's first bar edge in the image.
             const DirectionSet& set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
             const int s = c.reversed ? -1 : 1;
@@ -199,6 +219,16 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             road.BarEdgePoint[1] = px;
             road.SymbolStartPoint[0] = py;
             road.SymbolStartPoint[1] = px;
+            if (accepted && road.FullReadAtPosition) {
+                // The read of this line is the first vote of the candidate.
+                int dy = 0, dx = 0;
+                if (ElementToPoint(ctx, road.HitKind, lin.SymbolElementCount, P + 1, remaining - 1, dir, s * sense, dy,
+                                   dx)) {
+                    const int length = road.HitKind == kKindCode128 ? lin.ReadResult : ctx.Symbol.DataLength;
+                    const int w = VoteRead(ctx, ctx.Symbol.SymbolData, length);
+                    if (w >= 0) LineEdgeStats(ctx, dir, 3, w, py, px, py + dy, px + dx);
+                }
+            }
             if (accepted) {
                 const DirectionSet saved = set;
                 if (road.HitKind != road.LastMarkedKind) ClearTriedCells(ctx);
