@@ -31,17 +31,18 @@ struct TryEntry {
     LinearTryEntry entry;
     ContinueLineEntry cont;    // continues a symbol read in part on earlier lines
     FinalCheckEntry final;     // checks a symbol assembled over several lines
+    CopyResultEntry copy;      // the data of a complete read (null: the kind writes it itself)
     int charElements;          // elements of one symbol character
 };
 constexpr TryEntry kTries[] = {
-    {kKindEanUpc, LinearTryEanUpc, EanContinueLine, nullptr, 4},
-    {kKindCode39, LinearTryCode39, Code39ContinueLine, Code39FinalCheck, 10},
-    {kKindCodabar, LinearTryCodabar, CodabarContinueLine, CodabarFinalCheck, 8},
-    {kKindItf, LinearTryItf, ItfContinueLine, ItfFinalCheck, 10},
-    {kKindCode128, LinearTryCode128, Code128ContinueLine, Code128FinalCheck, 6},
-    {kKindDataBar, LinearTryDataBar, DataBarContinueLine, nullptr, 8},
-    {kKindStd2of5, LinearTryStd2of5, Std2of5ContinueLine, Std2of5FinalCheck, 10},
-    {kKindCode93, LinearTryCode93, Code93ContinueLine, Code93FinalCheck, 6},
+    {kKindEanUpc, LinearTryEanUpc, EanContinueLine, nullptr, nullptr, 4},
+    {kKindCode39, LinearTryCode39, Code39ContinueLine, Code39FinalCheck, Code39CopyResult, 10},
+    {kKindCodabar, LinearTryCodabar, CodabarContinueLine, CodabarFinalCheck, CodabarCopyResult, 8},
+    {kKindItf, LinearTryItf, ItfContinueLine, ItfFinalCheck, ItfCopyResult, 10},
+    {kKindCode128, LinearTryCode128, Code128ContinueLine, Code128FinalCheck, nullptr, 6},
+    {kKindDataBar, LinearTryDataBar, DataBarContinueLine, nullptr, nullptr, 8},
+    {kKindStd2of5, LinearTryStd2of5, Std2of5ContinueLine, Std2of5FinalCheck, Std2of5CopyResult, 10},
+    {kKindCode93, LinearTryCode93, Code93ContinueLine, Code93FinalCheck, Code93CopyResult, 6},
 };
 
 }  // namespace
@@ -339,6 +340,10 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
                 }
             }
             if (lin.ReadResult <= 0) continue;
+            if (t.copy) {
+                ctx.Symbol.DataLength = t.copy(ctx);
+                if (ctx.Symbol.DataLength <= 0) continue;
+            }
 
             // A complete read on this line: vote for it.
             road.LinearCandidateSeen = 1;
