@@ -239,6 +239,9 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
     if (IsTriedCell(ctx, y, x)) return -1;
     if (ScanLineFromBarEdges(ctx, dir, sense, y, x, 240) < 0) return -1;
     road.SweepLineLength = road.BarEdgeLength;
+    // A short traced edge aims worse than the line that already read the symbol completely.
+    if (road.FullReadAtPosition && road.HitDirection.Valid && road.BarEdgeLength < 30 && road.RowScanActive == 0)
+        (dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor) = road.HitDirection.Set;
     const bool hitValid = road.HitDirection.Valid != 0;
     const int end1 = dir == 1 ? road.BarEdgeEnds[1] : road.BarEdgeEnds[0];
     const int end2 = dir == 1 ? road.BarEdgeEnds[3] : road.BarEdgeEnds[2];
