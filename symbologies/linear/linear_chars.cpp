@@ -5,7 +5,6 @@
 #include "engine/context.h"
 #include "symbologies/linear/code93/code93_reader.h"
 #include "symbologies/linear/road/linear_decoder.h"
-#include "symbologies/linear/road/road_state.h"
 
 namespace vistrel {
 
@@ -23,26 +22,14 @@ void ReverseChars(EngineContext& ctx) {
     std::reverse(lin.LinearChars, lin.LinearChars + n);
 }
 
+void NoteConsumed(EngineContext& ctx, int end, int resumeIndex) {
+    ctx.Linear.ElementsConsumed = end - (resumeIndex - std::min(2, resumeIndex));
+}
+
 int64_t SumWidths(const int32_t* widths, int n) {
     int64_t s = 0;
     for (int i = 0; i < n; ++i) s += widths[i];
     return s;
-}
-
-}  // namespace vistrel
-
-namespace vistrel {
-
-int LinearTryAndCopy(EngineContext& ctx, uint16_t kind, int dir, int sense, int y, int x, LineDecodeState& state,
-                     ReadLineFn read, ContinueLineFn cont, FinalCheckFn final, CopyResultFn copy) {
-    const bool continuing = state.Continuing != 0;
-    const int go = LinearTryStandard(ctx, kind, dir, sense, y, x, state, read, cont);
-    LinearWorkArea& lin = ctx.Linear;
-    if (lin.ReadResult > 0) {
-        if (continuing && final(ctx) <= 0) lin.ReadResult = -1;
-        else copy(ctx);
-    }
-    return go;
 }
 
 }  // namespace vistrel

@@ -11,24 +11,11 @@ struct EngineContext;
 bool AppendLinearChar(EngineContext& ctx, uint8_t c);
 // Reverses LinearChars in place (a symbol read from its stop end).
 void ReverseChars(EngineContext& ctx);
+// Records where a continued line's reading ended: `end` (the index after its last element, in
+// the line's list) counted from two elements before the resume index, as the road expects.
+void NoteConsumed(EngineContext& ctx, int end, int resumeIndex);
 // Sum of n widths in 1/16 sample, 64-bit so that no list can overflow it.
 int64_t SumWidths(const int32_t* widths, int n);
-
-}  // namespace vistrel
-
-namespace vistrel {
-
-struct LineDecodeState;
-using ReadLineFn = int (*)(EngineContext&, const int*, int, int);
-using ContinueLineFn = int (*)(EngineContext&, const int*, int, int, uint8_t*);
-using FinalCheckFn = int (*)(EngineContext&);
-using CopyResultFn = int (*)(EngineContext&);
-
-// The LinearTry pattern of the bar-and-space decoders: the road's standard try, then for a
-// complete read the final check of a symbol assembled over several lines and the copy of its
-// data into the current symbol, which the line decoder votes on.
-int LinearTryAndCopy(EngineContext& ctx, uint16_t kind, int dir, int sense, int y, int x, LineDecodeState& state,
-                     ReadLineFn read, ContinueLineFn cont, FinalCheckFn final, CopyResultFn copy);
 
 }  // namespace vistrel
 

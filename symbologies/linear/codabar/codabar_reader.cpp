@@ -226,6 +226,7 @@ int CodabarContinueLine(EngineContext& ctx, const int32_t* P, int count, int res
         st.HaveEstimates = 0;
         if (CodabarDecodeCharCont(ctx, P[pos], P + pos + 1, left) == last) break;
     }
+    NoteConsumed(ctx, pos + 8, resumeIndex);
     if (IsStartStop(last) && kept > 1) {
         lin.SymbolElementCount = pos + kCharElements;
         return pos + kCharElements + 1 < count && TrailingZoneHolds(st, P[pos + kCharElements + 1]) ? 0 : -1;
@@ -242,6 +243,7 @@ int CodabarContinueLine(EngineContext& ctx, const int32_t* P, int count, int res
             lin.SymbolElementCount = pos;
             return -1;
         }
+        NoteConsumed(ctx, pos + 8, resumeIndex);
         if (!IsStartStop(c)) continue;
         lin.SymbolElementCount = pos + kCharElements;
         if (!TrailingZoneHolds(st, P[pos + kCharElements + 1])) {
@@ -258,6 +260,7 @@ int CodabarDecodeLine(EngineContext& ctx, const int32_t* P, int remaining, int e
     lin.ReadReversed = 0;
     st.Direction = 1;
     lin.CharsThisTry = 0;
+    lin.ElementsConsumed = 0;
     st.Kind = st.PreviousKind = 0;
     st.HaveEstimates = 0;
     if (remaining < 2 * (kCharElements + 1) + 1) return -1;
@@ -276,6 +279,7 @@ int CodabarDecodeLine(EngineContext& ctx, const int32_t* P, int remaining, int e
         return -1;
     }
     if (!AppendLinearChar(ctx, static_cast<uint8_t>(c))) return -1;
+    lin.ElementsConsumed = 8;
     for (int k = 1;; ++k) {
         const int at = 8 * k;  // the gap before character k
         const int left = remaining - at;
@@ -285,6 +289,7 @@ int CodabarDecodeLine(EngineContext& ctx, const int32_t* P, int remaining, int e
         }
         const int ch = CodabarClassify(ctx, k == 1 ? Mode::First : Mode::Normal, P[at], P + at + 1);
         if (ch == 0) return -1;
+        lin.ElementsConsumed = at + 8;
         if (!IsStartStop(ch)) continue;
         if (k < 2) return -1;
         const int before = 8 * (k - 1);
@@ -378,8 +383,7 @@ int CodabarCopyResult(EngineContext& ctx) {
 
 int LinearTryCodabar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state) {
     ctx.Linear.Codabar.StartChar = ctx.Linear.Codabar.StopChar = 0;
-    return LinearTryAndCopy(ctx, kKindCodabar, dir, sense, y, x, state, CodabarReadLine, CodabarContinueLine, CodabarFinalCheck,
-                            CodabarCopyResult);
+    return LinearTryStandard(ctx, kKindCodabar, dir, sense, y, x, state, CodabarReadLine, CodabarContinueLine);
 }
 
 }  // namespace vistrel

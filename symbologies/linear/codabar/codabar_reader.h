@@ -22,8 +22,7 @@ int CodabarCopyResult(EngineContext& ctx);
 // 1 when the values of all characters sum to a multiple of 16.
 int CodabarCheckMod16(const EngineContext& ctx);
 
-// The Codabar entry of the line decoder: reads a swept line (or continues a symbol read in
-// part on earlier lines) and copies a complete read's data for the voting.
+// The Codabar entry of the line decoder: reads a swept line and places the symbol on it.
 int LinearTryCodabar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
 
 }  // namespace vistrel

@@ -253,6 +253,7 @@ int Code39ContinueLine(EngineContext& ctx, const int32_t* P, int count, int resu
         st.LargestGap = 0;
         if (Code39DecodeCharCont(ctx, P[pos], P + pos + 1, left) == last) break;
     }
+    NoteConsumed(ctx, pos + 10, resumeIndex);
     for (pos += 10;; pos += 10) {
         const int left = count - pos;
         if (left < kCharElements + 2) {
@@ -265,6 +266,7 @@ int Code39ContinueLine(EngineContext& ctx, const int32_t* P, int count, int resu
             lin.SymbolElementCount = pos;
             return -1;
         }
+        NoteConsumed(ctx, pos + 10, resumeIndex);
         if (c != '*') continue;
         const int t = P[pos + kCharElements + 1];
         if (static_cast<int64_t>(t) * 135 <= static_cast<int64_t>(st.LastWidth) * 50) return -1;
@@ -290,7 +292,9 @@ int Code39DecodeLine(EngineContext& ctx, const int32_t* P, int remaining, int ed
     if (!edge && static_cast<int64_t>(q) * 135 <= static_cast<int64_t>(c) * 50) return -1;
     st.GapLimit = GapLimitOf(q, c);
     st.SavedGapLimit = st.GapLimit;
+    lin.ElementsConsumed = 0;
     if (Code39DecodeStart(ctx, P) != 0) return -1;
+    lin.ElementsConsumed = 10;
     st.LargestGap = 0;
     for (int k = 1;; ++k) {
         const int at = 10 * k;  // the gap before character k
@@ -301,6 +305,7 @@ int Code39DecodeLine(EngineContext& ctx, const int32_t* P, int remaining, int ed
         }
         const int ch = Code39DecodeChar(ctx, P[at], P + at + 1, left == kCharElements + 2);
         if (ch < 0) return -1;
+        lin.ElementsConsumed = at + 10;
         if (ch != '*') continue;
         if (k == 1) return -1;
         const int stop = st.LastWidth;
@@ -394,8 +399,7 @@ int Code39CopyResult(EngineContext& ctx) {
 }
 
 int LinearTryCode39(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state) {
-    return LinearTryAndCopy(ctx, kKindCode39, dir, sense, y, x, state, Code39ReadLine, Code39ContinueLine, Code39FinalCheck,
-                            Code39CopyResult);
+    return LinearTryStandard(ctx, kKindCode39, dir, sense, y, x, state, Code39ReadLine, Code39ContinueLine);
 }
 
 }  // namespace vistrel

@@ -23,8 +23,7 @@ int Code39CopyResult(EngineContext& ctx);
 // 1 when the character before the stop is the modulo-43 check of the data.
 int Code39CheckMod43(const EngineContext& ctx);
 
-// The Code39 entry of the line decoder: reads a swept line (or continues a symbol read in
-// part on earlier lines) and copies a complete read's data for the voting.
+// The Code39 entry of the line decoder: reads a swept line and places the symbol on it.
 int LinearTryCode39(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
 
 }  // namespace vistrel

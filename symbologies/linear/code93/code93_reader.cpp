@@ -96,6 +96,7 @@ int Code93ContinueLine(EngineContext& ctx, const int32_t* P, int count, int resu
         value = Code93DecodeChar(P + pos, reversed);
         if (value == lin.LinearChars[kept - 1]) break;
     }
+    NoteConsumed(ctx, pos + kCharElements, resumeIndex);
     while (value != kCode93StartStop) {
         pos += kCharElements;
         if (count - pos < kCharElements + 1) {
@@ -105,11 +106,13 @@ int Code93ContinueLine(EngineContext& ctx, const int32_t* P, int count, int resu
         if (!WidthFollows(st, static_cast<int>(SumWidths(P + pos, kCharElements)))) return -1;
         value = Code93DecodeChar(P + pos, reversed);
         if (value == 255 || !AppendLinearChar(ctx, static_cast<uint8_t>(value))) return -1;
+        NoteConsumed(ctx, pos + kCharElements, resumeIndex);
     }
     // Forwards the termination bar follows the stop; then the quiet zone.
     const int zone = pos + kCharElements + (reversed ? 0 : 1);
     if (zone >= count || P[zone] <= st.Width) return -1;
     lin.SymbolElementCount = zone;
+    NoteConsumed(ctx, zone, resumeIndex);
     return lin.CharsThisTry;
 }
 
@@ -120,6 +123,7 @@ int Code93DecodeLine(EngineContext& ctx, const int32_t* P, int remaining) {
     st.Direction = 1;
     st.FullAsciiDone = 0;
     lin.CharsThisTry = 0;
+    lin.ElementsConsumed = 0;
     if (remaining < 2 * kCharElements + 2) return -1;
     const int first = static_cast<int>(SumWidths(P + 1, kCharElements));
     if (P[0] <= first) return -1;
@@ -142,6 +146,7 @@ int Code93DecodeLine(EngineContext& ctx, const int32_t* P, int remaining) {
         if (!Code93CheckBars(st, e, value, reversed)) return -1;
         if (value != kCode93StartStop) {
             if (!AppendLinearChar(ctx, static_cast<uint8_t>(value))) return -1;
+            lin.ElementsConsumed = at + kCharElements;
             continue;
         }
         if (!reversed) {
@@ -244,8 +249,7 @@ int Code93FullAscii(EngineContext& ctx, const uint8_t* values, uint8_t* output, 
 }
 
 int LinearTryCode93(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state) {
-    return LinearTryAndCopy(ctx, kKindCode93, dir, sense, y, x, state, Code93ReadLine, Code93ContinueLine, Code93FinalCheck,
-                            Code93CopyResult);
+    return LinearTryStandard(ctx, kKindCode93, dir, sense, y, x, state, Code93ReadLine, Code93ContinueLine);
 }
 
 }  // namespace vistrel

@@ -26,8 +26,7 @@ int Code93CheckCK(const uint8_t* values, int count);
 // is not followed by a letter it defines.
 int Code93FullAscii(EngineContext& ctx, const uint8_t* values, uint8_t* output, int count);
 
-// The Code93 entry of the line decoder: reads a swept line (or continues a symbol read in
-// part on earlier lines) and copies a complete read's data for the voting.
+// The Code93 entry of the line decoder: reads a swept line and places the symbol on it.
 int LinearTryCode93(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
 
 }  // namespace vistrel

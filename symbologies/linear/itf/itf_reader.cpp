@@ -165,7 +165,9 @@ int ItfContinueLine(EngineContext& ctx, const int32_t* P, int count, int resumeI
             break;
     }
     for (;;) {
+        NoteConsumed(ctx, pos + kPairElements + 1, resumeIndex);
         if (r == 9) {
+            NoteConsumed(ctx, pos + kPairElements + 1 + (reversed ? 4 : 3), resumeIndex);
             if (!TwoOfFiveLengthRules(st.Length, lin.LinearCharCount)) {
                 lin.LinearCharCount = 0;
                 return -1;
@@ -215,7 +217,9 @@ int ItfDecodeLine(EngineContext& ctx, const int32_t* P, int remaining) {
         if (!ok) return -1;
     }
     int at = lin.ReadReversed ? 4 : 5;
+    lin.ElementsConsumed = 0;
     if (!AppendPair(ctx, P + at)) return -1;
+    lin.ElementsConsumed = at + kPairElements;
     bool ended = false;
     for (at += kPairElements;; at += kPairElements) {
         const int endElements = lin.ReadReversed ? 4 : 3;
@@ -235,6 +239,7 @@ int ItfDecodeLine(EngineContext& ctx, const int32_t* P, int remaining) {
             break;
         }
         if (!ItfCheckPair(st, P + at, lin.ReadReversed != 0) || !AppendPair(ctx, P + at)) return -1;
+        lin.ElementsConsumed = at + kPairElements;
         if (st.Length.FirstFullRead >= 0 && lin.LinearCharCount > st.Length.FirstFullRead) {
             st.Length.Mismatch = 1;
             lin.LinearCharCount = 0;
@@ -311,8 +316,7 @@ int ItfCopyResult(EngineContext& ctx) {
 }
 
 int LinearTryItf(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state) {
-    return LinearTryAndCopy(ctx, kKindItf, dir, sense, y, x, state, ItfReadLine, ItfContinueLine, ItfFinalCheck,
-                            ItfCopyResult);
+    return LinearTryStandard(ctx, kKindItf, dir, sense, y, x, state, ItfReadLine, ItfContinueLine);
 }
 
 }  // namespace vistrel

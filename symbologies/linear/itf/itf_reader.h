@@ -28,8 +28,7 @@ int ItfCheckMod10(const EngineContext& ctx);
 // recorded); 0 sets the mismatch flag.
 int TwoOfFiveLengthRules(TwoOfFiveLengthState& s, int count);
 
-// The Itf entry of the line decoder: reads a swept line (or continues a symbol read in
-// part on earlier lines) and copies a complete read's data for the voting.
+// The Itf entry of the line decoder: reads a swept line and places the symbol on it.
 int LinearTryItf(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
 
 }  // namespace vistrel

@@ -47,15 +47,13 @@ int LinearFindRegion(EngineContext& ctx, int x0, int x1, int y0, int y1) {
     if (bestSum <= 0) return 0;
     road.RegionOrientationBin = best;
     road.RegionSlope = OrientationSlopes[best <= 8 ? best : 16 - best];
-    // The rectangle reaches a few blocks beyond the bars along the scan lines, so that the
-    // lines cross the quiet zones.
+    // The lines run to the image border along the scan direction: the area search may have
+    // found only a part of a long symbol, and its quiet zones lie beyond the region.
     const bool columns = best > 8;
-    const int alongMargin = 3 * e, acrossMargin = e;
-    const int mx = columns ? acrossMargin : alongMargin, my = columns ? alongMargin : acrossMargin;
-    road.ScanRect[0] = std::max(1, y0 - my);
-    road.ScanRect[1] = std::min(y1 + my, g.ImageHeight - 2);
-    road.ScanRect[2] = std::max(1, x0 - mx);
-    road.ScanRect[3] = std::min(x1 + mx, g.ImageWidth - 2);
+    road.ScanRect[0] = columns ? 1 : std::max(1, y0 - e);
+    road.ScanRect[1] = columns ? g.ImageHeight - 2 : std::min(y1 + e, g.ImageHeight - 2);
+    road.ScanRect[2] = columns ? std::max(1, x0 - e) : 1;
+    road.ScanRect[3] = columns ? std::min(x1 + e, g.ImageWidth - 2) : g.ImageWidth - 2;
     road.ScanCentreX = (x0 + x1) / 2;
     road.ScanCentreY = (y0 + y1) / 2;
     return blocks;

@@ -156,7 +156,9 @@ int Std2of5ContinueLine(EngineContext& ctx, const int32_t* P, int count, int res
         if (r != 0 && d == lin.LinearChars[kept - 1]) break;
     }
     for (;;) {
+        NoteConsumed(ctx, pos + kDigitElements + 1, resumeIndex);
         if (r == 9) {
+            NoteConsumed(ctx, pos + kDigitElements + 1 + EndElements(st.StartForm), resumeIndex);
             if (!TwoOfFiveLengthRules(lin.Itf.Length, lin.LinearCharCount)) {
                 lin.LinearCharCount = 0;
                 return -1;
@@ -206,7 +208,9 @@ int Std2of5DecodeLine(EngineContext& ctx, const int32_t* P, int remaining) {
     if (st.StartForm == 0) return -1;
     const bool reversed = lin.ReadReversed != 0;
     const char d0 = Std2of5DecodeDigit(st, P + first, reversed);
+    lin.ElementsConsumed = 0;
     if (!d0 || !AppendLinearChar(ctx, static_cast<uint8_t>(d0))) return -1;
+    lin.ElementsConsumed = first + kDigitElements;
     int inner = InnerSpaces(P + first);
     int at = first + kDigitElements;
     for (;; at += kDigitElements) {
@@ -225,6 +229,7 @@ int Std2of5DecodeLine(EngineContext& ctx, const int32_t* P, int remaining) {
         if (!Std2of5CheckChar(st, P + at)) return -1;
         const char d = Std2of5DecodeDigit(st, P + at, reversed);
         if (!d || !AppendLinearChar(ctx, static_cast<uint8_t>(d))) return -1;
+        lin.ElementsConsumed = at + kDigitElements;
         inner = InnerSpaces(P + at);
         if (lin.Itf.Length.FirstFullRead >= 0 && lin.LinearCharCount > lin.Itf.Length.FirstFullRead) {
             lin.Itf.Length.Mismatch = 1;
@@ -282,8 +287,7 @@ int Std2of5CopyResult(EngineContext& ctx) {
 }
 
 int LinearTryStd2of5(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state) {
-    return LinearTryAndCopy(ctx, kKindStd2of5, dir, sense, y, x, state, Std2of5ReadLine, Std2of5ContinueLine, Std2of5FinalCheck,
-                            Std2of5CopyResult);
+    return LinearTryStandard(ctx, kKindStd2of5, dir, sense, y, x, state, Std2of5ReadLine, Std2of5ContinueLine);
 }
 
 }  // namespace vistrel

@@ -20,8 +20,7 @@ int Std2of5FinalCheck(EngineContext& ctx);
 // Moves the digits into the current symbol's data; returns the data length.
 int Std2of5CopyResult(EngineContext& ctx);
 
-// The Std2of5 entry of the line decoder: reads a swept line (or continues a symbol read in
-// part on earlier lines) and copies a complete read's data for the voting.
+// The Std2of5 entry of the line decoder: reads a swept line and places the symbol on it.
 int LinearTryStd2of5(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
 
 }  // namespace vistrel
