@@ -1,0 +1,10 @@
+#include "symbologies/stacked/stacked_reader.h"
+
+#include "engine/context.h"
+#include "symbologies/stacked/ecc/gf929.h"
+
+namespace vistrel {
+
+void StackedEngineInit(EngineContext& ctx) { Gf929InitTables(ctx); }
+
+}  // namespace vistrel
