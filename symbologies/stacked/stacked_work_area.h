@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/primitives/fixed_trig.h"
+#include "symbologies/stacked/codewords/codeword_reader.h"
 #include "symbologies/stacked/ecc/gf929.h"
 #include "symbologies/stacked/pdf417/pdf417_record.h"
 
@@ -13,6 +14,7 @@ struct StackedWorkArea {
     int StackedEdgeFloor = 256;   // smallest edge amplitude learnt from a symbol's first line
     FixedTrigTable Trig;
 
+    CodewordReaderState Reader;
     Gf929Tables Gf;
     Gf929WorkArea GfWork;
 
