@@ -82,8 +82,11 @@ add_executable(vistrel ${CMAKE_SOURCE_DIR}/tools/vistrel_host.cpp)
 target_link_libraries(vistrel PRIVATE vistrel_control)
 
 # The clients the Wine tests run: a late-bound automation client that knows only the
-# ProgID, and a check of the DLL's type library against the control's dispatch map.
+# ProgID, a check of the DLL's type library against the control's dispatch map, and a
+# container that sites the control.
 add_executable(dispatch_client ${CMAKE_SOURCE_DIR}/tests/windows/dispatch_client.cpp)
 target_link_libraries(dispatch_client PRIVATE oleaut32 ole32 uuid)
 add_executable(typelib_check ${CMAKE_SOURCE_DIR}/tests/windows/typelib_check.cpp)
 target_link_libraries(typelib_check PRIVATE vistrel_control)
+add_executable(container ${CMAKE_SOURCE_DIR}/tests/windows/container.cpp)
+target_link_libraries(container PRIVATE oleaut32 ole32 uuid user32 gdi32)

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs what the Windows build and its Wine tests need (Debian packages): the mingw-w64
-# cross compilers for both bitnesses, widl, Wine with its 32-bit half, and a deb-src line so
-# that libtiff's source package can be fetched. Nothing happens when all is there.
+# cross compilers for both bitnesses, widl, Wine with its 32-bit half, Xvfb for the tests
+# that open windows, and a deb-src line so that libtiff's source package can be fetched.
+# Nothing happens when all is there.
 set -euo pipefail
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 
 packages=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 mingw-w64-tools wine wine64 libwine-dev wine32:i386
-          dpkg-dev cmake make)
+          dpkg-dev cmake make xvfb xauth)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

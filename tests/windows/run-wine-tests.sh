@@ -6,12 +6,16 @@
 #  - a VBScript run by cscript and a late-bound C++ client drive the registered control;
 #  - vistrel.exe --json over ../shared/corpus prints what the Linux host (build/vistrel)
 #    prints, the timings aside;
+#  - a test container sites the control: drawing, in-place activation, persistence, class
+#    information, property pages, connection points and the About box;
 #  - regsvr32 /u leaves no key of ours, a second /u changes nothing, and the control can no
 #    longer be created.
+# Windows need a display: without one the script runs itself under Xvfb.
 # The architectures run one after the other: a ProgID key is shared by the 32- and 64-bit
 # views of the registry, so unregistering one bitness removes it for both.
 # Usage: tests/windows/run-wine-tests.sh [x86_64|i686 ...]   (default: both)
 set -uo pipefail
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a "$0" "$@"; fi
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 corpus="$root/../shared/corpus"
 linux_host="$root/build/vistrel"
@@ -114,6 +118,7 @@ for arch in "${archs[@]}"; do
   counted "VBScript" bash -c "cd '$corpus' && '$wine' cscript //nologo \"\$0\" \"\$1\"" \
     "$("$wine" winepath -w "$root/tests/windows/control.vbs" | tr -d '\r')" "${qr_image//\//\\}"
   counted "late-bound client" bash -c "cd '$corpus' && '$wine' '$dir/dispatch_client.exe' '$qr_image' '$qr_expected'"
+  counted "container" "$wine" "$dir/container.exe"
   compare_corpus
 
   if (cd "$dir" && "$wine" regsvr32 /s /u vistrel.dll); then pass "regsvr32 /u unregisters"
