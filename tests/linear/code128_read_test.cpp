@@ -72,8 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "0112345678901231" "15991231", 0}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
-// Corners of the bars: the traced bar ends stop on a multiple of 4 rows from the line, so
-// along the bars they may fall up to 3 pixels short.
+// Corners of the bars within 2 pixels.
 class Code128Corners : public LinearThroughControl, public ::testing::WithParamInterface<int> {};
 
 TEST_P(Code128Corners, FollowTheTurnedSymbol) {
@@ -96,11 +95,10 @@ TEST_P(Code128Corners, FollowTheTurnedSymbol) {
     };
     for (int k = 0; k < 4; ++k)
         for (int j = 0; j < 2; ++j) expected[k][j] = byQuarter[quarter][k][j];
-    const bool upright = quarter % 2 == 0;  // bars run along y
     for (int k = 0; k < 4; ++k) {
         const int x = Field(0, 14 + 2 * k), y = Field(0, 15 + 2 * k);
-        EXPECT_NEAR(x, expected[k][0], upright ? 2 : 3) << "corner " << k;
-        EXPECT_NEAR(y, expected[k][1], upright ? 3 : 2) << "corner " << k;
+        EXPECT_NEAR(x, expected[k][0], 2) << "corner " << k;
+        EXPECT_NEAR(y, expected[k][1], 2) << "corner " << k;
     }
     EXPECT_EQ(Field(0, 12), 90 * quarter);
 }

@@ -168,7 +168,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             const int startSample = std::clamp(static_cast<int>(c.reversed ? samples - start16 / 16 - 1 : start16 / 16),
                                                0, samples - 1);
             const int step = c.reversed ? -1 : 1;
-            road.EdgeContrastFloor = EdgeModuleLevels(ctx, road.HitKind, 0, P + 1, 1, greys, samples,
+            road.EdgeContrastFloor = EdgeModuleLevels(ctx, road.HitKind, 0, P + 1, 1, remaining - 1, greys, samples,
                                                       startSample, step);
             const int width = (2 * std::max(0, road.EdgeNarrowDark) + std::max(0, road.EdgeNarrowLight)) / 16;
             bool clear = (lin.LineStartsAtBorder && cursors[0].index == 0) ||
@@ -183,7 +183,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
                 for (int i = 1; i <= elements; ++i) far16 += P[i];
                 const int farSample = std::clamp(
                     static_cast<int>(c.reversed ? samples - far16 / 16 : far16 / 16 - 1), 0, samples - 1);
-                const int floor = EdgeModuleLevels(ctx, road.HitKind, 1, P + elements, -1, greys, samples,
+                const int floor = EdgeModuleLevels(ctx, road.HitKind, 1, P + elements, -1, elements, greys, samples,
                                                    farSample, -step);
                 if (floor < 256) road.EdgeContrastFloor = (road.EdgeContrastFloor + floor) / 2;
                 const int farWidth = (2 * std::max(0, road.EdgeNarrowDark) + std::max(0, road.EdgeNarrowLight)) / 16;
