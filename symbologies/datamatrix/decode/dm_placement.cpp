@@ -113,7 +113,7 @@ void DmReadCodewords(EngineContext& ctx) {
         }
 }
 
-int DmCorrectBlocks(EngineContext& ctx) {
+int DmCorrectBlocks(EngineContext& ctx, bool rotatedChecks) {
     DataMatrixWorkArea& dm = ctx.DataMatrix;
     const int rows = dm.rows, columns = dm.columns;
     const int D = DmSymbolAttr(kDmAttrData, rows, columns), nb = DmSymbolAttr(kDmAttrBlocks, rows, columns);
@@ -126,7 +126,8 @@ int DmCorrectBlocks(EngineContext& ctx) {
         const int length = dataLength + e;
         if (length > static_cast<int>(sizeof dm.Block / sizeof dm.Block[0])) return -1;
         for (int k = 0; k < dataLength; ++k) dm.Block[k] = dm.DmRawCodewords[b + k * nb];
-        for (int k = 0; k < e; ++k) dm.Block[dataLength + k] = dm.DmRawCodewords[D + b + k * nb];
+        const int c = rotatedChecks ? (b + 2) % nb : b;
+        for (int k = 0; k < e; ++k) dm.Block[dataLength + k] = dm.DmRawCodewords[D + c + k * nb];
         const int r = RsDecodeGf256(ctx, kRsTypeDataMatrix, e, length, dm.Block, 1);
         if (r < 0) {
             failed = true;
@@ -134,7 +135,7 @@ int DmCorrectBlocks(EngineContext& ctx) {
         }
         dm.blockDone[b] = r;
         for (int k = 0; k < dataLength; ++k) dm.DmDataCodewords[b + k * nb] = static_cast<uint8_t>(dm.Block[k]);
-        for (int k = 0; k < e; ++k) dm.DmDataCodewords[D + b + k * nb] = static_cast<uint8_t>(dm.Block[dataLength + k]);
+        for (int k = 0; k < e; ++k) dm.DmDataCodewords[D + c + k * nb] = static_cast<uint8_t>(dm.Block[dataLength + k]);
     }
     if (failed) return -1;
     int sum = 0;
@@ -142,16 +143,28 @@ int DmCorrectBlocks(EngineContext& ctx) {
     return sum;
 }
 
+namespace {
+
+// Some encoders place the check codewords of the 144 x 144 symbol's blocks rotated by two
+// blocks; such a symbol is corrected in that layout when the standard one fails.
+int CorrectEitherLayout(EngineContext& ctx) {
+    const int r = DmCorrectBlocks(ctx, false);
+    if (r >= 0 || ctx.DataMatrix.rows != 144 || ctx.DataMatrix.columns != 144) return r;
+    return DmCorrectBlocks(ctx, true);
+}
+
+}  // namespace
+
 int DmCorrectWithRetry(EngineContext& ctx) {
     DataMatrixWorkArea& dm = ctx.DataMatrix;
     for (int& b : dm.blockDone) b = -1;
-    int r = DmCorrectBlocks(ctx);
+    int r = CorrectEitherLayout(ctx);
     if (r < 0) {
         if (dm.DmSampleRetry == 1) return -1;
         dm.DmSampleRetry = 1;
         if (!DmSampleModules(ctx)) return -1;
         DmReadCodewords(ctx);
-        r = DmCorrectBlocks(ctx);
+        r = CorrectEitherLayout(ctx);
     }
     return r;
 }
