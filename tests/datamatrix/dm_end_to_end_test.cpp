@@ -215,6 +215,18 @@ TEST_F(DmThroughControl, BlottedModulesAreCorrected) {
     EXPECT_EQ(Field(10), 3);
 }
 
+TEST_F(DmThroughControl, SymbolTwoPixelsFromTheImageCornerDecodes) {
+    const int side = 24 * 2 * kScale;
+    const GreyImage symbol = MakeSymbolImage("corner", "-b 71 --scale=3 --vers=8 -d 'Near the corner'", side, side, 0);
+    ASSERT_EQ(symbol.Width, side);
+    for (int off : {2, 4}) {
+        GreyImage image(300, 300, 255);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) image.At(off + x, 300 - side - off + y) = symbol.At(x, y);
+        EXPECT_EQ(Decode(image), "Near the corner") << off;
+    }
+}
+
 TEST_F(DmThroughControl, NoSymbolGivesNothing) {
     GreyImage image(300, 200, 255);
     for (int y = 40; y < 160; ++y)

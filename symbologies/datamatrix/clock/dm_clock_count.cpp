@@ -101,7 +101,12 @@ int DmCountClockModules(EngineContext& ctx, int a, int sx, int sy, ImagePoint P,
     const int sv = a == -1 ? DmSlopeOnY(line) : DmSlopeOnX(line);
     ImagePoint S0;
     const int bx = a == -1 ? sx : -sx, by = a == -1 ? -sy : sy;
-    if (!StepAlongLine(ctx, a, bx, by, P, S0, pair.along + 64, sv)) return 0;
+    // One module and two pixels back from the start, less where the image ends sooner.
+    int back = pair.along + 64;
+    while (!StepAlongLine(ctx, a, bx, by, P, S0, back, sv)) {
+        if (back <= 32) return 0;
+        back /= 2;
+    }
     const double dx = C.x - S0.x, dy = C.y - S0.y;
     const int Lt = SaturatingTrunc(std::sqrt(static_cast<float>(dx * dx + dy * dy)));
     const int u = pair.along / 4 >= 48 ? pair.along / 4 : 32;

@@ -152,7 +152,8 @@ int DmClockThreshold(EngineContext& ctx, int a, int sx, int sy, ImagePoint P, in
             const int distance = (k / 2) * g;
             const bool inwards = k % 2 == 0;
             ImagePoint r;
-            if (!StepAlongLine(ctx, t, inwards ? sx : ox, inwards ? sy : oy, Q, r, distance, -s)) return 0;
+            // A probe beyond the image border (a symbol that touches it) is left out.
+            if (!StepAlongLine(ctx, t, inwards ? sx : ox, inwards ? sy : oy, Q, r, distance, -s)) continue;
             const int v = Grey(ctx, r);
             lo = std::min(lo, v), hi = std::max(hi, v);
         }

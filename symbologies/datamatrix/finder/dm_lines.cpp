@@ -70,7 +70,6 @@ namespace {
 int SnapEdge(EngineContext& ctx, ImagePoint& p, int w, int polarity, bool onX) {
     int& v = onX ? p.x : p.y;
     const int start = v / 32 - w / 2;
-    v -= (w / 2) * 32;
     const int size = onX ? ctx.Geometry.ImageWidth : ctx.Geometry.ImageHeight;
     if (w < 2 || w > 16 || start < 1 || start + w - 1 >= size - 1) return 0;
     const int fixed = onX ? p.y / 32 : p.x / 32;
@@ -90,7 +89,7 @@ int SnapEdge(EngineContext& ctx, ImagePoint& p, int w, int polarity, bool onX) {
             k = position - 1;
     }
     if (k == 0) return 0;
-    v += 32 * k;
+    v += 32 * (k - w / 2);
     return 1;
 }
 

@@ -16,8 +16,8 @@ ImagePoint DmIntersectLines(const LineEquation& l1, const LineEquation& l2);
 // True when the point lies inside [32, (width - 1) x 32) x [32, (height - 1) x 32).
 bool DmInsideImage(const EngineContext& ctx, ImagePoint p);
 // Moves the point across x (DmSnapEdgeX) or y onto the strongest grey step of the given
-// polarity in a window of w pixels; 1 when moved. On 0 the point keeps the coordinate moved
-// back by half the window.
+// polarity in a window of w pixels centred on it; 1 when moved, 0 (point unchanged) when the
+// window leaves the image or holds no step.
 int DmSnapEdgeX(EngineContext& ctx, ImagePoint& p, int w, int polarity);
 int DmSnapEdgeY(EngineContext& ctx, ImagePoint& p, int w, int polarity);
 // Snaps every point of a side (type 0 AB, 1 AD) onto its edge.
