@@ -227,6 +227,18 @@ TEST_F(DmThroughControl, SymbolTwoPixelsFromTheImageCornerDecodes) {
     }
 }
 
+TEST_F(DmThroughControl, DamagedClockTrackIsReadByTheSecondRoute) {
+    GreyImage image = Symbol("whitened", "--vers=6 -d 'Clock track damaged'", 20, 20);
+    ASSERT_GT(image.Width, 0);
+    // Whiten eight modules of the top clock track.
+    const int m = 2 * kScale, x0 = kMargin / 2, y0 = kMargin / 2;
+    for (int y = y0; y < y0 + m; ++y)
+        for (int x = x0 + 5 * m; x < x0 + 13 * m; ++x) image.At(x, y) = 255;
+    EXPECT_EQ(Decode(image), "Clock track damaged");
+    EXPECT_EQ(Field(4), 20);
+    EXPECT_EQ(Field(5), 20);
+}
+
 TEST_F(DmThroughControl, NoSymbolGivesNothing) {
     GreyImage image(300, 200, 255);
     for (int y = 40; y < 160; ++y)
