@@ -29,22 +29,6 @@ Direction Normalised(int axis, int signX, int signY, int slope) {
     return d;
 }
 
-// v / 1024 rounded half away from zero.
-int RoundScaled(int64_t v) { return static_cast<int>((v >= 0 ? v + 512 : v - 512) / 1024); }
-
-bool InsideX(const EngineContext& ctx, int x) { return x >= 32 && x < ctx.Geometry.LastColumn32; }
-bool InsideY(const EngineContext& ctx, int y) { return y >= 32 && y < ctx.Geometry.LastRow32; }
-
-// The point `distance` along the normalised direction.
-ImagePoint Advance(const Direction& d, ImagePoint p, int distance) {
-    if (d.axis == 1) {
-        const int64_t major = int64_t{distance} * d.signX;
-        return ImagePoint{static_cast<int>(p.x + major), p.y + RoundScaled(major * d.slope)};
-    }
-    const int64_t major = int64_t{distance} * d.signY;
-    return ImagePoint{p.x + RoundScaled(major * d.slope), static_cast<int>(p.y + major)};
-}
-
 // The colour tests of the walks: block map plus the second offset, or a fixed threshold.
 struct MapTest {
     const EngineContext& ctx;
@@ -65,16 +49,16 @@ struct FixedTest {
 template <typename Test>
 int Walk(const EngineContext& ctx, const Test& colourOf, int entry, int stop, int axis, int signX,
          int signY, ImagePoint point, ImagePoint& found, ImagePoint& before, int limit, int slope) {
-    const Direction d = Normalised(axis, signX, signY, slope);
+    const LineStepper line(ctx, axis, signX, signY, slope);
     if (limit < 0) limit = ctx.Geometry.ImageWidth * 32;
     bool armed = colourOf(point) == entry;
     ImagePoint previous = point;
     for (int k = 1;; ++k) {
         const int distance = 32 * k;
         if (distance > limit) return kWalkPastLimit;
-        const ImagePoint p = Advance(d, point, distance);
-        if (!InsideY(ctx, p.y)) return kWalkLeftY;
-        if (!InsideX(ctx, p.x)) return kWalkLeftX;
+        const ImagePoint p = line.At(point, distance);
+        if (!line.InsideY(p.y)) return kWalkLeftY;
+        if (!line.InsideX(p.x)) return kWalkLeftX;
         const int c = colourOf(p);
         if (armed && c == stop) {
             found = p;
@@ -106,27 +90,33 @@ int RunEnd(const EngineContext& ctx, const Test& t, int colour, int axis, int si
     return r;
 }
 
-bool InsideWalkArea(const EngineContext& ctx, ImagePoint p) { return InsideX(ctx, p.x) && InsideY(ctx, p.y); }
+bool InsideWalkArea(const EngineContext& ctx, ImagePoint p) {
+    return p.x >= 32 && p.x < ctx.Geometry.LastColumn32 && p.y >= 32 && p.y < ctx.Geometry.LastRow32;
+}
 
 }  // namespace
 
+LineStepper::LineStepper(const EngineContext& ctx, int axis, int signX, int signY, int slope) {
+    const Direction d = Normalised(axis, signX, signY, slope);
+    xMajor_ = d.axis == 1;
+    signX_ = d.signX, signY_ = d.signY, slope_ = d.slope;
+    limitX_ = ctx.Geometry.LastColumn32, limitY_ = ctx.Geometry.LastRow32;
+}
+
 int StepAlongLine(const EngineContext& ctx, int axis, int signX, int signY, ImagePoint point,
                   ImagePoint& out, int distance, int slope) {
-    const ImagePoint p = Advance(Normalised(axis, signX, signY, slope), point, distance);
-    if (!InsideWalkArea(ctx, p)) return 0;
-    out = p;
-    return 1;
+    return LineStepper(ctx, axis, signX, signY, slope).Step(point, distance, out) ? 1 : 0;
 }
 
 int DarkShareAlongLine(const EngineContext& ctx, int axis, int signX, int signY, ImagePoint point,
                        int length, int slope) {
     if (length <= 0) return -1;
-    const Direction d = Normalised(axis, signX, signY, slope);
+    const LineStepper line(ctx, axis, signX, signY, slope);
     const int offset = ctx.Blocks.BinaryOffset;
     int64_t dark = BinaryAtOffset(ctx, point.x >> 5, point.y >> 5, offset) == kWalkDark ? 1 : 0;
     for (int k = 1; 32 * int64_t{k} < length; ++k) {
-        const ImagePoint p = Advance(d, point, 32 * k);
-        if (!InsideWalkArea(ctx, p)) return -1;
+        ImagePoint p;
+        if (!line.Step(point, 32 * k, p)) return -1;
         if (BinaryAtOffset(ctx, p.x >> 5, p.y >> 5, offset) == kWalkDark) ++dark;
     }
     return static_cast<int>((dark * 3200 + length / 2) / length);

@@ -12,6 +12,7 @@
 //
 // The walk area is [32, (width - 1) x 32) x [32, (height - 1) x 32).
 #pragma once
+#include <cstdint>
 
 #include "engine/primitives/lines.h"
 
@@ -24,6 +25,33 @@ constexpr int kWalkLight = 255;
 constexpr int kWalkPastLimit = -1;
 constexpr int kWalkLeftX = -2;
 constexpr int kWalkLeftY = -3;
+
+// A walk direction turned onto its major axis once, for many steps along one line.
+class LineStepper {
+public:
+    LineStepper(const EngineContext& ctx, int axis, int signX, int signY, int slope);
+    // The point `distance` along the line from `from`.
+    ImagePoint At(ImagePoint from, int distance) const {
+        const int64_t major = int64_t{distance} * (xMajor_ ? signX_ : signY_);
+        const int64_t minor = major * slope_;
+        const int turn = static_cast<int>((minor >= 0 ? minor + 512 : minor - 512) / 1024);
+        return xMajor_ ? ImagePoint{static_cast<int>(from.x + major), from.y + turn}
+                       : ImagePoint{from.x + turn, static_cast<int>(from.y + major)};
+    }
+    bool InsideX(int x) const { return x >= 32 && x < limitX_; }
+    bool InsideY(int y) const { return y >= 32 && y < limitY_; }
+    // At, when the point lies in the walk area; false (out untouched) otherwise.
+    bool Step(ImagePoint from, int distance, ImagePoint& out) const {
+        const ImagePoint p = At(from, distance);
+        if (!InsideX(p.x) || !InsideY(p.y)) return false;
+        out = p;
+        return true;
+    }
+
+private:
+    bool xMajor_;
+    int signX_, signY_, slope_, limitX_, limitY_;
+};
 
 // Moves the point by `distance` on the major axis and distance x slope / 1024 (rounded half
 // away from zero) on the minor one. 1 and `out`, or 0 (out untouched) outside the walk area.

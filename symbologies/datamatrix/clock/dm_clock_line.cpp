@@ -35,9 +35,10 @@ bool SideStarts(const EngineContext& ctx, int a, int sx, int sy, ImagePoint p, i
 // Sum of the grey changes of 6 or more between samples st apart along the track; -1 outside.
 int LineActivity(const EngineContext& ctx, int a, int sx, int sy, ImagePoint start, int len, int slope, int st) {
     int sum = 0, previous = Grey(ctx, start);
+    const LineStepper line(ctx, a, sx, sy, slope);
     for (int k = 1; int64_t{k} * st < len; ++k) {
         ImagePoint q;
-        if (!StepAlongLine(ctx, a, sx, sy, start, q, k * st, slope)) return -1;
+        if (!line.Step(start, k * st, q)) return -1;
         const int g = Grey(ctx, q);
         if (std::abs(g - previous) >= 6) sum += std::abs(g - previous);
         previous = g;

@@ -61,9 +61,10 @@ int ScoreClockSlope(const EngineContext& ctx, int a, int sx, int sy, ImagePoint 
     int darkRuns = 1, lightRuns = 0;
     bool inDark = true;
     points[0] = p;
+    const LineStepper track(ctx, a, sx, sy, f);
     for (int k = 1; 32 * k < lim; ++k) {
         ImagePoint s;
-        if (!StepAlongLine(ctx, a, sx, sy, p, s, 32 * k, f)) return 0;
+        if (!track.Step(p, 32 * k, s)) return 0;
         const bool isDark = Grey(ctx, s) <= T;
         if (isDark && !inDark) {
             if (darkRuns == 4) return 0;

@@ -100,11 +100,10 @@ int DmTrackEdgeRatio(EngineContext& ctx, int form, int sx, int sy, ImagePoint P,
     if (!StepAlongLine(ctx, stepAxis, sx, sy, P, Pr, h, stepSlope)) return -1;
     int64_t U = std::abs(Grey(ctx, Pl) - Grey(ctx, Pr)), S = 0;
     int previous = Grey(ctx, Pl);
+    const LineStepper along(ctx, -stepAxis, sx, sy, sl);
     for (int k = 1; int64_t{k} * v < len; ++k) {
         ImagePoint l, r;
-        if (!StepAlongLine(ctx, -stepAxis, sx, sy, Pl, l, k * v, sl) ||
-            !StepAlongLine(ctx, -stepAxis, sx, sy, Pr, r, k * v, sl))
-            return -1;
+        if (!along.Step(Pl, k * v, l) || !along.Step(Pr, k * v, r)) return -1;
         const int gl = Grey(ctx, l);
         U += std::abs(gl - Grey(ctx, r));
         S += std::abs(gl - previous);
