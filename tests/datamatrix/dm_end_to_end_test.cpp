@@ -146,6 +146,13 @@ TEST_F(DmThroughControl, MirroredSymbolNeedsMirrorMode) {
     EXPECT_EQ(Decode(image), "");
 }
 
+TEST_F(DmThroughControl, SymbolSeenInPerspectiveDecodes) {
+    const GreyImage image = Symbol("perspective", "--vers=10 -d 'Seen at an angle'", 32, 32, 0,
+                                   "-virtual-pixel white -distort Perspective "
+                                   "'0,0 30,10 319,0 290,30 319,319 309,290 0,319 10,309'");
+    EXPECT_EQ(Decode(image), "Seen at an angle");
+}
+
 TEST_F(DmThroughControl, SlightlyBlurredSymbolDecodes) {
     const GreyImage image = Symbol("blur", "--vers=10 -d 'Out of focus a little'", 32, 32, 0, "-blur 0x1.2");
     EXPECT_EQ(Decode(image), "Out of focus a little");
