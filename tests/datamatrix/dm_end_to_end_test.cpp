@@ -246,6 +246,16 @@ TEST_F(DmThroughControl, DamagedClockTrackIsReadByTheSecondRoute) {
     EXPECT_EQ(Field(5), 20);
 }
 
+TEST_F(DmThroughControl, LargeModulesDecode) {
+    for (int scale : {6, 8}) {  // 12 and 16 pixels a module
+        const int side = 16 * 2 * scale;
+        const GreyImage image = MakeSymbolImage("large" + std::to_string(scale),
+                                                "-b 71 --vers=4 --scale=" + std::to_string(scale) + " -d 'Big ones'",
+                                                side + 200, side + 200, 0);
+        EXPECT_EQ(Decode(image), "Big ones") << scale;
+    }
+}
+
 TEST_F(DmThroughControl, NoSymbolGivesNothing) {
     GreyImage image(300, 200, 255);
     for (int y = 40; y < 160; ++y)
