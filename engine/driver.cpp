@@ -4,7 +4,7 @@
 
 #include "engine/context.h"
 #include "engine/dispatcher.h"
-#include "engine/tiff_reader.h"
+#include "engine/image_input.h"
 #include "symbologies/linear/multibar.h"
 
 namespace vistrel {
@@ -198,12 +198,7 @@ void SetStart(EngineContext& ctx, int value) {
         ++scanned;
         for (int a = 0; a < n; ++a) st.SourceWord[a] &= ~kSrcComplete;
         ++ctx.Run.CurrentPage;
-        if (!LoadTiffImage(ctx, ctx.LoadTIFFFile.c_str())) break;
-        for (int a = 0; a < n; ++a) {
-            st.SourceWord[a] |= kSrcComplete;
-            st.SummaryWord[a] &= ~kSumParameter;
-            st.AreaErrorWord[a] &= ~kErrImageFile;
-        }
+        if (!LoadScannedTiffPage(ctx)) break;
         for (int a = 0; a < n; ++a) st.AreaErrorWord[a] &= ~(kErrWorkBuffers | kErrNothingFound);
         decoded = RunAreas(ctx, n);
     }

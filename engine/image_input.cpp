@@ -75,4 +75,11 @@ int OnLoadTIFFFileChanged(EngineContext& ctx) {
     return 1;
 }
 
+int LoadScannedTiffPage(EngineContext& ctx) {
+    CheckLoadRectangles(ctx);
+    if (!LoadTiffImage(ctx, ctx.LoadTIFFFile.c_str())) return 0;
+    ArmLoadedAreas(ctx);
+    return 1;
+}
+
 }  // namespace vistrel

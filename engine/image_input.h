@@ -10,5 +10,9 @@ struct EngineContext;
 int OnLoadBMPFileChanged(EngineContext& ctx);
 // Notification of LoadTIFFFile (page PageNo, or 1 when PageNo is 0); 1 on success as above.
 int OnLoadTIFFFileChanged(EngineContext& ctx);
+// The page scan's load of page CurrentPage of LoadTIFFFile: the areas are checked, cropped
+// and armed as by a load of that page, so an area whose rectangle misses it keeps 0x40. On
+// failure the areas are left as they are (unarmed by the scan); 1 on success.
+int LoadScannedTiffPage(EngineContext& ctx);
 
 }  // namespace vistrel

@@ -171,22 +171,27 @@ bool ReadTiffDirectory(TiffReaderState& t, std::FILE* f, uint32_t ifd, uint32_t 
     return true;
 }
 
-// Decides the page's layout, refusing a page that lacks a tag it needs or whose layout would
-// not be stored exactly (16-bit samples, alpha, separate planes, CCITT of more than one bit).
-bool ChooseTiffLayout(TiffReaderState& t, std::FILE* f, const TiffPageEntries& pe, TiffLayout& layout) {
+// Checks the page's size and compression and takes its BitsPerSample. An LZW page goes to
+// libtiff's RGBA reader, which judges its layout itself: only its first sample's bits are kept.
+bool CheckTiffPage(TiffReaderState& t, std::FILE* f, const TiffPageEntries& pe) {
     if (t.Width < 1 || t.Width > kMaxImageWidth || t.Height < 1 || t.Height > kMaxImageHeight) return false;
     if (t.Compression != kCompressionNone && t.Compression != kCompressionGroup3 &&
         t.Compression != kCompressionGroup4 && t.Compression != kCompressionLzw)
         return false;
-    if (t.Photometric < 0 || pe.StripOffsets.Count == 0) return false;
+    if (pe.BitsPerSample.Count == 0) return true;
+    uint32_t bits[kMaxBitsValues];
+    const uint32_t n = t.Compression == kCompressionLzw ? 1 : pe.BitsPerSample.Count;
+    if (n > kMaxBitsValues || !TiffReadOffsets(t, f, pe.BitsPerSample, n, bits)) return false;
+    if (!std::all_of(bits, bits + n, [&](uint32_t b) { return b == bits[0]; })) return false;
+    t.BitsPerSample = static_cast<int>(bits[0]);
+    return true;
+}
 
-    if (pe.BitsPerSample.Count) {
-        uint32_t bits[kMaxBitsValues];
-        const uint32_t n = pe.BitsPerSample.Count;
-        if (n > kMaxBitsValues || !TiffReadOffsets(t, f, pe.BitsPerSample, n, bits)) return false;
-        if (!std::all_of(bits, bits + n, [&](uint32_t b) { return b == bits[0]; })) return false;
-        t.BitsPerSample = static_cast<int>(bits[0]);
-    }
+// Decides the layout of a page this reader or the CCITT path reads, refusing a page that
+// lacks a tag it needs or whose layout would not be stored exactly (16-bit samples, alpha,
+// separate planes, CCITT of more than one bit).
+bool ChooseTiffLayout(const TiffReaderState& t, const TiffPageEntries& pe, TiffLayout& layout) {
+    if (t.Photometric < 0 || pe.StripOffsets.Count == 0) return false;
 
     const bool ccitt = t.Compression == kCompressionGroup3 || t.Compression == kCompressionGroup4;
     const int bits = t.BitsPerSample;
@@ -398,9 +403,11 @@ int LoadTiffImage(EngineContext& ctx, const char* path) {
     TiffLayout layout = TiffLayout::Grey;
     if (!ReadTiffHeader(t, file.get(), first) ||
         !FindTiffDirectory(t, file.get(), first, page, ifd, entries) ||
-        !ReadTiffDirectory(t, file.get(), ifd, entries, pe) || !ChooseTiffLayout(t, file.get(), pe, layout) ||
-        !ReadStripOffsets(t, file.get(), pe.StripOffsets, layout) ||
-        (layout == TiffLayout::Palette && !ReadColorMap(t, file.get(), pe.ColorMap)))
+        !ReadTiffDirectory(t, file.get(), ifd, entries, pe) || !CheckTiffPage(t, file.get(), pe))
+        return 0;
+    if (t.Compression != kCompressionLzw &&
+        (!ChooseTiffLayout(t, pe, layout) || !ReadStripOffsets(t, file.get(), pe.StripOffsets, layout) ||
+         (layout == TiffLayout::Palette && !ReadColorMap(t, file.get(), pe.ColorMap))))
         return 0;
 
     CropPlan plan;

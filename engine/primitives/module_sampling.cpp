@@ -7,7 +7,7 @@
 #include "engine/context.h"
 #include "engine/primitives/pixel_access.h"
 #include "engine/primitives/saturate.h"
-#include "symbologies/qr/qr_timing_coords.h"
+#include "symbologies/qr/timing/qr_timing_coords.h"
 
 namespace vistrel {
 

@@ -5,11 +5,11 @@
 
 #include "engine/context.h"
 #include "symbologies/linear/linear_reader.h"
-#include "symbologies/qr/qr_candidates.h"
-#include "symbologies/qr/qr_finder_search.h"
-#include "symbologies/qr/qr_join.h"
-#include "symbologies/qr/qr_micro_candidates.h"
-#include "symbologies/qr/qr_pair_candidates.h"
+#include "symbologies/qr/routes/qr_candidates.h"
+#include "symbologies/qr/finder/qr_finder_search.h"
+#include "symbologies/qr/decode/qr_join.h"
+#include "symbologies/qr/routes/qr_micro_candidates.h"
+#include "symbologies/qr/routes/qr_pair_candidates.h"
 
 namespace vistrel {
 

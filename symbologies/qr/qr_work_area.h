@@ -5,7 +5,7 @@
 #include "engine/primitives/lines.h"
 #include "engine/primitives/quad_curve.h"
 #include "engine/primitives/module_sampling.h"
-#include "symbologies/qr/qr_join.h"
+#include "symbologies/qr/decode/qr_join.h"
 #include "symbologies/qr/qr_tables.h"
 
 namespace vistrel {

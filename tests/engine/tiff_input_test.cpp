@@ -108,6 +108,17 @@ INSTANTIATE_TEST_SUITE_P(
         PageCase{"WriterLittleEndian", false, [](auto& d, auto& p) { return Write(d, {GreyPage(p)}); }},
         PageCase{"WriterBigEndian", false, [](auto& d, auto& p) { return Write(d, {GreyPage(p)}, {true}); }},
         PageCase{"TiffcpLzw", false, [](auto& d, auto& p) { return Tiffcp(d, {GreyPage(p)}, "-c lzw"); }},
+        PageCase{"ConvertLzw16Bit", false,
+                 [](auto& d, auto& p) { return Convert(d, p, true, "-depth 16 -compress LZW"); }},
+        // A 16-bit grey PNG with alpha becomes a 16-bit grey page with an alpha sample.
+        PageCase{"ConvertLzw16BitGreyAlphaFromPng", false,
+                 [](auto& d, auto& p) {
+                     WritePnm(d.Path("src.pgm"), p, true);
+                     EXPECT_TRUE(RunTool("convert " + d.Path("src.pgm") + " -depth 16 -alpha on PNG64:" +
+                                         d.Path("in.png")));
+                     EXPECT_TRUE(RunTool("convert " + d.Path("in.png") + " -compress LZW " + d.Path("out.tif")));
+                     return d.Path("out.tif");
+                 }},
         PageCase{"Convert1Bit", true,
                  [](auto& d, auto& p) { return Convert(d, p, true, "-depth 1 -compress none"); }},
         PageCase{"ConvertGroup4", true,
@@ -190,6 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
                    [](auto& d, auto& p) { return Convert(d, p, false, "-depth 8 -compress none"); }},
         ColourCase{"ConvertLzwRgb",
                    [](auto& d, auto& p) { return Convert(d, p, false, "-depth 8 -compress LZW"); }},
+        ColourCase{"ConvertLzwRgba",
+                   [](auto& d, auto& p) { return Convert(d, p, false, "-depth 8 -alpha on -compress LZW"); }},
+        ColourCase{"ConvertLzw16BitRgb",
+                   [](auto& d, auto& p) { return Convert(d, p, false, "-depth 16 -compress LZW"); }},
         ColourCase{"ConvertPalette",
                    [](auto& d, auto& p) { return Convert(d, p, false, "-type Palette -compress none"); }},
         // The colour-map values' low bytes differ from the high ones: only value >> 8 is right.
@@ -272,10 +287,13 @@ protected:
         ctx->Readers.QrResetAndFindFinders = OneCandidate;
         ctx->Readers.QrTryCandidates = DecodeBlackPage;
     }
-    std::string Pages(const std::vector<uint8_t>& greys, const TiffOptions& o = {}) {
+    // Pages of one grey each, 16 x 8 pixels unless a width is given.
+    std::string Pages(const std::vector<uint8_t>& greys, const TiffOptions& o = {},
+                      const std::vector<int>& widths = {}) {
         std::vector<TiffPage> pages;
-        for (uint8_t g : greys) {
-            Picture p{16, 8, std::vector<uint8_t>(16 * 8 * 3, g)};
+        for (size_t i = 0; i < greys.size(); ++i) {
+            const int w = i < widths.size() ? widths[i] : 16;
+            Picture p{w, 8, std::vector<uint8_t>(static_cast<size_t>(w) * 8 * 3, greys[i])};
             pages.push_back(GreyPage(p));
         }
         return Write(dir, pages, o);
@@ -296,6 +314,24 @@ TEST_F(TiffPageScan, ScanWithoutSymbolEndsAtTheLastPage) {
     EXPECT_EQ(ctx->Status.ErrorStatusWord[0], kErrNothingFound);
     SetStart(*ctx, 0);
     EXPECT_EQ(ctx->Status.ErrorStatusWord[0], kErrNoImage);
+}
+
+// Area 1 covers columns 8..15: page 2, 4 pixels wide, misses it as a load of page 2 would;
+// page 3 is wide again and the area reads there.
+TEST_F(TiffPageScan, PageTooSmallForAnAreaGivesItTheRectangleError) {
+    ctx->Settings.AreaNum = 2;
+    ctx->Settings.DcdStrColPos[1] = 8;
+    ASSERT_EQ(LoadTiff(*ctx, Pages({255, 255}, {}, {16, 4}), 0), 1);
+    SetStart(*ctx, 0);
+    EXPECT_EQ(ctx->Status.ErrorStatusWord[0], kErrNothingFound);
+    EXPECT_EQ(ctx->Status.ErrorStatusWord[1], kErrRectangle);
+
+    ASSERT_EQ(LoadTiff(*ctx, Pages({255, 255, 0}, {}, {16, 4, 16}), 0), 1);
+    SetStart(*ctx, 0);
+    for (int a = 0; a < 2; ++a) {
+        EXPECT_EQ(ctx->Status.StatusWord[a], 1) << a;
+        EXPECT_EQ(ctx->InfData[a][0][22], 3) << a;
+    }
 }
 
 TEST_F(TiffPageScan, LoopingDirectoryChainEndsTheScan) {

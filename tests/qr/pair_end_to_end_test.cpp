@@ -8,9 +8,9 @@
 
 #include "engine/context.h"
 #include "engine/driver.h"
-#include "symbologies/qr/qr_pair_candidates.h"
+#include "symbologies/qr/routes/qr_pair_candidates.h"
 #include "symbologies/qr/qr_reader.h"
-#include "symbologies/qr/qr_version_pair.h"
+#include "symbologies/qr/decode/qr_version_pair.h"
 #include "tests/support/prep_fixtures.h"
 #include "tests/support/qr_fixtures.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/context.h"
-#include "symbologies/qr/qr_codewords.h"
+#include "symbologies/qr/decode/qr_codewords.h"
 #include "tests/support/rs_encoder.h"
 #include "tests/support/zint_dump.h"
 

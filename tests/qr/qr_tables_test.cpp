@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/context.h"
-#include "symbologies/qr/qr_codewords.h"
+#include "symbologies/qr/decode/qr_codewords.h"
 #include "symbologies/qr/qr_tables.h"
 
 namespace vistrel {
