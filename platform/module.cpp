@@ -15,14 +15,17 @@ HINSTANCE AfxGetInstanceHandle() { return &AfxGetModuleState()->m_instance; }
 
 HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
 
-void AfxOleLockApp() { ++AfxGetModuleState()->m_nObjectCount; }
+void AfxOleLockApp() { AfxGetModuleState()->m_nObjectCount.fetch_add(1, std::memory_order_relaxed); }
 
+// An unlock without a lock leaves the count at zero.
 void AfxOleUnlockApp() {
-    LONG& count = AfxGetModuleState()->m_nObjectCount;
-    if (count > 0) --count;
+    std::atomic<LONG>& count = AfxGetModuleState()->m_nObjectCount;
+    LONG n = count.load(std::memory_order_relaxed);
+    while (n > 0 && !count.compare_exchange_weak(n, n - 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+    }
 }
 
-bool AfxOleCanExitApp() { return AfxGetModuleState()->m_nObjectCount == 0; }
+bool AfxOleCanExitApp() { return AfxGetModuleState()->m_nObjectCount.load(std::memory_order_acquire) == 0; }
 
 CRegistry* AfxGetRegistry() { return AfxGetModuleState()->m_registry; }
 
@@ -49,6 +52,7 @@ std::string AfxGetModuleFileName() {
 }
 
 bool CTypeLibCache::Lookup(LCID lcid, ITypeLib** pptlib) {
+    const std::lock_guard<std::mutex> hold(m_lock);
     if (!m_ptlib || m_lcid != lcid) return false;
     m_ptlib->AddRef();
     *pptlib = m_ptlib;
@@ -57,15 +61,17 @@ bool CTypeLibCache::Lookup(LCID lcid, ITypeLib** pptlib) {
 
 void CTypeLibCache::Cache(LCID lcid, ITypeLib* ptlib) {
     if (ptlib) ptlib->AddRef();
-    Unlock();
-    m_ptlib = ptlib;
-    m_lcid = lcid;
+    ITypeLib* previous = nullptr;
+    {
+        const std::lock_guard<std::mutex> hold(m_lock);
+        previous = m_ptlib;
+        m_ptlib = ptlib;
+        m_lcid = lcid;
+    }
+    if (previous) previous->Release();
 }
 
-void CTypeLibCache::Unlock() {
-    if (m_ptlib) m_ptlib->Release();
-    m_ptlib = nullptr;
-}
+void CTypeLibCache::Unlock() { Cache(0, nullptr); }
 
 COleControlModule::COleControlModule(const ResourceTable& resources) {
     AfxGetModuleState()->m_instance.Resources = &resources;

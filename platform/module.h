@@ -2,7 +2,9 @@
 // objects and locks that decides whether it can be unloaded, the registry its
 // self-registration writes, and its type-library cache.
 #pragma once
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "platform/guid.h"
@@ -13,7 +15,7 @@ class COleObjectFactory;
 class CDialog;
 struct ITypeLib;
 
-// Holds the type library last loaded for a locale.
+// Holds the type library last loaded for a locale; controls on several threads share it.
 class CTypeLibCache {
 public:
     CTypeLibCache() = default;
@@ -27,6 +29,7 @@ public:
     void Unlock();
 
 private:
+    std::mutex m_lock;
     ITypeLib* m_ptlib = nullptr;
     LCID m_lcid = 0;
 };
@@ -34,7 +37,7 @@ private:
 struct AFX_MODULE_STATE {
     ModuleInstance m_instance{nullptr};
     COleObjectFactory* m_factoryList = nullptr;
-    LONG m_nObjectCount = 0;  // live objects and server locks
+    std::atomic<LONG> m_nObjectCount{0};  // live objects and server locks, of every thread
     CTypeLibCache m_typeLibCache;
     CRegistry m_ownRegistry;  // used until AfxSetRegistry names another
     CRegistry* m_registry = &m_ownRegistry;

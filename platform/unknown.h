@@ -1,5 +1,7 @@
 // IUnknown and the framework's reference-counted object base.
 #pragma once
+#include <atomic>
+
 #include "platform/guid.h"
 
 inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -28,7 +30,8 @@ struct CRuntimeClass {
 
 // The base of every framework object handed out through COM: one reference count, starting
 // at 1 for the creator, and QueryInterface over the interfaces a class names in
-// GetInterface. A class with more interfaces than IUnknown implements the three IUnknown
+// GetInterface. The count is atomic (the interlocked count of a COM object): a class factory
+// is one object that every thread of a host creates its controls through. A class with more interfaces than IUnknown implements the three IUnknown
 // methods once, forwarding to the Internal functions.
 class CCmdTarget : public IUnknown {
 public:
@@ -42,7 +45,7 @@ public:
     ULONG Release() override { return InternalRelease(); }
 
     HRESULT InternalQueryInterface(REFIID riid, void** ppvObject);
-    ULONG InternalAddRef() { return ++m_dwRef; }
+    ULONG InternalAddRef() { return m_dwRef.fetch_add(1, std::memory_order_relaxed) + 1; }
     ULONG InternalRelease();
 
     virtual const CRuntimeClass* GetRuntimeClass() const;
@@ -54,5 +57,5 @@ protected:
     virtual void OnFinalRelease() { delete this; }
 
 private:
-    ULONG m_dwRef = 1;
+    std::atomic<ULONG> m_dwRef{1};
 };
