@@ -15,13 +15,13 @@ void* COleControl::GetInterface(REFIID riid) {
 
 void COleControl::InitializeIIDs(const IID* piidPrimary, const IID*) { m_piidPrimary = piidPrimary; }
 
-HRESULT COleControl::GetTypeInfoCount(UINT* pctinfo) {
+HRESULT STDMETHODCALLTYPE COleControl::GetTypeInfoCount(UINT* pctinfo) {
     if (!pctinfo) return E_POINTER;
     *pctinfo = GetTypeInfoCount();
     return S_OK;
 }
 
-HRESULT COleControl::GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) {
+HRESULT STDMETHODCALLTYPE COleControl::GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) {
     if (!ppTInfo) return E_POINTER;
     *ppTInfo = nullptr;
     if (iTInfo >= GetTypeInfoCount() || !m_piidPrimary) return DISP_E_BADINDEX;
@@ -37,11 +37,11 @@ HRESULT COleControl::GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) {
     return hr;
 }
 
-HRESULT COleControl::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
+HRESULT STDMETHODCALLTYPE COleControl::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
     return DispatchGetIDsOfNames(*GetDispatchMap(), riid, rgszNames, cNames, rgDispId);
 }
 
-HRESULT COleControl::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags, DISPPARAMS* pDispParams,
+HRESULT STDMETHODCALLTYPE COleControl::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags, DISPPARAMS* pDispParams,
                             VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {
     AddRef();  // the member may release the last outside reference
     const HRESULT hr =
@@ -61,7 +61,7 @@ const CLSID* COleControl::GetPropPageIDs(ULONG& cPropPages) {
     return nullptr;
 }
 
-HRESULT COleControl::GetPages(CAUUID* pPages) {
+HRESULT STDMETHODCALLTYPE COleControl::GetPages(CAUUID* pPages) {
     if (!pPages) return E_POINTER;
     ULONG count = 0;
     const CLSID* ids = GetPropPageIDs(count);
@@ -92,8 +92,8 @@ BOOL COleControl::SetControlSize(int cx, int cy) {
 HRESULT COleControl::GetUserType(DWORD, BSTR* pszUserType) {
     if (!pszUserType) return E_POINTER;
     *pszUserType = nullptr;
-    const char* name = FindStringResource(AfxGetResourceHandle(), GetUserTypeNameID());
-    if (!name) return E_FAIL;
+    std::string name;
+    if (!LoadResourceString(AfxGetResourceHandle(), GetUserTypeNameID(), &name)) return E_FAIL;
     *pszUserType = AnsiToBstr(name);
     return *pszUserType ? S_OK : E_OUTOFMEMORY;
 }

@@ -10,6 +10,7 @@
 #include "platform/prop_exchange.h"
 #include "platform/typelib.h"
 
+#ifndef _WIN32
 inline constexpr IID IID_ISpecifyPropertyPages = {
     0xB196B28B, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 
@@ -33,25 +34,28 @@ constexpr DWORD OLEMISC_ACTIVATEWHENVISIBLE = 0x100;
 constexpr DWORD OLEMISC_SETCLIENTSITEFIRST = 0x20000;
 constexpr DWORD DVASPECT_CONTENT = 1;
 constexpr DWORD USERCLASSTYPE_FULL = 1;
+#endif
 
 class COleControl : public CCmdTarget, public IDispatch, public ISpecifyPropertyPages {
 public:
     COleControl();
     ~COleControl() override;
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override { return InternalQueryInterface(riid, ppv); }
-    ULONG AddRef() override { return InternalAddRef(); }
-    ULONG Release() override { return InternalRelease(); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override { return InternalQueryInterface(riid, ppv); }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InternalAddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return InternalRelease(); }
 
     // IDispatch.
-    HRESULT GetTypeInfoCount(UINT* pctinfo) override;
-    HRESULT GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
-    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid, DISPID* rgDispId) override;
-    HRESULT Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags, DISPPARAMS* pDispParams,
-                   VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
+                                            DISPID* rgDispId) override;
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID dispIdMember, REFIID riid, LCID lcid, WORD wFlags,
+                                     DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                                     UINT* puArgErr) override;
 
     // ISpecifyPropertyPages: the pages GetPropPageIDs names.
-    HRESULT GetPages(CAUUID* pPages) override;
+    HRESULT STDMETHODCALLTYPE GetPages(CAUUID* pPages) override;
 
     // What a container uses.
     BOOL GetControlSize(int* pcx, int* pcy) const;
@@ -61,7 +65,7 @@ public:
     // The type name (string GetUserTypeNameID) as a new BSTR.
     HRESULT GetUserType(DWORD dwFormOfType, BSTR* pszUserType);
     HRESULT GetMiscStatus(DWORD dwAspect, DWORD* pdwStatus);
-    virtual HRESULT GetClassID(LPCLSID pClsid) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetClassID(LPCLSID pClsid) = 0;
     // Persistence: a new control (OnResetState), and saved state written and read back.
     void InitNew() { OnResetState(); }
     void SaveState(CPropertyBag& bag);

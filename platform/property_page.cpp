@@ -3,8 +3,7 @@
 #include "platform/module.h"
 
 COlePropertyPage::COlePropertyPage(UINT idDlg, UINT idCaption) : CDialog(idDlg) {
-    const char* caption = FindStringResource(AfxGetResourceHandle(), idCaption);
-    if (caption) m_caption = caption;
+    LoadResourceString(AfxGetResourceHandle(), idCaption, &m_caption);
     AfxOleLockApp();
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/guid.h"
 
+#ifndef _WIN32
 inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 struct IUnknown {
@@ -18,6 +19,7 @@ protected:
 // The task allocator that COM callers free returned memory blocks with.
 void* CoTaskMemAlloc(size_t cb);
 void CoTaskMemFree(void* pv);
+#endif
 
 class CCmdTarget;
 
@@ -31,8 +33,9 @@ struct CRuntimeClass {
 // The base of every framework object handed out through COM: one reference count, starting
 // at 1 for the creator, and QueryInterface over the interfaces a class names in
 // GetInterface. The count is atomic (the interlocked count of a COM object): a class factory
-// is one object that every thread of a host creates its controls through. A class with more interfaces than IUnknown implements the three IUnknown
-// methods once, forwarding to the Internal functions.
+// is one object that every thread of a host creates its controls through. A class with more
+// interfaces than IUnknown implements the three IUnknown methods once, forwarding to the
+// Internal functions.
 class CCmdTarget : public IUnknown {
 public:
     CCmdTarget() = default;
@@ -40,9 +43,11 @@ public:
     CCmdTarget& operator=(const CCmdTarget&) = delete;
     virtual ~CCmdTarget() = default;
 
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override { return InternalQueryInterface(riid, ppvObject); }
-    ULONG AddRef() override { return InternalAddRef(); }
-    ULONG Release() override { return InternalRelease(); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
+        return InternalQueryInterface(riid, ppvObject);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InternalAddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return InternalRelease(); }
 
     HRESULT InternalQueryInterface(REFIID riid, void** ppvObject);
     ULONG InternalAddRef() { return m_dwRef.fetch_add(1, std::memory_order_relaxed) + 1; }

@@ -10,11 +10,13 @@
 // integer, anything else as text); any other argument is an image (*.bmp, *.tif, *.tiff, or
 // a binary 8-bit *.pgm handed over in memory), after which Start is written with 0 and the
 // results of every area are printed: labelled text for people (--records adds the raw
-// fields of every result record), or one JSON line per image with --json. --registry
-// creates the control from its ProgID as registered in REGFILE; --register and
-// --unregister run the module's self-registration against REGFILE; --help lists the
-// writable properties from the control's type library. Exit status: 0 when every dispatch call succeeded, 1 when one failed,
-// 2 on a usage error. Messages go to standard error.
+// fields of every result record), or one JSON line per image with --json; --help lists the
+// writable properties from the control's type library. --registry creates the control from
+// its ProgID as registered in REGFILE; --register and --unregister run the module's
+// self-registration against REGFILE (options of the stand-in build only: on Windows the
+// control is registered with regsvr32, and vistrel.exe holds its own copy of it). Exit
+// status: 0 when every dispatch call succeeded, 1 when one failed, 2 on a usage error.
+// Messages go to standard error.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -51,10 +53,15 @@ constexpr int kExitUsage = 2;
 constexpr int kMaxWidth = 8192;
 constexpr int kMaxHeight = 10240;
 
+#ifdef _WIN32
+const char kUsage[] =
+    "usage: vistrel [--json] [--records] ARG...\n"
+#else
 const char kUsage[] =
     "usage: vistrel [--json] [--records] [--registry REGFILE] ARG...\n"
     "       vistrel --register REGFILE\n"
     "       vistrel --unregister REGFILE\n"
+#endif
     "       vistrel --help\n"
     "ARG is Name=Value (a property write) or an image: *.bmp, *.tif, *.tiff, or binary 8-bit *.pgm\n";
 
@@ -65,8 +72,10 @@ const char kOptions[] =
     "Options:\n"
     "  --json               one JSON line per image, for scripts\n"
     "  --records            also print the 23 fields of every result record\n"
+#ifndef _WIN32
     "  --registry REGFILE   create the control from its ProgID as registered in REGFILE\n"
     "  --register REGFILE   register the control in REGFILE (--unregister removes it)\n"
+#endif
     "  --help               this text\n";
 
 const char kExamples[] =
@@ -324,10 +333,17 @@ private:
         }
         Check(m_control.PutLong("MemSizeX", image.Width), path + ": MemSizeX");
         Check(m_control.PutLong("MemSizeY", image.Height), path + ": MemSizeY");
+        // MemAddr is as wide as a pointer.
         VARIANT address;
         VariantInit(&address);
-        address.vt = VT_I8;
-        address.llVal = reinterpret_cast<intptr_t>(image.Pixels.data());
+        const intptr_t pixels = reinterpret_cast<intptr_t>(image.Pixels.data());
+        if (sizeof pixels == 8) {
+            address.vt = VT_I8;
+            address.llVal = pixels;
+        } else {
+            address.vt = VT_I4;
+            address.lVal = static_cast<LONG>(pixels);
+        }
         Check(m_control.PutProperty("MemAddr", address), path + ": MemAddr");
         m_image = std::move(image);  // the vector's buffer moves with it
         return true;
@@ -428,6 +444,7 @@ private:
     bool m_failed = false;
 };
 
+#ifndef _WIN32
 // Self-registration against a registry file; 0 on success.
 int RunRegistration(const std::string& file, bool reg) {
     CFileRegistry registry(file);
@@ -470,6 +487,7 @@ HRESULT FindControlClass(CFileRegistry* registry, const std::string& file, CLSID
     }
     return S_OK;
 }
+#endif
 
 IDispatch* CreateControl(REFCLSID clsid) {
     IClassFactory* factory = nullptr;
@@ -564,13 +582,17 @@ bool PropertyTable(IDispatch* control, std::string* out) {
 IDispatch* CreateControl(REFCLSID clsid);
 
 // --help: the usage, the options, the writable properties from the control's own type
-// library (registered in a scratch registry, as an installer would register it) and two
-// examples.
+// library and two examples. The stand-in registers the module in a scratch registry first,
+// as an installer would; on Windows the registered DLL's type library serves.
 int Help() {
+#ifndef _WIN32
     CRegistry scratch;
     AfxSetRegistry(&scratch);
-    std::string table;
     IDispatch* control = SUCCEEDED(DllRegisterServer()) ? CreateControl(CLSID_Vistrel) : nullptr;
+#else
+    IDispatch* control = CreateControl(CLSID_Vistrel);
+#endif
+    std::string table;
     const bool listed = control && PropertyTable(control, &table);
     if (control) control->Release();
     AfxSetRegistry(nullptr);
@@ -593,13 +615,17 @@ int Usage(const std::string& problem) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+#ifndef _WIN32
     if (!args.empty() && (args[0] == "--register" || args[0] == "--unregister")) {
         if (args.size() != 2) return Usage(args[0] + " takes one registry file");
         return RunRegistration(args[1], args[0] == "--register");
     }
+#endif
 
     bool json = false, records = false;
+#ifndef _WIN32
     std::string registryFile;
+#endif
     size_t i = 0;
     for (; i < args.size() && args[i].compare(0, 2, "--") == 0; ++i) {
         if (args[i] == "--help") {
@@ -608,8 +634,10 @@ int main(int argc, char** argv) {
             json = true;
         } else if (args[i] == "--records") {
             records = true;
+#ifndef _WIN32
         } else if (args[i] == "--registry" && i + 1 < args.size()) {
             registryFile = args[++i];
+#endif
         } else {
             return Usage("unknown option " + args[i]);
         }
@@ -621,11 +649,15 @@ int main(int argc, char** argv) {
             return Usage(args[k] + ": neither Name=Value nor a .bmp, .tif, .tiff or .pgm image");
     }
 
+#ifdef _WIN32
+    IDispatch* control = CreateControl(CLSID_Vistrel);
+#else
     CFileRegistry registry(registryFile);
     CLSID clsid;
     IDispatch* control = nullptr;
     if (SUCCEEDED(FindControlClass(registryFile.empty() ? nullptr : &registry, registryFile, &clsid)))
         control = CreateControl(clsid);
+#endif
     if (!control) {
         AfxSetRegistry(nullptr);
         return kExitFailed;
