@@ -59,7 +59,7 @@ std::string AfxGetModuleFileName() {
 }
 
 bool CTypeLibCache::Lookup(LCID lcid, ITypeLib** pptlib) {
-    const std::lock_guard<std::mutex> hold(m_lock);
+    const Hold hold(m_lock);
     if (!m_ptlib || m_lcid != lcid) return false;
     m_ptlib->AddRef();
     *pptlib = m_ptlib;
@@ -70,7 +70,7 @@ void CTypeLibCache::Cache(LCID lcid, ITypeLib* ptlib) {
     if (ptlib) ptlib->AddRef();
     ITypeLib* previous = nullptr;
     {
-        const std::lock_guard<std::mutex> hold(m_lock);
+        const Hold hold(m_lock);
         previous = m_ptlib;
         m_ptlib = ptlib;
         m_lcid = lcid;

@@ -4,7 +4,6 @@
 #pragma once
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <string>
 
 #include "platform/guid.h"
@@ -29,7 +28,22 @@ public:
     void Unlock();
 
 private:
-    std::mutex m_lock;
+    // A spin lock (the mingw-w64 runtime of the Windows build has no std::mutex); it is held
+    // only to swap a pointer.
+    class Hold {
+    public:
+        explicit Hold(std::atomic_flag& f) : m_f(f) {
+            while (m_f.test_and_set(std::memory_order_acquire)) {
+            }
+        }
+        ~Hold() { m_f.clear(std::memory_order_release); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        std::atomic_flag& m_f;
+    };
+    std::atomic_flag m_lock = ATOMIC_FLAG_INIT;
     ITypeLib* m_ptlib = nullptr;
     LCID m_lcid = 0;
 };

@@ -14,7 +14,9 @@ if [ "${1:-}" = "--target" ]; then
   shift 2
 fi
 
-packages=(g++ cmake make pkg-config libtiff-dev libgtest-dev zint imagemagick libtiff-tools python3)
+# VISTREL_EXTRA_PACKAGES adds packages a caller needs besides these (tools/fuzz: clang).
+packages=(g++ cmake make pkg-config libtiff-dev libgtest-dev zint imagemagick libtiff-tools python3
+  ${VISTREL_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
