@@ -27,7 +27,8 @@ target_link_libraries(vistrel_engine PUBLIC vistrel_tiff)
 
 # The framework's parts of platform/; the system provides what the stand-in's own
 # implementations of its types and functions give elsewhere, so those are not built.
-file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp)
+file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/platform/*.cpp ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp)
 foreach(standin bstr safearray variant typelib registry resources gdi dialog)
   list(REMOVE_ITEM PLATFORM_SOURCES ${CMAKE_SOURCE_DIR}/platform/${standin}.cpp)
 endforeach()
@@ -82,8 +83,11 @@ add_executable(vistrel ${CMAKE_SOURCE_DIR}/tools/vistrel_host.cpp ${CMAKE_SOURCE
 target_link_libraries(vistrel PRIVATE vistrel_control)
 
 # The clients the Wine tests run: a late-bound automation client that knows only the
-# ProgID, and a check of the DLL's type library against the control's dispatch map.
+# ProgID, a check of the DLL's type library against the control's dispatch map, and a
+# container that sites the control.
 add_executable(dispatch_client ${CMAKE_SOURCE_DIR}/tests/windows/dispatch_client.cpp)
 target_link_libraries(dispatch_client PRIVATE oleaut32 ole32 uuid)
 add_executable(typelib_check ${CMAKE_SOURCE_DIR}/tests/windows/typelib_check.cpp)
 target_link_libraries(typelib_check PRIVATE vistrel_control)
+add_executable(container ${CMAKE_SOURCE_DIR}/tests/windows/container.cpp)
+target_link_libraries(container PRIVATE oleaut32 ole32 uuid user32 gdi32)

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/ole_control.h"
 #include "platform/typelib.h"
 
 #ifndef _WIN32
@@ -83,7 +84,10 @@ void CTypeLibCache::Unlock() { Cache(0, nullptr); }
 #ifdef _WIN32
 COleControlModule::COleControlModule(const ResourceTable&) {}
 
-COleControlModule::~COleControlModule() { AfxGetModuleState()->m_typeLibCache.Unlock(); }
+COleControlModule::~COleControlModule() {
+    AfxGetModuleState()->m_typeLibCache.Unlock();
+    AfxUnregisterControlWindowClass();
+}
 #else
 COleControlModule::COleControlModule(const ResourceTable& resources) {
     AfxGetModuleState()->m_instance.Resources = &resources;

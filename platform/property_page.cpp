@@ -7,4 +7,10 @@ COlePropertyPage::COlePropertyPage(UINT idDlg, UINT idCaption) : CDialog(idDlg) 
     AfxOleLockApp();
 }
 
-COlePropertyPage::~COlePropertyPage() { AfxOleUnlockApp(); }
+COlePropertyPage::~COlePropertyPage() {
+#ifdef _WIN32
+    Deactivate();
+    SetPageSite(nullptr);
+#endif
+    AfxOleUnlockApp();
+}
