@@ -106,4 +106,24 @@ inline SAFEARRAY* GreyArray(Bytes& in, size_t size) {
     return array;
 }
 
+// Decodes a memory image read from the input: two little-endian words (width - 1 and
+// height - 1, each taken modulo 512), an option byte for the settings, then the grey pixels
+// row after row (white past the end of the input). `settings` writes the family and options.
+template <class Settings> void DecodeMemoryImage(const uint8_t* data, size_t size, Settings settings) {
+    Bytes in(data, size);
+    const LONG width = 1 + in.Word() % 512;
+    const LONG height = 1 + in.Word() % 512;
+    const uint8_t options = in.Byte();
+    SAFEARRAY* image = GreyArray(in, static_cast<size_t>(width) * height);
+    if (!image) return;
+    {
+        Control control;  // goes first: it holds the array locked
+        control.UseArray(image, width, height);
+        settings(control.Driver(), options);
+        control.Driver().PutLong("Start", 0);
+        control.ReadResults();
+    }
+    SafeArrayDestroy(image);
+}
+
 }  // namespace fuzz
