@@ -5,6 +5,7 @@
 
 #include "engine/context.h"
 #include "engine/primitives/fixed_trig.h"
+#include "symbologies/stacked/stacked_reader.h"
 
 namespace vistrel {
 
@@ -17,6 +18,7 @@ void LinearEngineInit(EngineContext& ctx) {
     ctx.Linear.LinearScanRowLimits[1] = g.ImageHeight - 1;
     ctx.Linear.CentreLine = g.ImageHeight / 2;
     FixedTrigInit(ctx);
+    StackedEngineInit(ctx);
 }
 
 void LinearImageReset(EngineContext& ctx) {
