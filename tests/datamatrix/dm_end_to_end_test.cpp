@@ -256,6 +256,21 @@ TEST_F(DmThroughControl, LargeModulesDecode) {
     }
 }
 
+// Images of a few blocks a side, too small for the area search to give a region.
+TEST_F(DmThroughControl, SymbolInASmallImageDecodes) {
+    struct Case {
+        int version, rows, scale, side;
+    } cases[] = {{2, 12, 2, 64}, {3, 14, 2, 72}, {4, 16, 3, 120}, {6, 20, 2, 90}};
+    for (const Case& c : cases) {
+        const std::string name = "small" + std::to_string(c.version) + "-" + std::to_string(c.side);
+        const GreyImage image = MakeSymbolImage(
+            name, "-b 71 --vers=" + std::to_string(c.version) + " --scale=" + std::to_string(c.scale) + " -d 'Tiny'",
+            c.side, c.side, 0);
+        EXPECT_EQ(Decode(image), "Tiny") << c.side;
+        EXPECT_EQ(Field(4), c.rows) << c.side;
+    }
+}
+
 TEST_F(DmThroughControl, NoSymbolGivesNothing) {
     GreyImage image(300, 200, 255);
     for (int y = 40; y < 160; ++y)
