@@ -73,8 +73,8 @@ int DispatchSymbologies(EngineContext& ctx) {
         }
         // An image of a few blocks a side yields no region clear of the last block row and
         // column, so no symbol in it could ever be read: the matrix reader, which needs no
-        // region of its own, then searches the whole area once.
-        if (!handed && (mask & 0x10) && !ctx.Trace.StopWord)
+        // region of its own, then searches the whole area once (when it has room for 8 modules).
+        if (!handed && (mask & 0x10) && !ctx.Trace.StopWord && g.LastColumn >= 7 && g.LastRow >= 7)
             r = readers.ReadDataMatrix(ctx, 0, g.LastColumn, 0, g.LastRow);
     }
     if (ctx.Trace.StopWord) return r;
