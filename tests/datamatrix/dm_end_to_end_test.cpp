@@ -271,6 +271,22 @@ TEST_F(DmThroughControl, SymbolInASmallImageDecodes) {
     }
 }
 
+// Rectangles whose clock tracks run close to the image border: the clock line keeps the
+// length of its solid side instead of being cut short to the room left past its last point.
+TEST_F(DmThroughControl, RectangleNearTheImageBorderDecodes) {
+    struct Case {
+        int version, rows, columns, w, h;
+    } cases[] = {{25, 8, 18, 130, 70}, {26, 8, 32, 220, 70}};
+    for (const Case& c : cases) {
+        const std::string name = "near-border" + std::to_string(c.version);
+        const GreyImage image =
+            MakeSymbolImage(name, "-b 71 --scale=3 --vers=" + std::to_string(c.version) + " -d 'abcd'", c.w, c.h, 0);
+        EXPECT_EQ(Decode(image), "abcd") << c.columns;
+        EXPECT_EQ(Field(4), c.rows) << c.columns;
+        EXPECT_EQ(Field(5), c.columns) << c.columns;
+    }
+}
+
 TEST_F(DmThroughControl, NoSymbolGivesNothing) {
     GreyImage image(300, 200, 255);
     for (int y = 40; y < 160; ++y)
