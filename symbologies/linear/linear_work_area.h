@@ -3,12 +3,14 @@
 #include <cstdint>
 
 #include "engine/work_buffer.h"
+#include "symbologies/linear/ean/ean_state.h"
 
 namespace vistrel {
 
 constexpr int kMultiBarEntries = 3;
 constexpr int kMultiBarFoundMax = 4;
 constexpr int kMultiBarSlotBytes = 100;
+constexpr int kLinearCharsMax = 256;  // characters of one linear symbol
 
 // One entry of the MultiBar list.
 struct MultiBarEntry {
@@ -58,6 +60,20 @@ struct LinearWorkArea {
     int MinInterleavedLength = 4;
     int MinCodabarLength = 3;
     int CentreLine = 0;
+
+    // Words every linear decoder shares (the decoder contract, road/linear_decoder.h).
+    uint8_t LinearChars[kLinearCharsMax] = {};
+    int LinearCharCount = 0;
+    int CharsThisTry = 0;
+    uint8_t ReadReversed = 0;    // 1 while the symbol is read from its stop end
+    int RunListRemaining = 0;    // elements left from the decoder's position
+    int LineStartElement = 0;    // index in the walked list of the candidate's first element
+    int SymbolElementCount = 0;  // the decoded symbol's length in elements
+    int ReadResult = 0;          // what the last ReadLine returned
+    int SymbolMayContinue = 0;   // the run list ends within reach of the symbol's last character
+    int LineStartsAtBorder = 0;  // leave to accept a missing quiet zone at the line's start
+
+    EanState Ean;
 
     // Work buffers of one area run.
     WorkBuffer<uint8_t> ScanGrey;         // ScanProfile grey samples, 2L

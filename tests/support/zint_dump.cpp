@@ -8,7 +8,7 @@
 
 namespace vistrel::fixtures {
 
-ModuleRows ZintDump(const std::string& options, const std::string& data) {
+ModuleRows ZintDumpRows(const std::string& options, const std::string& data) {
     char path[] = "/tmp/vistrel-zint-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) return {};
@@ -20,7 +20,7 @@ ModuleRows ZintDump(const std::string& options, const std::string& data) {
     const std::string command = "zint --dump " + options + " -i " + path + " 2>/dev/null";
     ModuleRows rows;
     if (FILE* p = popen(command.c_str(), "r")) {
-        char line[512];
+        char line[1024];
         while (std::fgets(line, sizeof line, p)) {
             std::vector<bool> row;
             for (const char* c = line; *c; ++c) {
@@ -33,6 +33,11 @@ ModuleRows ZintDump(const std::string& options, const std::string& data) {
         if (pclose(p) != 0) rows.clear();
     }
     std::remove(path);
+    return rows;
+}
+
+ModuleRows ZintDump(const std::string& options, const std::string& data) {
+    ModuleRows rows = ZintDumpRows(options, data);
     // Each row is padded to whole hex digits: keep as many modules as there are rows.
     for (auto& row : rows) row.resize(rows.size());
     return rows;
