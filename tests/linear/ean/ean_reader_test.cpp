@@ -78,9 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MainCase{"upca", "-b UPCA", "72527273070", "0725272730706", 'A', 59},
                       MainCase{"ean8", "-b EANX", "9638507", "96385074", 'B', 43},
                       MainCase{"upce", "-b UPCE", "0123456", "1234565", 'C', 33},
-                      MainCase{"upce_d6_0", "-b UPCE", "0654320", "6543201", 'C', 33},
-                      MainCase{"ean13_1s7s", "-b EANX", "171717171717", "1717171717172", 'A', 59},
-                      MainCase{"ean13_2s8s", "-b EANX", "282828282828", "2828282828283", 'A', 59}),
+                      MainCase{"upce_d6_0", "-b UPCE", "0654320", "6543208", 'C', 33},
+                      MainCase{"ean13_1s7s", "-b EANX", "171717171717", "1717171717178", 'A', 59},
+                      MainCase{"ean13_2s8s", "-b EANX", "282828282828", "2828282828284", 'A', 59}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EanReadLine, QuietZoneOfThreeModulesNeedsTheImageBorder) {
