@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/work_buffer.h"
+#include "symbologies/linear/databar/databar_state.h"
 #include "symbologies/linear/ean/ean_state.h"
 
 namespace vistrel {
@@ -74,6 +75,7 @@ struct LinearWorkArea {
     int LineStartsAtBorder = 0;  // leave to accept a missing quiet zone at the line's start
 
     EanState Ean;
+    DataBarState DataBar;
 
     // Work buffers of one area run.
     WorkBuffer<uint8_t> ScanGrey;         // ScanProfile grey samples, 2L

@@ -1,0 +1,32 @@
+// The GS1 DataBar decoders: ReadLine entries of the linear decoder contract
+// (road/linear_decoder.h) for DataBar Omnidirectional / Expanded, the segment store that
+// assembles stacked symbols from their rows, and the area reset.
+#pragma once
+#include <cstdint>
+
+namespace vistrel {
+
+struct EngineContext;
+struct DataBarSegmentSet;
+
+// ReadLine: reads the DataBar pairs from P on (the first finder within reach of P), files
+// them in the segment store and assembles the symbol from every row stored. The data length
+// when a symbol is complete (letter 'R'); 0 with DataBarPairsRead above 0 when pairs were
+// read but the symbol is not complete; -1 nothing.
+int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempts);
+
+// Reads the pairs of one line from P into `set`; the number of pairs.
+int DataBarLinePairs(const int* P, int remaining, int attempts, DataBarSegmentSet& set, int& firstElement);
+
+// Files a line's pairs: the index of an identical stored set (its repeat count raised),
+// else -1 (stored, replaced, or dropped).
+int DataBarStoreSegments(EngineContext& ctx, const DataBarSegmentSet& line);
+
+// Assembles a symbol from the stored sets: its data length in the current symbol's data, or
+// -1 while no consistent symbol can be built.
+int DataBarAssemble(EngineContext& ctx);
+
+// Per scan region: the DataBar words and the segment store to their start values.
+void DataBarAreaReset(EngineContext& ctx);
+
+}  // namespace vistrel
