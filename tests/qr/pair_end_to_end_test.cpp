@@ -35,10 +35,14 @@ std::string MessageFor(int version) {
 }
 
 // A zint symbol (level M) with the finder in one corner painted white, then turned by
-// ImageMagick. Empty when a tool fails.
-GreyImage CoveredSymbol(int version, Covered cover, int degrees, const std::string& data) {
+// ImageMagick and, when `warp` names an ImageMagick distortion, bent by it on a white
+// border. Empty when a tool fails.
+GreyImage CoveredSymbol(int version, Covered cover, int degrees, const std::string& data,
+                        const std::string& warp = "") {
     const int n = 4 * version + 17;
-    const std::string name = "pair-v" + std::to_string(version) + kCoverNames[cover] + std::to_string(degrees);
+    const std::string name = "pair-v" + std::to_string(version) + kCoverNames[cover] + std::to_string(degrees) +
+                             (warp.empty() ? "" : "-bent");
+    const std::string bend = warp.empty() ? "" : " -bordercolor white -border 40 -virtual-pixel white " + warp;
     const std::string png = FixtureDir() + "/" + name + ".png";
     const std::string pgm = FixtureDir() + "/" + name + ".pgm";
     const int near0 = kQuiet, near1 = kQuiet + 7 * kModule - 1;
@@ -51,7 +55,7 @@ GreyImage CoveredSymbol(int version, Covered cover, int degrees, const std::stri
     const std::string convert = "convert '" + png + "' -fill white -draw 'rectangle " +
                                 std::to_string(x0) + "," + std::to_string(y0) + " " + std::to_string(x1) +
                                 "," + std::to_string(y1) + "' -background white -rotate " +
-                                std::to_string(degrees) + " -colorspace Gray -depth 8 '" + pgm +
+                                std::to_string(degrees) + bend + " -colorspace Gray -depth 8 '" + pgm +
                                 "' >/dev/null 2>&1";
     if (std::system(zint.c_str()) != 0 || std::system(convert.c_str()) != 0) return {};
     return testing::ReadPgm(pgm);
@@ -98,6 +102,47 @@ std::vector<PairCase> AllCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(VersionsCoversTurns, TwoFinderSymbols, ::testing::ValuesIn(AllCases()));
+
+// Symbols of version 7 and up bent by a lens or around a cylinder: their alignment lines are
+// followed along the traced borders and the missing finder rebuilt from curves. The same
+// symbol straight reads through the straight grid.
+struct BentCase {
+    int version;
+    Covered cover;
+    const char* warp;
+};
+
+void PrintTo(const BentCase& c, std::ostream* os) {
+    *os << "v" << c.version << "-" << kCoverNames[c.cover] << " " << c.warp;
+}
+
+class BentTwoFinderSymbols : public ::testing::TestWithParam<BentCase> {};
+
+TEST_P(BentTwoFinderSymbols, DecodeToTheirData) {
+    const BentCase c = GetParam();
+    const std::string data = MessageFor(c.version);
+    for (const std::string& warp : {std::string(c.warp), std::string()}) {
+        const GreyImage image = CoveredSymbol(c.version, c.cover, 0, data, warp);
+        ASSERT_GT(image.Width, 0);
+        auto ctx = std::make_unique<EngineContext>();
+        testing::ArmMemoryImage(*ctx, image, 1);
+        SetStart(*ctx, 0);
+        EXPECT_EQ(ctx->Qr.QrCandidateRoute, 1) << warp;
+        ASSERT_EQ(ctx->Status.StatusWord[0], 1) << warp;
+        EXPECT_EQ(ctx->InfData[0][0][4], c.version);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(ctx->DecData[0]), data.size()), data) << warp;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LensAndCylinder, BentTwoFinderSymbols,
+    ::testing::Values(BentCase{7, kCoverTopRight, "-distort Barrel '0 0 0.1'"},
+                      BentCase{10, kCoverTopLeft, "-distort Barrel '0 0 0.1'"},
+                      BentCase{10, kCoverTopRight, "-distort Barrel '0 0 -0.1'"},
+                      BentCase{14, kCoverBottomLeft, "-distort Arc 20"},
+                      BentCase{20, kCoverTopLeft, "-distort Barrel '0 0 -0.1'"},
+                      BentCase{25, kCoverTopRight, "-distort Arc 20"},
+                      BentCase{20, kCoverBottomLeft, "-distort Barrel '0 0 -0.1'"}));
 
 // The role the pair plays follows from the finder that is missing.
 struct RoleCase {

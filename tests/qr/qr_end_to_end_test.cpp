@@ -124,6 +124,19 @@ TEST_F(QrThroughControl, TurnedSymbolsReportTheirRotation) {
     }
 }
 
+// Version 1 has no alignment pattern: when the corner where the finders' edge lines meet is
+// off (edges bowed by the lens), the retry traces the right and bottom edges to the corner.
+TEST_F(QrThroughControl, Version1WithBowedEdgesReadsOnTheTracedCorner) {
+    for (const char* barrel : {"0 0.2 0", "0.2 0 0", "0 0 -0.3"}) {
+        const std::string bmp = ZintQrBmp("bowed-v1", 1, 2, "Version one!",
+                                          "-bordercolor white -border 30 -virtual-pixel white -distort Barrel '" +
+                                              std::string(barrel) + "'",
+                                          "--scale=4");
+        ASSERT_FALSE(bmp.empty());
+        EXPECT_EQ(Decode(bmp), "Version one!") << barrel;
+    }
+}
+
 TEST_F(QrThroughControl, MirroredSymbolNeedsMirrorMode) {
     for (int version : {1, 7}) {
         const std::string bmp = ZintQrBmp("flop" + std::to_string(version), version, 2, "mirror image", "-flop");

@@ -16,6 +16,10 @@ ModuleRows ZintDump(const std::string& options, const std::string& data);
 // and stacked symbols, whose rows are not square).
 ModuleRows ZintDumpRows(const std::string& options, const std::string& data);
 
+// The modules of a linear symbol (`zint --dump <options>`, first row), true = dark, the
+// light padding after the last bar dropped. Empty when zint fails.
+std::vector<bool> ZintBarModules(const std::string& options, const std::string& data);
+
 // The transposed matrix (a mirrored symbol).
 ModuleRows Transposed(const ModuleRows& m);
 

@@ -8,12 +8,17 @@ namespace vistrel {
 
 struct EngineContext;
 struct DataBarSegmentSet;
+struct LineDecodeState;
 
 // ReadLine: reads the DataBar pairs from P on (the first finder within reach of P), files
 // them in the segment store and assembles the symbol from every row stored. The data length
 // when a symbol is complete (letter 'R'); 0 with DataBarPairsRead above 0 when pairs were
 // read but the symbol is not complete; -1 nothing.
 int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempts);
+
+int DataBarLimitedReadLine(EngineContext& ctx, const int* P, int remaining, int attempts);
+int DataBarContinueLine(EngineContext& ctx, const int* P, int count, int resumeIndex, uint8_t* keptEnd);
+int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
 
 // Reads the pairs of one line from P into `set`; the number of pairs.
 int DataBarLinePairs(const int* P, int remaining, int attempts, DataBarSegmentSet& set, int& firstElement);

@@ -6,6 +6,7 @@
 namespace vistrel {
 
 struct EngineContext;
+struct LineDecodeState;
 
 // ReadLine: EAN-13 / UPC-A, EAN-8 or UPC-E at P, in either direction; with attempts up to
 // 10 start positions 2 elements apart. The data length (digits in the current symbol's
@@ -37,6 +38,8 @@ void EanClearAddOnVotes(EngineContext& ctx);
 int EanCheckDigit(const uint8_t* digits, int n);
 // The UPC-A digits (12, as values) of the UPC-E digits d[0..5] with check digit k.
 void EanExpandUpcE(const uint8_t* d, int k, uint8_t* upcA);
+
+int LinearTryEanUpc(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
 
 
 }  // namespace vistrel

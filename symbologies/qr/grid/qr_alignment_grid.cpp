@@ -1,14 +1,18 @@
 #include "symbologies/qr/grid/qr_alignment_grid.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/context.h"
+#include "engine/primitives/line_trace.h"
 #include "engine/primitives/perspective.h"
 #include "engine/primitives/saturate.h"
 #include "symbologies/qr/grid/qr_alignment.h"
 #include "symbologies/qr/grid/qr_alignment_outer.h"
 #include "symbologies/qr/curvature/qr_curvature.h"
 #include "symbologies/qr/curvature/qr_curved_alignment.h"
+#include "symbologies/qr/corners/micro_qr_edge_trace.h"
 #include "symbologies/qr/corners/qr_edge_timing.h"
 #include "symbologies/qr/grid/qr_sampling_areas.h"
 #include "symbologies/qr/timing/qr_timing_lines.h"
@@ -211,7 +215,7 @@ void QrCopyCornersToGrid(EngineContext& ctx, int skip, int lines) {
     }
 }
 
-void QrFourthCorner(EngineContext& ctx, int n) {
+void QrFourthCorner(EngineContext& ctx, int n, int timing) {
     QrAlignmentSpacings(ctx, n);
     QrCopyCornersToGrid(ctx, 3, 4);
     QrFinderCornerSetList& s = ctx.Qr.QrFinderCornerSets;
@@ -219,8 +223,44 @@ void QrFourthCorner(EngineContext& ctx, int n) {
         Put(At(ctx, 3, 3), s.FourthCorner);
         return;
     }
-    QrFourthCornerByIntersection(ctx);
+    if (timing == 1)
+        QrFourthCornerByTimingLines(ctx, n);
+    else
+        QrFourthCornerByIntersection(ctx);
     s.FourthCorner = Pt(At(ctx, 3, 3));
+}
+
+void QrFourthCornerByTimingLines(EngineContext& ctx, int n) {
+    // Stored line steps of the two traces and the LineMidGrey selectors of the right edge
+    // (traced from the top-right corner) and the bottom edge (from the bottom-left corner).
+    constexpr int kTopRightToCorner = 1, kCornerToTopRight = 2;
+    constexpr int kBottomLeftToCorner = 3, kCornerToBottomLeft = 4;
+    constexpr int kSelectRightEdge = 2, kSelectBottomEdge = 3;
+    const ImagePoint topRight = Pt(At(ctx, 0, 3)), bottomLeft = Pt(At(ctx, 3, 0));
+    const ImagePoint estimate = Parallelogram(topRight, bottomLeft, Pt(At(ctx, 0, 0)));
+    Put(At(ctx, 3, 3), estimate);
+
+    LineStep* steps = ctx.Lines.StoredLineSteps;
+    if (LineStepSetup(topRight.x, topRight.y, estimate.x, estimate.y, steps[kTopRightToCorner]) != 0 ||
+        LineStepSetup(estimate.x, estimate.y, topRight.x, topRight.y, steps[kCornerToTopRight]) != 0 ||
+        LineStepSetup(bottomLeft.x, bottomLeft.y, estimate.x, estimate.y, steps[kBottomLeftToCorner]) != 0 ||
+        LineStepSetup(estimate.x, estimate.y, bottomLeft.x, bottomLeft.y, steps[kCornerToBottomLeft]) != 0)
+        return;
+    auto extent = [](ImagePoint a, ImagePoint b) {
+        return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
+    };
+    ctx.Lines.StoredLength1 = extent(topRight, Pt(At(ctx, 1, 3)));
+    ctx.Lines.StoredLength2 = extent(bottomLeft, Pt(At(ctx, 3, 1)));
+
+    // Each trace moves the working corner in place; a failed one is no error.
+    ImagePoint working = estimate;
+    ctx.Qr.StoredLineSelector = kSelectRightEdge;
+    QrTraceTimingLine(ctx, topRight, working, bottomLeft, kTopRightToCorner, kCornerToTopRight,
+                      kBottomLeftToCorner, kCornerToBottomLeft, n);
+    ctx.Qr.StoredLineSelector = kSelectBottomEdge;
+    QrTraceTimingLine(ctx, bottomLeft, working, topRight, kBottomLeftToCorner, kCornerToBottomLeft,
+                      kTopRightToCorner, kCornerToTopRight, n);
+    Put(At(ctx, 3, 3), working);
 }
 
 void QrFourthCornerByIntersection(EngineContext& ctx) {
@@ -354,7 +394,7 @@ int QrSetupGrid(EngineContext& ctx, int n, int& curvedModel, int variant) {
     for (auto& row : ctx.Qr.QrAlignmentPoints)
         for (QrGridPoint& g : row) g = QrGridPoint{0, 0, -1};
     if (n == kVersion1Size) {
-        QrFourthCorner(ctx, n);
+        QrFourthCorner(ctx, n, 0);
         return QrVersion1Grid(ctx);
     }
     const int r = QrAlignmentGrid(ctx, n, variant);

@@ -20,9 +20,14 @@ void QrAlignmentSpacings(EngineContext& ctx, int n);
 int QrGridLinePosition(const EngineContext& ctx, int k, int n);
 // Finder corners into the grid (status 0), all but finder `skip` (3 copies all three).
 void QrCopyCornersToGrid(EngineContext& ctx, int skip, int lines);
-// Version 1: the 4 x 4 grid from the finders and the fourth corner.
-void QrFourthCorner(EngineContext& ctx, int n);
+// Version 1: the 4 x 4 grid from the finders and the fourth corner [3][3], which the
+// two-finder route already knows; otherwise timing 1 traces it along the outer edges, timing
+// 0 takes the meeting point of the finders' edge lines.
+void QrFourthCorner(EngineContext& ctx, int n, int timing);
 void QrFourthCornerByIntersection(EngineContext& ctx);
+// [3][3] from the parallelogram of the three outer finder corners, moved by tracing the
+// right edge down from the top-right corner and the bottom edge across from the bottom-left.
+void QrFourthCornerByTimingLines(EngineContext& ctx, int n);
 // Alignment patterns of the first row (column) from finder 0 toward finder 2 (1).
 // 0, -1 (retry from the far side failed), -2 (no threshold).
 int QrAlignmentFirstRow(EngineContext& ctx, int n, float ratio);

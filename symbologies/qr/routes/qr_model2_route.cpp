@@ -38,8 +38,9 @@ int QrDecodeModel2(EngineContext& ctx) {
     if (r >= 0) return r;
 
     if (n == 21) {
-        // Version 1 has no alignment pattern: try again with the fourth corner of the grid.
-        QrFourthCorner(ctx, 21);
+        // Version 1 has no alignment pattern: try again with the fourth corner traced along
+        // the outer edges.
+        QrFourthCorner(ctx, 21, 1);
         if (QrVersion1Grid(ctx) != 0) return -1;
         r = QrReadModel2Data(ctx, sym.SymbolData);
         if (r >= 0) return r;

@@ -6,7 +6,7 @@
 
 #include "engine/context.h"
 #include "symbologies/linear/databar/databar_reader.h"
-#include "tests/support/linear_fixtures.h"
+#include "tests/support/row_widths.h"
 #include "tests/support/zint_dump.h"
 
 namespace vistrel {
