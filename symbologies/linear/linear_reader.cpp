@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/context.h"
+#include "symbologies/linear/ean/ean_road.h"
 #include "engine/primitives/fixed_trig.h"
 #include "symbologies/linear/road/linear_driver.h"
 
@@ -22,6 +23,7 @@ void LinearEngineInit(EngineContext& ctx) {
     lin.Road.LinearCandidateSeen = 0;
     lin.LinearAreaActive = 0;
     lin.Road.LineEdgeRefinement = 2;
+    lin.Ean.Votes.MainRequired = 2;
     ctx.Stacked.StackedEdgeFloor = 256;
     FixedTrigInit(ctx);
 }
@@ -45,6 +47,7 @@ void LinearImageReset(EngineContext& ctx) {
     if (lin.LinearEnableMaskCopy == 0x800) shortInterleaved = true;
     lin.MinInterleavedLength = shortInterleaved ? 2 : 4;
     lin.MinCodabarLength = 3;
+    EanImageReset(ctx);
     ctx.DataMatrix.ClearVisitedMaps = 1;
 }
 

@@ -72,7 +72,7 @@ int EanReadAddOn(EngineContext& ctx, const int* elements, int count, int startIn
         if (n == 5 || !w.Has(next + 1)) return -1;
         if (!Between(w.At(next) + w.At(next + 1), digitWidth * 15 / 70, digitWidth * 25 / 70)) return -1;
     }
-    if ((n == 2 && !(ean.AddOnEnable & 0x10)) || (n == 5 && !(ean.AddOnEnable & 0x20))) return -1;
+    if ((n == 2 && !(ctx.Linear.AddOnSearch & 0x10)) || (n == 5 && !(ctx.Linear.AddOnSearch & 0x20))) return -1;
     uint8_t v[5];
     int pattern = 0;
     for (int i = 0; i < n; ++i) {

@@ -46,10 +46,12 @@ struct EanVotes {
 struct EanState {
     EanTry Try;
     EanVotes Votes;
-    int AddOnEnable = 0;     // bits 0x10 (2 digits) and 0x20 (5 digits); 50 with BarProperty 0x1000
     int AddOnSeen = 0;       // beyond the main symbol: 1 gap and guard of an add-on, 2 its digits
     int PartialRead = 0;     // the last try kept at least 3 digits of a symbol under way
     uint8_t Expansion[14] = {};  // scratch for the UPC-A form of a UPC-E (check digit only)
+    uint8_t KeptMain[14] = {};   // a main code read while its add-on was seen but not read
+    char KeptLetter = 0;
+    int KeptMainValid = 0;
 };
 
 }  // namespace vistrel

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/context.h"
+#include "symbologies/linear/ean/ean_road.h"
 #include "symbologies/linear/codabar/codabar_reader.h"
 #include "symbologies/linear/code128/code128_reader.h"
 #include "symbologies/linear/code39/code39_reader.h"
@@ -89,6 +90,7 @@ int FinishRead(EngineContext& ctx, uint16_t kind) {
         return lin.Code128.DataLength;
     }
     if (lin.Road.CompositeLinkFlag != 1 && !(lin.LinearEnableMask & kind)) return -1;
+    if (kind == kKindEanUpc) return EanFinishRead(ctx);
     return ctx.Symbol.DataLength;
 }
 
@@ -229,6 +231,7 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
             if (road.ReadTableCount >= lin.MultiBarCount + 3) return -1;
             if (road.ReadTable[w].Lines < lin.RequiredReads || (lin.RequiredReads > 1 && !spreadOk)) break;
             const int r = FinishRead(ctx, t.kind);
+            if (r == 0) break;  // the read waits for more lines (an EAN/UPC add-on)
             return r > 0 ? r : -1;
         }
     }

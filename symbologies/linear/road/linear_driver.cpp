@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/context.h"
+#include "symbologies/linear/ean/ean_road.h"
 #include "engine/primitives/saturate.h"
 #include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/region_finder.h"
@@ -24,6 +25,7 @@ void LinearAreaReset(EngineContext& ctx) {
     road.LinearAreaDone = 0;
     road.MultiBarFoundCount = 0;
     lin.DataBar = DataBarState{};
+    EanAreaReset(ctx);
     road.CompositeLinkFlag = -1;
     road.PendingLinearKinds = road.PendingFamily = 0;
     road.ReadTableCount = 0;
@@ -32,7 +34,7 @@ void LinearAreaReset(EngineContext& ctx) {
 
 int LinearAreaResult(EngineContext& ctx, int result) {
     ctx.Linear.LinearAreaActive = 0;
-    return result;
+    return EanAreaResult(ctx, result);
 }
 
 int ScanLineEnds(EngineContext& ctx, int dir, int sense, int y, int x, const int* rect, int& startY,

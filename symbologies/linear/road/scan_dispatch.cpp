@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/context.h"
+#include "symbologies/linear/ean/ean_road.h"
 #include "symbologies/linear/codabar/codabar_reader.h"
 #include "symbologies/linear/code128/code128_reader.h"
 #include "symbologies/linear/code39/code39_reader.h"
@@ -83,6 +84,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
 
     road.LineDirection = 1;
     road.FullReadAtPosition = 0;
+    EanLineReset(ctx);
     road.ReadTableCount = 0;
     road.LineMask = lin.LinearEnableMask;
     if (road.CompositePending & 0x003) road.LineMask |= kKindDataBar;

@@ -182,7 +182,7 @@ TEST(EanAddOn, TwoAndFiveDigitsOnlyWhenEnabled) {
         {"-b EANX", "590123412345", 0x30, "none"},
     };
     for (const auto& c : cases) {
-        ctx->Linear.Ean.AddOnEnable = c.enable;
+        ctx->Linear.AddOnSearch = c.enable;
         const auto w = Widths(c.options, c.data);
         EXPECT_EQ(AddOn(*ctx, w), c.want) << c.data;
         EXPECT_EQ(AddOn(*ctx, Reversed(w)), c.want) << c.data << " reversed";
@@ -191,7 +191,7 @@ TEST(EanAddOn, TwoAndFiveDigitsOnlyWhenEnabled) {
 
 TEST(EanAddOn, WrongParityIsRefused) {
     auto ctx = std::make_unique<EngineContext>();
-    ctx->Linear.Ean.AddOnEnable = 0x30;
+    ctx->Linear.AddOnSearch = 0x30;
     auto w = Widths("-b EANX", "590123412345+12345");
     // The add-on's first digit (after gap and guard) read in the other parity.
     const int first = 60 + 4;
