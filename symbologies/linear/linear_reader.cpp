@@ -23,7 +23,6 @@ void LinearEngineInit(EngineContext& ctx) {
     lin.Road.LinearCandidateSeen = 0;
     lin.LinearAreaActive = 0;
     lin.Road.LineEdgeRefinement = 2;
-    lin.Ean.Votes.MainRequired = 2;
     ctx.Stacked.StackedEdgeFloor = 256;
     FixedTrigInit(ctx);
 }

@@ -141,21 +141,4 @@ int EanAppendAddOn(EngineContext& ctx, int position) {
     return position + a.Length;
 }
 
-int EanVoteMain(EngineContext& ctx, const uint8_t* digits) {
-    EanVotes& votes = ctx.Linear.Ean.Votes;
-    const int n = static_cast<int>(strnlen(reinterpret_cast<const char*>(digits), 13));
-    if (n == 0) return 0;
-    if (votes.MainCount > 0 && std::memcmp(votes.MainDigits, digits, n + 1) == 0) {
-        ++votes.MainCount;
-    } else {
-        std::memcpy(votes.MainDigits, digits, n);
-        votes.MainDigits[n] = 0;
-        votes.MainCount = 1;
-    }
-    if (votes.MainCount < votes.MainRequired) return 0;
-    std::memcpy(ctx.Symbol.SymbolData, votes.MainDigits, n + 1);
-    ctx.Symbol.DataLength = n;
-    return n;
-}
-
 }  // namespace vistrel

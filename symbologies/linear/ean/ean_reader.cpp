@@ -17,12 +17,13 @@ int LinearTryEanUpc(EngineContext& ctx, int dir, int sense, int y, int x, LineDe
     if (lin.ReadResult > 0 && lin.AddOnSearch != 0 && !state.Continuing) {
         // The add-on lies after the main symbol's end guard, on the side the digits ran to.
         const EanTry& t = lin.Ean.Try;
-        const int start = t.StartOffset;
+        const int* list = state.LineList ? state.LineList : state.Elements;
+        const int count = state.LineList ? state.LineCount : state.ElementCount;
+        const int start = static_cast<int>(state.Elements - list) + t.StartOffset;
         uint8_t digits[6];
         const int n = t.Direction > 0
-                          ? EanReadAddOn(ctx, state.Elements, state.ElementCount,
-                                         start + lin.SymbolElementCount + 1, 1, digits)
-                          : EanReadAddOn(ctx, state.Elements, state.ElementCount, start, -1, digits);
+                          ? EanReadAddOn(ctx, list, count, start + lin.SymbolElementCount + 1, 1, digits)
+                          : EanReadAddOn(ctx, list, count, start, -1, digits);
         if (n > 0) EanVoteAddOn(ctx, digits, n);
     }
     return r;

@@ -28,9 +28,6 @@ int EanReadAddOn(EngineContext& ctx, const int* elements, int count, int startIn
 int EanVoteAddOn(EngineContext& ctx, const uint8_t* digits, int length);
 // Appends the selected add-on to the current symbol's data at `position`; the new end.
 int EanAppendAddOn(EngineContext& ctx, int position);
-// The main code's length once the same digits were read the required number of times in a
-// row (they are then the current symbol's data), else 0.
-int EanVoteMain(EngineContext& ctx, const uint8_t* digits);
 // Empties the add-on votes (no entry, none selected).
 void EanClearAddOnVotes(EngineContext& ctx);
 

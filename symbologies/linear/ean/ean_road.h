@@ -1,6 +1,5 @@
 // Where the EAN/UPC decoder meets the reading road: the per-line, per-area and per-image
-// resets of its votes, the final step of a voted read (add-on), and the area's last word on
-// a main code kept while its add-on was not read.
+// resets of its add-on votes and the final step of a voted read (the add-on).
 #pragma once
 
 namespace vistrel {
@@ -11,15 +10,11 @@ struct EngineContext;
 void EanLineReset(EngineContext& ctx);
 // At the start of every scan region.
 void EanAreaReset(EngineContext& ctx);
-// Per image: the main-code and add-on votes to their start values.
+// Per image: the add-on votes to their start values.
 void EanImageReset(EngineContext& ctx);
 
 // The final step of a read voted in by enough lines: the length to report, 0 while the
 // sweep should go on (an add-on is there but not voted in yet), -1 to give up.
 int EanFinishRead(EngineContext& ctx);
-
-// The area's result with the EAN/UPC add-on step: a main code kept because its add-on could
-// not be read is reported once it was kept twice in a row.
-int EanAreaResult(EngineContext& ctx, int result);
 
 }  // namespace vistrel

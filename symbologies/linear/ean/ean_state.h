@@ -30,9 +30,6 @@ struct EanAddOnEntry {
 };
 
 struct EanVotes {
-    uint8_t MainDigits[14] = {};  // the last accepted main string, 0-terminated
-    int MainCount = 0;
-    int MainRequired = 2;
     EanAddOnEntry AddOns[kEanAddOnEntries];
     int AddOnEntries = 0;
     int AddOnSelected = -1;
@@ -49,9 +46,6 @@ struct EanState {
     int AddOnSeen = 0;       // beyond the main symbol: 1 gap and guard of an add-on, 2 its digits
     int PartialRead = 0;     // the last try kept at least 3 digits of a symbol under way
     uint8_t Expansion[14] = {};  // scratch for the UPC-A form of a UPC-E (check digit only)
-    uint8_t KeptMain[14] = {};   // a main code read while its add-on was seen but not read
-    char KeptLetter = 0;
-    int KeptMainValid = 0;
 };
 
 }  // namespace vistrel

@@ -34,7 +34,7 @@ void LinearAreaReset(EngineContext& ctx) {
 
 int LinearAreaResult(EngineContext& ctx, int result) {
     ctx.Linear.LinearAreaActive = 0;
-    return EanAreaResult(ctx, result);
+    return result;
 }
 
 int ScanLineEnds(EngineContext& ctx, int dir, int sense, int y, int x, const int* rect, int& startY,

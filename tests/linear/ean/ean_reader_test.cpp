@@ -199,17 +199,6 @@ TEST(EanAddOn, WrongParityIsRefused) {
     EXPECT_EQ(AddOn(*ctx, w), "none");
 }
 
-TEST(EanVotes, MainCodeNeedsTwoEqualReadingsInARow) {
-    auto ctx = std::make_unique<EngineContext>();
-    const uint8_t a[] = "5901234123457", b[] = "5901234123464";
-    EXPECT_EQ(EanVoteMain(*ctx, a), 0);
-    EXPECT_EQ(EanVoteMain(*ctx, b), 0);
-    EXPECT_EQ(EanVoteMain(*ctx, a), 0);
-    EXPECT_EQ(EanVoteMain(*ctx, b), 0);
-    EXPECT_EQ(EanVoteMain(*ctx, b), 13);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(ctx->Symbol.SymbolData)), "5901234123464");
-}
-
 TEST(EanVotes, AddOnTableHoldsTwelveReadingsAndSelectsAtTwo) {
     auto ctx = std::make_unique<EngineContext>();
     for (int i = 0; i < 12; ++i) {
