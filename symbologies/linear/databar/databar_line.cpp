@@ -49,9 +49,10 @@ bool GuardAt(const int* P, int n, int bar, int outer, int module) {
 
 }  // namespace
 
-int DataBarLinePairs(const int* P, int n, int attempts, DataBarSegmentSet& set, int& firstElement) {
+int DataBarLinePairs(const int* P, int n, int attempts, DataBarSegmentSet& set, int& firstElement,
+                     int& lastElement) {
     set = DataBarSegmentSet{};
-    firstElement = -1;
+    firstElement = lastElement = -1;
     const int lastStart = 11 + (attempts ? 38 : 0);
     int f = -1, orient = 0, finder = -1;
     for (int s = 2; s <= lastStart && f < 0; ++s) {
@@ -81,20 +82,25 @@ int DataBarLinePairs(const int* P, int n, int attempts, DataBarSegmentSet& set, 
         const bool hasRight = ReadChar(P, n, f + 12, -1, rightKind, fw, pair.Right);
         if (!hasLeft && !hasRight) break;
         if (set.Count == 0) {
-            firstElement = hasLeft ? f - 9 : f - 1;
-            set.StartSeen = hasLeft ? GuardAt(P, n, f - 9, f - 10, module) : GuardAt(P, n, f - 1, f - 2, module);
+            const int firstChar = hasLeft ? f - 8 : f;
+            set.StartSeen = GuardAt(P, n, firstChar - 1, firstChar - 2, module);
+            firstElement = set.StartSeen ? firstChar - 1 : firstChar;
         } else if (!hasLeft) {
             break;  // a pair inside the row lost its first character
         }
         ++set.Count;
         if (!hasRight) {
             set.EndSeen = GuardAt(P, n, f + 5, f + 6, module);
+            lastElement = set.EndSeen ? f + 5 : f + 4;
+            set.RunsOut = !set.EndSeen && f + 13 >= n - 1;
             break;
         }
         const int next = FinderAt(P, n, f + 21, -orient);
         const bool more = next >= 0 && Expanded(next) == expanded && (expanded || set.Count < 2);
         if (!more) {
             set.EndSeen = GuardAt(P, n, f + 13, f + 14, module);
+            lastElement = set.EndSeen ? f + 13 : f + 12;
+            set.RunsOut = !set.EndSeen && f + 26 >= n - 1;
             break;
         }
         f += 21;
@@ -108,18 +114,20 @@ int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempt
     DataBarState& db = ctx.Linear.DataBar;
     db.DataBarPairsRead = 0;
     DataBarSegmentSet line;
-    int first = 0;
-    if (remaining < 13 || DataBarLinePairs(P, remaining, attempts, line, first) == 0) return -1;
+    int first = 0, last = 0;
+    if (remaining < 13 || DataBarLinePairs(P, remaining, attempts, line, first, last) == 0) return -1;
     db.DataBarPairsRead = line.Count;
     db.DataBarEndCode = line.EndSeen ? 9 : 0;
+    if (line.RunsOut) ctx.Linear.SymbolMayContinue = 1;  // the line ended inside the symbol
     db.LineSet = DataBarStoreSegments(ctx, line);
-    ctx.Linear.LineStartElement += first > 0 ? first : 0;
+    // The symbol's elements on this line: from its first bar (the guard) to its last.
+    ctx.Linear.LineStartElement += first > 0 ? first - 1 : 0;
+    ctx.Linear.SymbolElementCount = last >= first ? last - first + 1 : 0;
     const int length = DataBarAssemble(ctx);
     if (length > 0) {
         db.DataBarMode = Omni(line.Pairs[0].Finder) ? 1 : 3;
         db.DataBarReadUnderWay = 0;
         ctx.Symbol.CodeKindLetter = 'R';
-        ctx.Linear.SymbolElementCount = 0;
         return length;
     }
     db.DataBarReadUnderWay = 1;

@@ -20,8 +20,10 @@ int DataBarLimitedReadLine(EngineContext& ctx, const int* P, int remaining, int 
 int DataBarContinueLine(EngineContext& ctx, const int* P, int count, int resumeIndex, uint8_t* keptEnd);
 int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
 
-// Reads the pairs of one line from P into `set`; the number of pairs.
-int DataBarLinePairs(const int* P, int remaining, int attempts, DataBarSegmentSet& set, int& firstElement);
+// Reads the pairs of one line from P into `set`; the number of pairs, with the indexes of the
+// first and last element of the symbol (its guard bars when seen).
+int DataBarLinePairs(const int* P, int remaining, int attempts, DataBarSegmentSet& set, int& firstElement,
+                     int& lastElement);
 
 // Files a line's pairs: the index of an identical stored set (its repeat count raised),
 // else -1 (stored, replaced, or dropped).

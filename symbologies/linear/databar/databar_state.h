@@ -27,6 +27,7 @@ struct DataBarSegmentSet {
     DataBarLinePair Pairs[kDataBarPairsMax];
     int Count = 0;
     int StartSeen = 0, EndSeen = 0;  // the guard before the first and after the last character
+    int RunsOut = 0;                 // the line ended where the symbol may go on
     int Repeat = 0;
     int RowMiddle[2] = {};           // y, x of the row's middle point (for the row order)
 };
