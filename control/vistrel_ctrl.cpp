@@ -42,14 +42,18 @@ BOOL CVistrelCtrl::CVistrelCtrlFactory::UpdateRegistry(BOOL bRegister) {
     return AfxOleUnregisterClass(m_clsid, m_lpszProgID);
 }
 
-HRESULT CVistrelCtrl::GetClassID(LPCLSID pClsid) {
+HRESULT STDMETHODCALLTYPE CVistrelCtrl::GetClassID(LPCLSID pClsid) {
     if (!pClsid) return E_POINTER;
     *pClsid = CLSID_Vistrel;
     return S_OK;
 }
 
+// The library exists in English only, so a caller of another locale (the user's default
+// one included) gets it rather than none.
 HRESULT CVistrelCtrl::GetTypeLib(LCID lcid, ITypeLib** ppTypeLib) {
-    return LoadRegTypeLib(LIBID_VISTRELLib, kTypeLibMajor, kTypeLibMinor, lcid, ppTypeLib);
+    const HRESULT hr = LoadRegTypeLib(LIBID_VISTRELLib, kTypeLibMajor, kTypeLibMinor, lcid, ppTypeLib);
+    if (hr != TYPE_E_LIBNOTREGISTERED || lcid == kTypeLibLocale) return hr;
+    return LoadRegTypeLib(LIBID_VISTRELLib, kTypeLibMajor, kTypeLibMinor, kTypeLibLocale, ppTypeLib);
 }
 
 UINT CVistrelCtrl::GetUserTypeNameID() { return IDS_VISTREL; }

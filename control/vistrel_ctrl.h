@@ -24,7 +24,7 @@ public:
 
     const CRuntimeClass* GetRuntimeClass() const override { return &classCVistrelCtrl; }
     const DispatchMap* GetDispatchMap() const override { return &dispatchMap; }
-    HRESULT GetClassID(LPCLSID pClsid) override;
+    HRESULT STDMETHODCALLTYPE GetClassID(LPCLSID pClsid) override;
     using COleControl::GetMiscStatus;
     using COleControl::GetTypeInfoCount;
 
@@ -93,8 +93,9 @@ protected:
     LONG GetErrorStatus();
     VARIANT GetDecDataV();
     VARIANT GetInfDataV();
-    LONGLONG GetDecData();
-    LONGLONG GetInfData();
+    // Addresses for callers in the same process, as wide as a pointer.
+    intptr_t GetDecData();
+    intptr_t GetInfData();
 
     void AboutBox();
 

@@ -12,9 +12,10 @@ inline constexpr CLSID CLSID_Vistrel = {0x23E6676C, 0x8A26, 0x4D37, {0x85, 0x11,
 inline constexpr CLSID CLSID_VistrelPropPage = {
     0x8205D5CE, 0x22E6, 0x4051, {0xAF, 0xF2, 0x15, 0xF7, 0x55, 0x1D, 0xCF, 0xF8}};
 
-// Type library VISTRELLib 1.0.
+// Type library VISTRELLib 1.0, in English.
 constexpr WORD kTypeLibMajor = 1;
 constexpr WORD kTypeLibMinor = 0;
+constexpr LCID kTypeLibLocale = 0x409;
 
 inline constexpr char kVistrelCtrlProgID[] = "VISTREL.VistrelCtrl.1";
 inline constexpr char kVistrelPropPageProgID[] = "VISTREL.VistrelPropPage.1";

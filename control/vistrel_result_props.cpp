@@ -14,9 +14,9 @@ LONG CVistrelCtrl::GetStatus() { return Status.StatusWord[SelectedArea()]; }
 // The copy of the area error word the last Start took.
 LONG CVistrelCtrl::GetErrorStatus() { return static_cast<LONG>(Status.ErrorStatusWord[SelectedArea()]); }
 
-LONGLONG CVistrelCtrl::GetDecData() { return reinterpret_cast<intptr_t>(DecData[SelectedArea()]); }
+intptr_t CVistrelCtrl::GetDecData() { return reinterpret_cast<intptr_t>(DecData[SelectedArea()]); }
 
-LONGLONG CVistrelCtrl::GetInfData() { return reinterpret_cast<intptr_t>(InfData[SelectedArea()]); }
+intptr_t CVistrelCtrl::GetInfData() { return reinterpret_cast<intptr_t>(InfData[SelectedArea()]); }
 
 // A new array the caller owns: the area's decoded bytes and their terminating 0 (the
 // length from record 0), or a single 0 byte when the area holds no decoded data.

@@ -19,6 +19,6 @@ const TypeInfoDescriptor kTypes[] = {
 }  // namespace
 
 const TypeLibDescriptor kVistrelTypeLib = {
-    "VISTRELLib", &LIBID_VISTRELLib, kTypeLibMajor, kTypeLibMinor, 0x409, "Vistrel ActiveX Control module",
+    "VISTRELLib", &LIBID_VISTRELLib, kTypeLibMajor, kTypeLibMinor, kTypeLibLocale, "Vistrel ActiveX Control module",
     "Vistrel.hlp", kTypes, sizeof kTypes / sizeof kTypes[0],
 };

@@ -86,8 +86,8 @@ struct EngineContext {
     // Lets tests refuse a work-buffer allocation of the given byte count (null: never refuse).
     bool (*AllocationHook)(size_t bytes) = nullptr;
 
-    // Property members of the notify properties.
-    int64_t MemAddr = 0;
+    // Property members of the notify properties; MemAddr is an address, as wide as a pointer.
+    intptr_t MemAddr = 0;
     std::string LoadTIFFFile;
     std::string LoadBMPFile;
 };

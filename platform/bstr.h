@@ -3,6 +3,8 @@
 #pragma once
 #include "platform/wintypes.h"
 
+#ifndef _WIN32
+
 // A new string of `ui` characters copied from `strIn` (left zeroed when strIn is null);
 // null when memory is lacking.
 BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui);
@@ -12,3 +14,4 @@ void SysFreeString(BSTR bstrString);
 // The length in characters (0 for null), embedded 0 characters included.
 UINT SysStringLen(BSTR pbstr);
 UINT SysStringByteLen(BSTR bstr);
+#endif

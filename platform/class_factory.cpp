@@ -22,7 +22,7 @@ void* COleObjectFactory::GetInterface(REFIID riid) {
     return CCmdTarget::GetInterface(riid);
 }
 
-HRESULT COleObjectFactory::CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppvObject) {
+HRESULT STDMETHODCALLTYPE COleObjectFactory::CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppvObject) {
     if (!ppvObject) return E_POINTER;
     *ppvObject = nullptr;
     if (pUnkOuter) return CLASS_E_NOAGGREGATION;
@@ -33,7 +33,7 @@ HRESULT COleObjectFactory::CreateInstance(IUnknown* pUnkOuter, REFIID riid, void
     return hr;
 }
 
-HRESULT COleObjectFactory::LockServer(BOOL fLock) {
+HRESULT STDMETHODCALLTYPE COleObjectFactory::LockServer(BOOL fLock) {
     if (fLock)
         AfxOleLockApp();
     else

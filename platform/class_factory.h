@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/unknown.h"
 
+#ifndef _WIN32
 inline constexpr IID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 struct IClassFactory : IUnknown {
@@ -12,6 +13,7 @@ struct IClassFactory : IUnknown {
 protected:
     ~IClassFactory() = default;
 };
+#endif
 
 class COleObjectFactory : public CCmdTarget, public IClassFactory {
 public:
@@ -19,14 +21,14 @@ public:
     COleObjectFactory(REFCLSID clsid, const CRuntimeClass* pRuntimeClass, LPCTSTR lpszProgID);
     ~COleObjectFactory() override;
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override { return InternalQueryInterface(riid, ppv); }
-    ULONG AddRef() override { return InternalAddRef(); }
-    ULONG Release() override { return InternalRelease(); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override { return InternalQueryInterface(riid, ppv); }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InternalAddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return InternalRelease(); }
 
     // No aggregation; E_OUTOFMEMORY when the object cannot be made.
-    HRESULT CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppvObject) override;
+    HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* pUnkOuter, REFIID riid, void** ppvObject) override;
     // A lock keeps the module loaded like a live object.
-    HRESULT LockServer(BOOL fLock) override;
+    HRESULT STDMETHODCALLTYPE LockServer(BOOL fLock) override;
 
     // Writes (TRUE) or removes (FALSE) the class's registry entries.
     virtual BOOL UpdateRegistry(BOOL bRegister) = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/bstr.h"
 
+#ifndef _WIN32
 namespace {
 
 // Windows-1252 bytes 0x80..0x9F; the five bytes the code page leaves undefined map to the
@@ -66,14 +67,15 @@ int WideCharToMultiByte(UINT CodePage, DWORD, LPCWSTR lpWideCharStr, int cchWide
     }
     return static_cast<int>(n);
 }
+#endif
 
 bool OleTextToAnsi(const OLECHAR* text, UINT len, std::string* out) {
     std::string result(len, '\0');
     if (len > 0) {
         BOOL usedDefault = FALSE;
         if (!text ||
-            WideCharToMultiByte(CP_ACP, 0, text, static_cast<int>(len), &result[0], static_cast<int>(len), nullptr,
-                                &usedDefault) != static_cast<int>(len) ||
+            WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, static_cast<int>(len), &result[0],
+                                static_cast<int>(len), nullptr, &usedDefault) != static_cast<int>(len) ||
             usedDefault)
             return false;
         if (result.find('\0') != std::string::npos) return false;

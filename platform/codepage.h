@@ -1,12 +1,14 @@
-// Conversion between UTF-16 and 8-bit text in the ANSI code page, which is Windows-1252
-// here. Every byte converts to a character; a character outside the code page does not
-// convert to a byte.
+// Conversion between UTF-16 and 8-bit text in the ANSI code page: the system's on Windows,
+// Windows-1252 in the stand-in. Every byte converts to a character; a character outside the
+// code page does not convert to a byte.
 #pragma once
 #include <string>
 
 #include "platform/wintypes.h"
 
+#ifndef _WIN32
 constexpr UINT CP_ACP = 0;
+constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x400;
 constexpr UINT kAnsiCodePage = 1252;
 
 // cbMultiByte -1: the text is 0-terminated and the 0 is converted too. With cchWideChar 0
@@ -18,6 +20,7 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int
 // sets *lpUsedDefaultChar.
 int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
                         LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar, BOOL* lpUsedDefaultChar);
+#endif
 
 // The 8-bit form of `len` characters of an OLE string; false when a character does not
 // convert or is a 0 character (which would end the text early).

@@ -1,5 +1,6 @@
-// Modal dialogs from the module's templates. There is no display here: a dialog hook stands
-// for the user, sees the open dialog and ends it.
+// Modal dialogs from the module's templates. On Windows they are the system's dialog boxes;
+// the stand-in has no display, and a dialog hook stands for the user, sees the open dialog
+// and ends it.
 #pragma once
 #include <functional>
 
@@ -7,8 +8,10 @@
 
 class CWnd;
 
+#ifndef _WIN32
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+#endif
 
 class CDialog {
 public:
@@ -18,23 +21,33 @@ public:
     virtual ~CDialog() = default;
 
     // Shows the dialog and returns once it is closed, with the code EndDialog was given
-    // (IDCANCEL when the hook returned without ending it, as if its close box were used);
-    // -1 when the template is missing or no hook is installed.
+    // (IDCANCEL when it was closed otherwise: its close box, or a hook that returned without
+    // ending it); -1 when the template is missing, no hook is installed or no dialog can be
+    // shown.
     virtual INT_PTR DoModal();
     void EndDialog(int nResult);
 
     UINT GetTemplateID() const { return m_nIDTemplate; }
-    const DialogResource* GetTemplate() const;  // null when the module has no such template
     CWnd* GetParent() const { return m_pParentWnd; }
     bool IsOpen() const { return m_open; }
+#ifndef _WIN32
+    const DialogResource* GetTemplate() const;  // null when the module has no such template
+#endif
 
 private:
     UINT m_nIDTemplate;
     CWnd* m_pParentWnd;
     bool m_open = false;
+#ifdef _WIN32
+    static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND m_hWnd = nullptr;
+#else
     bool m_ended = false;
     INT_PTR m_nModalResult = -1;
+#endif
 };
 
+#ifndef _WIN32
 // Installs the function that plays the user for every modal dialog (empty: none).
 void AfxSetDialogHook(std::function<void(CDialog&)> hook);
+#endif

@@ -3,6 +3,8 @@
 #include "platform/unknown.h"
 #include "platform/variant.h"
 
+#ifndef _WIN32
+
 inline constexpr IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 constexpr WORD DISPATCH_METHOD = 0x1;
@@ -49,3 +51,4 @@ struct IDispatch : IUnknown {
 protected:
     ~IDispatch() = default;
 };
+#endif

@@ -47,15 +47,28 @@ HRESULT DispatchInvoke(COleControl& target, const DispatchMap& map, DISPID dispI
 
 namespace dispatch_detail {
 
-template <class V> struct TypeOf;
-template <> struct TypeOf<LONG> { static constexpr VARTYPE vt = VT_I4; };
-template <> struct TypeOf<LONGLONG> { static constexpr VARTYPE vt = VT_I8; };
+// Integers are VT_I4 or VT_I8 by their size, so that an address-sized value (intptr_t) is
+// VT_I4 in a 32-bit build and VT_I8 in a 64-bit one.
+template <class V> constexpr bool kIsInteger = std::is_integral_v<V> && (sizeof(V) == 4 || sizeof(V) == 8);
+
+template <class V, class = void> struct TypeOf;
+template <class V> struct TypeOf<V, std::enable_if_t<kIsInteger<V>>> {
+    static constexpr VARTYPE vt = sizeof(V) == 8 ? VT_I8 : VT_I4;
+};
 template <> struct TypeOf<BSTR> { static constexpr VARTYPE vt = VT_BSTR; };
 template <> struct TypeOf<VARIANT> { static constexpr VARTYPE vt = VT_VARIANT; };
 template <> struct TypeOf<std::string> { static constexpr VARTYPE vt = VT_BSTR; };
 
-inline HRESULT StoreResult(LONG v, VARIANT* out) { out->vt = VT_I4; out->lVal = v; return S_OK; }
-inline HRESULT StoreResult(LONGLONG v, VARIANT* out) { out->vt = VT_I8; out->llVal = v; return S_OK; }
+template <class V, std::enable_if_t<kIsInteger<V>, int> = 0> HRESULT StoreResult(V v, VARIANT* out) {
+    if constexpr (sizeof(V) == 8) {
+        out->vt = VT_I8;
+        out->llVal = v;
+    } else {
+        out->vt = VT_I4;
+        out->lVal = v;
+    }
+    return S_OK;
+}
 inline HRESULT StoreResult(BSTR v, VARIANT* out) { out->vt = VT_BSTR; out->bstrVal = v; return S_OK; }
 inline HRESULT StoreResult(VARIANT v, VARIANT* out) { *out = v; return S_OK; }
 inline HRESULT StoreResult(const std::string& v, VARIANT* out) {
@@ -64,8 +77,13 @@ inline HRESULT StoreResult(const std::string& v, VARIANT* out) {
     return StoreResult(s, out);
 }
 
-inline HRESULT ReadArgument(VARIANT& v, LONG* out) { *out = v.lVal; return S_OK; }
-inline HRESULT ReadArgument(VARIANT& v, LONGLONG* out) { *out = v.llVal; return S_OK; }
+template <class V, std::enable_if_t<kIsInteger<V>, int> = 0> HRESULT ReadArgument(VARIANT& v, V* out) {
+    if constexpr (sizeof(V) == 8)
+        *out = v.llVal;
+    else
+        *out = v.lVal;
+    return S_OK;
+}
 inline HRESULT ReadArgument(VARIANT& v, std::string* out) {
     return OleTextToAnsi(v.bstrVal, SysStringLen(v.bstrVal), out) ? S_OK : DISP_E_TYPEMISMATCH;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/hresult.h"
 
+#ifndef _WIN32
 struct GUID {
     uint32_t Data1;
     uint16_t Data2;
@@ -28,6 +29,7 @@ inline bool operator!=(REFGUID a, REFGUID b) { return !IsEqualGUID(a, b); }
 
 inline constexpr GUID GUID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 inline constexpr IID IID_NULL = GUID_NULL;
+#endif
 
 // The registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" as 8-bit text, and back.
 std::string GuidToString(REFGUID guid);

@@ -2,6 +2,8 @@
 #pragma once
 #include "platform/wintypes.h"
 
+#ifndef _WIN32
+
 constexpr HRESULT MakeHresult(uint32_t bits) { return static_cast<HRESULT>(bits); }
 inline bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 inline bool FAILED(HRESULT hr) { return hr < 0; }
@@ -51,3 +53,4 @@ constexpr LONG ERROR_ACCESS_DENIED = 5;
 constexpr LONG ERROR_WRITE_FAULT = 29;
 constexpr LONG ERROR_INVALID_PARAMETER = 87;
 constexpr LONG ERROR_BADDB = 1009;
+#endif

@@ -2,16 +2,22 @@
 
 #include <climits>
 #include <cstring>
-#include <unistd.h>
 
+#include "platform/ole_control.h"
 #include "platform/typelib.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 AFX_MODULE_STATE* AfxGetModuleState() {
     static AFX_MODULE_STATE state;
     return &state;
 }
 
+#ifndef _WIN32
 HINSTANCE AfxGetInstanceHandle() { return &AfxGetModuleState()->m_instance; }
+#endif
 
 HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
 
@@ -33,6 +39,7 @@ CRegistry* AfxSetRegistry(CRegistry* registry) {
     return previous;
 }
 
+#ifndef _WIN32
 DWORD GetModuleFileName(HINSTANCE, LPSTR lpFilename, DWORD nSize) {
     if (!lpFilename || nSize == 0) return 0;
     char path[PATH_MAX];
@@ -42,6 +49,7 @@ DWORD GetModuleFileName(HINSTANCE, LPSTR lpFilename, DWORD nSize) {
     lpFilename[n] = 0;
     return static_cast<DWORD>(n);
 }
+#endif
 
 std::string AfxGetModuleFileName() {
     char path[PATH_MAX];
@@ -67,6 +75,14 @@ void CTypeLibCache::Unlock() {
     m_ptlib = nullptr;
 }
 
+#ifdef _WIN32
+COleControlModule::COleControlModule(const ResourceTable&) {}
+
+COleControlModule::~COleControlModule() {
+    AfxGetModuleState()->m_typeLibCache.Unlock();
+    AfxUnregisterControlWindowClass();
+}
+#else
 COleControlModule::COleControlModule(const ResourceTable& resources) {
     AfxGetModuleState()->m_instance.Resources = &resources;
 }
@@ -76,3 +92,4 @@ COleControlModule::~COleControlModule() {
     state->m_typeLibCache.Unlock();
     state->m_instance.Resources = nullptr;
 }
+#endif

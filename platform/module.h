@@ -32,16 +32,19 @@ private:
 };
 
 struct AFX_MODULE_STATE {
+#ifndef _WIN32
     ModuleInstance m_instance{nullptr};
+    std::function<void(CDialog&)> m_dialogHook;
+#endif
     COleObjectFactory* m_factoryList = nullptr;
     LONG m_nObjectCount = 0;  // live objects and server locks
     CTypeLibCache m_typeLibCache;
     CRegistry m_ownRegistry;  // used until AfxSetRegistry names another
     CRegistry* m_registry = &m_ownRegistry;
-    std::function<void(CDialog&)> m_dialogHook;
 };
 
 AFX_MODULE_STATE* AfxGetModuleState();
+// The module the control code is linked into: on Windows the DLL or program that holds it.
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 
@@ -51,15 +54,19 @@ bool AfxOleCanExitApp();
 
 CRegistry* AfxGetRegistry();
 // Makes self-registration and type-library look-ups use `registry` (null: the module's own
-// in-memory registry); returns the one used before.
+// registry, the system's on Windows, in memory in the stand-in); returns the one used before.
 CRegistry* AfxSetRegistry(CRegistry* registry);
 
+#ifndef _WIN32
 // The module's file: the executable the control is linked into. Returns the characters
 // copied without the terminating 0, or 0 when the name does not fit or cannot be read.
 DWORD GetModuleFileName(HINSTANCE hModule, LPSTR lpFilename, DWORD nSize);
+#endif
 std::string AfxGetModuleFileName();
 
-// The module object: one static instance per module, holding its resources.
+// The module object: one static instance per module. It holds the module's resource table
+// in the stand-in; on Windows the module carries its resources itself, compiled from its
+// resource script, and the table is not used.
 class COleControlModule {
 public:
     explicit COleControlModule(const ResourceTable& resources);

@@ -2,13 +2,11 @@
 #pragma once
 #include "platform/guid.h"
 
-extern "C" {
 // The class factory of a class of the module; CLASS_E_CLASSNOTAVAILABLE for another class.
-HRESULT DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
+STDAPI DllGetClassObject(REFCLSID rclsid, REFIID riid, LPVOID* ppv);
 // S_OK when no object of the module lives and no server lock is held, else S_FALSE.
-HRESULT DllCanUnloadNow();
+STDAPI DllCanUnloadNow();
 // Self-registration into the registry AfxGetRegistry names: SELFREG_E_TYPELIB when the
 // type library fails, SELFREG_E_CLASS when a class fails.
-HRESULT DllRegisterServer();
-HRESULT DllUnregisterServer();
-}
+STDAPI DllRegisterServer();
+STDAPI DllUnregisterServer();

@@ -1,27 +1,44 @@
 #include "platform/ole_control.h"
 
+#include <cstring>
+
 #include "platform/bstr.h"
 #include "platform/codepage.h"
 
 COleControl::COleControl() { AfxOleLockApp(); }
 
-COleControl::~COleControl() { AfxOleUnlockApp(); }
+COleControl::~COleControl() {
+#ifdef _WIN32
+    ReleaseContainerObjects();
+#endif
+    AfxOleUnlockApp();
+}
 
 void* COleControl::GetInterface(REFIID riid) {
     if (riid == IID_IDispatch || (m_piidPrimary && riid == *m_piidPrimary)) return static_cast<IDispatch*>(this);
     if (riid == IID_ISpecifyPropertyPages) return static_cast<ISpecifyPropertyPages*>(this);
+#ifdef _WIN32
+    if (void* p = GetOleInterface(riid)) return p;
+#endif
     return CCmdTarget::GetInterface(riid);
 }
 
+#ifdef _WIN32
+void COleControl::InitializeIIDs(const IID* piidPrimary, const IID* piidEvents) {
+    m_piidPrimary = piidPrimary;
+    m_piidEvents = piidEvents;
+}
+#else
 void COleControl::InitializeIIDs(const IID* piidPrimary, const IID*) { m_piidPrimary = piidPrimary; }
+#endif
 
-HRESULT COleControl::GetTypeInfoCount(UINT* pctinfo) {
+HRESULT STDMETHODCALLTYPE COleControl::GetTypeInfoCount(UINT* pctinfo) {
     if (!pctinfo) return E_POINTER;
     *pctinfo = GetTypeInfoCount();
     return S_OK;
 }
 
-HRESULT COleControl::GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) {
+HRESULT STDMETHODCALLTYPE COleControl::GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) {
     if (!ppTInfo) return E_POINTER;
     *ppTInfo = nullptr;
     if (iTInfo >= GetTypeInfoCount() || !m_piidPrimary) return DISP_E_BADINDEX;
@@ -37,11 +54,11 @@ HRESULT COleControl::GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) {
     return hr;
 }
 
-HRESULT COleControl::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
+HRESULT STDMETHODCALLTYPE COleControl::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
     return DispatchGetIDsOfNames(*GetDispatchMap(), riid, rgszNames, cNames, rgDispId);
 }
 
-HRESULT COleControl::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags, DISPPARAMS* pDispParams,
+HRESULT STDMETHODCALLTYPE COleControl::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags, DISPPARAMS* pDispParams,
                             VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {
     AddRef();  // the member may release the last outside reference
     const HRESULT hr =
@@ -61,7 +78,7 @@ const CLSID* COleControl::GetPropPageIDs(ULONG& cPropPages) {
     return nullptr;
 }
 
-HRESULT COleControl::GetPages(CAUUID* pPages) {
+HRESULT STDMETHODCALLTYPE COleControl::GetPages(CAUUID* pPages) {
     if (!pPages) return E_POINTER;
     ULONG count = 0;
     const CLSID* ids = GetPropPageIDs(count);
@@ -86,19 +103,37 @@ BOOL COleControl::SetControlSize(int cx, int cy) {
     if (cx < 0 || cy < 0) return FALSE;
     m_cx = cx;
     m_cy = cy;
+#ifdef _WIN32
+    OnSizeChanged();
+#endif
     return TRUE;
 }
 
-HRESULT COleControl::GetUserType(DWORD, BSTR* pszUserType) {
+HRESULT STDMETHODCALLTYPE COleControl::GetUserType(DWORD, LPOLESTR* pszUserType) {
     if (!pszUserType) return E_POINTER;
     *pszUserType = nullptr;
-    const char* name = FindStringResource(AfxGetResourceHandle(), GetUserTypeNameID());
-    if (!name) return E_FAIL;
+    std::string name;
+    if (!LoadResourceString(AfxGetResourceHandle(), GetUserTypeNameID(), &name)) return E_FAIL;
+#ifdef _WIN32
+    BSTR text = AnsiToBstr(name);
+    const UINT n = SysStringLen(text);
+    *pszUserType = text ? static_cast<LPOLESTR>(CoTaskMemAlloc((n + 1) * sizeof(OLECHAR))) : nullptr;
+    if (*pszUserType) std::memcpy(*pszUserType, text, (n + 1) * sizeof(OLECHAR));
+    SysFreeString(text);
+#else
     *pszUserType = AnsiToBstr(name);
+#endif
     return *pszUserType ? S_OK : E_OUTOFMEMORY;
 }
 
-HRESULT COleControl::GetMiscStatus(DWORD, DWORD* pdwStatus) {
+void COleControl::InvalidateControl() {
+    ++m_nInvalidations;
+#ifdef _WIN32
+    InvalidateView();
+#endif
+}
+
+HRESULT STDMETHODCALLTYPE COleControl::GetMiscStatus(DWORD, DWORD* pdwStatus) {
     if (!pdwStatus) return E_POINTER;
     *pdwStatus = GetMiscStatus();
     return S_OK;

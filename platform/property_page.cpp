@@ -3,9 +3,14 @@
 #include "platform/module.h"
 
 COlePropertyPage::COlePropertyPage(UINT idDlg, UINT idCaption) : CDialog(idDlg) {
-    const char* caption = FindStringResource(AfxGetResourceHandle(), idCaption);
-    if (caption) m_caption = caption;
+    LoadResourceString(AfxGetResourceHandle(), idCaption, &m_caption);
     AfxOleLockApp();
 }
 
-COlePropertyPage::~COlePropertyPage() { AfxOleUnlockApp(); }
+COlePropertyPage::~COlePropertyPage() {
+#ifdef _WIN32
+    Deactivate();
+    SetPageSite(nullptr);
+#endif
+    AfxOleUnlockApp();
+}

@@ -1,5 +1,8 @@
 #include "platform/registration.h"
 
+#include <cstdio>
+#include <vector>
+
 #include "platform/bstr.h"
 #include "platform/codepage.h"
 #include "platform/module.h"
@@ -11,9 +14,33 @@ const std::string kClassesRoot = "HKEY_CLASSES_ROOT\\";
 
 std::string ClassKey(REFCLSID clsid) { return kClassesRoot + "CLSID\\" + GuidToString(clsid); }
 
+#ifdef _WIN32
+constexpr char kPathSeparators[] = "\\/";
+constexpr SYSKIND kSysKind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
+#else
+constexpr char kPathSeparators[] = "/";
+constexpr SYSKIND kSysKind = SYS_WIN32;
+#endif
+// The name of the registry key a library's file is registered under for this bitness.
+constexpr const char* kSysKindKey = kSysKind == SYS_WIN64 ? "win64" : "win32";
+
 std::string Directory(const std::string& file) {
-    const size_t slash = file.rfind('/');
+    const size_t slash = file.find_last_of(kPathSeparators);
     return slash == std::string::npos ? std::string(".") : file.substr(0, slash == 0 ? 1 : slash);
+}
+
+// The locales a library version is registered under for this bitness: the subkeys of its
+// version key that are hexadecimal locale numbers with a file for the bitness.
+std::vector<LCID> RegisteredLocales(const std::string& versionKey) {
+    std::vector<LCID> locales;
+    CRegistry& reg = *AfxGetRegistry();
+    for (const std::string& name : reg.SubKeys(versionKey)) {
+        if (name.empty() || name.size() > 8 || name.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            continue;
+        if (reg.KeyExists(versionKey + "\\" + name + "\\" + kSysKindKey))
+            locales.push_back(static_cast<LCID>(std::stoul(name, nullptr, 16)));
+    }
+    return locales;
 }
 
 // A value (or, with a null name, just a key) under a base key.
@@ -36,13 +63,6 @@ template <size_t N> bool WriteAll(const std::string& base, const Entry (&entries
 bool DeleteIfPresent(const std::string& key) {
     const LONG r = AfxGetRegistry()->DeleteTree(key);
     return r == ERROR_SUCCESS || r == ERROR_FILE_NOT_FOUND;
-}
-
-bool TypeName(HINSTANCE hInstance, UINT id, std::string* name) {
-    const char* text = FindStringResource(hInstance, id);
-    if (!text) return false;
-    *name = text;
-    return true;
 }
 
 }  // namespace
@@ -70,8 +90,18 @@ BOOL AfxOleRegisterTypeLib(HINSTANCE, REFGUID tlid, LPCTSTR pszFileName, LPCTSTR
     return SUCCEEDED(hr) ? TRUE : FALSE;
 }
 
+// Locale 0 removes the version in every locale it is registered under (a library names its
+// own locale, which the caller need not know); FALSE when it is registered under none.
 BOOL AfxOleUnregisterTypeLib(REFGUID tlid, WORD wVerMajor, WORD wVerMinor, LCID lcid) {
-    return SUCCEEDED(UnRegisterTypeLib(tlid, wVerMajor, wVerMinor, lcid, SYS_WIN32)) ? TRUE : FALSE;
+    char version[16];
+    std::snprintf(version, sizeof version, "%x.%x", wVerMajor, wVerMinor);
+    const std::string versionKey = kClassesRoot + "TypeLib\\" + GuidToString(tlid) + "\\" + version;
+    std::vector<LCID> locales = RegisteredLocales(versionKey);
+    if (lcid != 0) locales.assign(1, lcid);
+    if (locales.empty()) return FALSE;
+    for (LCID locale : locales)
+        if (FAILED(UnRegisterTypeLib(tlid, wVerMajor, wVerMinor, locale, kSysKind))) return FALSE;
+    return TRUE;
 }
 
 BOOL AfxOleRegisterControlClass(HINSTANCE hInstance, REFCLSID clsid, LPCTSTR pszProgID, UINT idTypeName,
@@ -79,7 +109,7 @@ BOOL AfxOleRegisterControlClass(HINSTANCE hInstance, REFCLSID clsid, LPCTSTR psz
                                 WORD wVerMinor) {
     const std::string file = AfxGetModuleFileName();
     std::string typeName;
-    if (file.empty() || !pszProgID || !TypeName(hInstance, idTypeName, &typeName)) return FALSE;
+    if (file.empty() || !pszProgID || !LoadResourceString(hInstance, idTypeName, &typeName)) return FALSE;
     const std::string base = ClassKey(clsid);
     const Entry classEntries[] = {
         {"", "", typeName},
@@ -102,7 +132,7 @@ BOOL AfxOleRegisterControlClass(HINSTANCE hInstance, REFCLSID clsid, LPCTSTR psz
 BOOL AfxOleRegisterPropertyPageClass(HINSTANCE hInstance, REFCLSID clsid, UINT idTypeName, LPCTSTR pszProgID) {
     const std::string file = AfxGetModuleFileName();
     std::string typeName;
-    if (file.empty() || !TypeName(hInstance, idTypeName, &typeName)) return FALSE;
+    if (file.empty() || !LoadResourceString(hInstance, idTypeName, &typeName)) return FALSE;
     const Entry classEntries[] = {{"", "", typeName}, {"InprocServer32", "", file}};
     if (!WriteAll(ClassKey(clsid), classEntries)) return FALSE;
     if (!pszProgID) return TRUE;
@@ -116,6 +146,7 @@ BOOL AfxOleUnregisterClass(REFCLSID clsid, LPCTSTR pszProgID) {
     return DeleteIfPresent(ClassKey(clsid)) ? TRUE : FALSE;
 }
 
+#ifndef _WIN32
 HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid) {
     if (!lpszProgID || !lpclsid) return E_INVALIDARG;
     UINT n = 0;
@@ -126,6 +157,7 @@ HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid) {
         return REGDB_E_CLASSNOTREG;
     return GuidFromString(text, lpclsid) ? S_OK : CO_E_CLASSSTRING;
 }
+#endif
 
 HRESULT GetInprocServerFile(REFCLSID clsid, std::string* file) {
     return AfxGetRegistry()->QueryValue(ClassKey(clsid) + "\\InprocServer32", "", file) == ERROR_SUCCESS

@@ -25,7 +25,9 @@ BOOL AfxOleRegisterPropertyPageClass(HINSTANCE hInstance, REFCLSID clsid, UINT i
 // Removes CLSID\{clsid} and the ProgID key; a key that is not there is no failure.
 BOOL AfxOleUnregisterClass(REFCLSID clsid, LPCTSTR pszProgID);
 
+#ifndef _WIN32
 // The CLSID a ProgID names in the registry; REGDB_E_CLASSNOTREG when it names none.
 HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid);
+#endif
 // The file registered as the class's in-process server; REGDB_E_CLASSNOTREG when none is.
 HRESULT GetInprocServerFile(REFCLSID clsid, std::string* file);

@@ -1,7 +1,8 @@
 // The registry that self-registration writes: keys are paths such as
 // "HKEY_CLASSES_ROOT\CLSID\{...}\InprocServer32", compared without regard to case, each
-// holding named string values ("" names the key's default value). CRegistry keeps them in
-// memory; CFileRegistry also keeps them in a sorted text file.
+// holding named string values ("" names the key's default value). On Windows CRegistry is
+// the system registry; in the stand-in it keeps the keys in memory, and CFileRegistry also
+// keeps them in a sorted text file.
 #pragma once
 #include <map>
 #include <string>
@@ -9,6 +10,20 @@
 
 #include "platform/hresult.h"
 
+#ifdef _WIN32
+// The system registry, seen through the view of the calling process's bitness; the key
+// paths start with HKEY_CLASSES_ROOT, HKEY_LOCAL_MACHINE or HKEY_CURRENT_USER. Results are
+// the Win32 error codes.
+class CRegistry {
+public:
+    LONG CreateKey(const std::string& key);
+    LONG SetValue(const std::string& key, const std::string& name, const std::string& data);
+    LONG QueryValue(const std::string& key, const std::string& name, std::string* data) const;
+    LONG DeleteTree(const std::string& key);
+    bool KeyExists(const std::string& key) const;
+    std::vector<std::string> SubKeys(const std::string& key) const;
+};
+#else
 class CRegistry {
 public:
     // A new registry holds the keys every system registry has: HKEY_CLASSES_ROOT with its
@@ -74,3 +89,4 @@ protected:
 private:
     std::string m_path;
 };
+#endif

@@ -33,3 +33,10 @@ const char* FindStringResource(HINSTANCE hInstance, UINT id) {
     const StringResource* s = t ? FindById(t->Strings, t->StringCount, id) : nullptr;
     return s ? s->Text : nullptr;
 }
+
+bool LoadResourceString(HINSTANCE hInstance, UINT id, std::string* text) {
+    const char* s = FindStringResource(hInstance, id);
+    if (!s) return false;
+    *text = s;
+    return true;
+}

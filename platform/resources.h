@@ -1,6 +1,9 @@
 // Module resources: the bitmaps, icons, dialog templates, strings and type library a
-// module carries, looked up by id through its instance handle.
+// module carries, looked up by id through its instance handle. On Windows the module's own
+// resources serve (the tables below are then only the source its bitmaps are written from).
 #pragma once
+#include <string>
+
 #include "platform/wintypes.h"
 
 // Pictures are rows of '#' (dark) and '.' (light) pixels, top row first.
@@ -46,6 +49,7 @@ struct ResourceTable {
     const TypeLibDescriptor* TypeLib;  // resource TYPELIB 1
 };
 
+#ifndef _WIN32
 struct ModuleInstance {
     const ResourceTable* Resources;
 };
@@ -56,3 +60,7 @@ const BitmapResource* FindIconResource(HINSTANCE hInstance, UINT id);
 const DialogResource* FindDialogResource(HINSTANCE hInstance, UINT id);
 // The string with the id, or null.
 const char* FindStringResource(HINSTANCE hInstance, UINT id);
+#endif
+
+// The string with the id in the 8-bit code page; false when the module has none.
+bool LoadResourceString(HINSTANCE hInstance, UINT id, std::string* text);

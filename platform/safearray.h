@@ -3,6 +3,8 @@
 #pragma once
 #include "platform/hresult.h"
 
+#ifndef _WIN32
+
 struct SAFEARRAYBOUND {
     ULONG cElements;
     LONG lLbound;
@@ -34,3 +36,4 @@ UINT SafeArrayGetElemsize(SAFEARRAY* psa);
 // nDim counts from 1 (the leftmost dimension); DISP_E_BADINDEX outside 1..cDims.
 HRESULT SafeArrayGetLBound(SAFEARRAY* psa, UINT nDim, LONG* plLbound);
 HRESULT SafeArrayGetUBound(SAFEARRAY* psa, UINT nDim, LONG* plUbound);
+#endif

@@ -1,10 +1,13 @@
 // Type libraries: a module's description of its classes and interfaces (a descriptor
 // carried as resource TYPELIB 1), the ITypeLib and ITypeInfo views of it, and its
-// registration under HKEY_CLASSES_ROOT\TypeLib.
+// registration under HKEY_CLASSES_ROOT\TypeLib. On Windows the type library is compiled from
+// the module's IDL and the system's interfaces and functions serve; the descriptor is then
+// what the compiled library is checked against.
 #pragma once
 #include "platform/dispatch.h"
 #include "platform/dispatch_map.h"
 
+#ifndef _WIN32
 inline constexpr IID IID_ITypeInfo = {0x00020401, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 inline constexpr IID IID_ITypeLib = {0x00020402, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 // The proxy of dispatch interfaces, written as every dispinterface's ProxyStubClsid32.
@@ -61,6 +64,7 @@ struct TLIBATTR {
     WORD wMinorVerNum;
     WORD wLibFlags;
 };
+#endif
 
 // One type of a library. A dispinterface takes its members from a dispatch map: its
 // properties become variables (read-only without a put function), its methods functions.
@@ -87,6 +91,7 @@ struct TypeLibDescriptor {
     size_t TypeCount;
 };
 
+#ifndef _WIN32
 struct ITypeInfo : IUnknown {
     virtual HRESULT GetTypeAttr(TYPEATTR** ppTypeAttr) = 0;
     virtual HRESULT GetFuncDesc(UINT index, FUNCDESC** ppFuncDesc) = 0;
@@ -131,3 +136,4 @@ HRESULT RegisterTypeLib(ITypeLib* ptlib, LPCOLESTR szFullPath, LPCOLESTR szHelpD
 // left, and the Interface keys of its dispinterfaces. TYPE_E_LIBNOTREGISTERED when the
 // version is not registered, TYPE_E_REGISTRYACCESS when a deletion fails.
 HRESULT UnRegisterTypeLib(REFGUID libID, WORD wVerMajor, WORD wVerMinor, LCID lcid, SYSKIND syskind);
+#endif

@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 
+#ifndef _WIN32
 void* CoTaskMemAlloc(size_t cb) { return std::malloc(cb); }
 
 void CoTaskMemFree(void* pv) { std::free(pv); }
+#endif
 
 HRESULT CCmdTarget::InternalQueryInterface(REFIID riid, void** ppvObject) {
     if (!ppvObject) return E_POINTER;

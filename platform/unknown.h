@@ -2,6 +2,7 @@
 #pragma once
 #include "platform/guid.h"
 
+#ifndef _WIN32
 inline constexpr IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
 struct IUnknown {
@@ -16,6 +17,7 @@ protected:
 // The task allocator that COM callers free returned memory blocks with.
 void* CoTaskMemAlloc(size_t cb);
 void CoTaskMemFree(void* pv);
+#endif
 
 class CCmdTarget;
 
@@ -37,9 +39,11 @@ public:
     CCmdTarget& operator=(const CCmdTarget&) = delete;
     virtual ~CCmdTarget() = default;
 
-    HRESULT QueryInterface(REFIID riid, void** ppvObject) override { return InternalQueryInterface(riid, ppvObject); }
-    ULONG AddRef() override { return InternalAddRef(); }
-    ULONG Release() override { return InternalRelease(); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
+        return InternalQueryInterface(riid, ppvObject);
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InternalAddRef(); }
+    ULONG STDMETHODCALLTYPE Release() override { return InternalRelease(); }
 
     HRESULT InternalQueryInterface(REFIID riid, void** ppvObject);
     ULONG InternalAddRef() { return ++m_dwRef; }

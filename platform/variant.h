@@ -2,6 +2,8 @@
 #pragma once
 #include "platform/hresult.h"
 
+#ifndef _WIN32
+
 struct SAFEARRAY;
 
 enum VARENUM : VARTYPE {
@@ -46,3 +48,4 @@ HRESULT VariantClear(VARIANTARG* pvarg);
 // through VT_BYREF. DISP_E_OVERFLOW when the value does not fit, DISP_E_TYPEMISMATCH when it
 // has no such form. pvargDest may be pvarSrc.
 HRESULT VariantChangeType(VARIANTARG* pvargDest, const VARIANTARG* pvarSrc, USHORT wFlags, VARTYPE vt);
+#endif

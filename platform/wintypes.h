@@ -1,8 +1,18 @@
-// The basic Windows types the control code is written with, for builds without the
-// Windows headers.
+// The basic Windows types the control code is written with. A Windows build takes them,
+// and the automation types and functions, from the system headers; other builds from the
+// stand-in declarations here and in the other platform headers.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <ole2.h>
+#include <olectl.h>
+#else
 
 typedef uint8_t BYTE;
 typedef uint16_t WORD;
@@ -40,3 +50,8 @@ typedef OLECHAR* BSTR;
 
 constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
+
+// COM methods use the system's calling convention, which only 32-bit Windows distinguishes.
+#define STDMETHODCALLTYPE
+#define STDAPI extern "C" HRESULT
+#endif

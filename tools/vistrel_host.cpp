@@ -10,8 +10,10 @@
 // a binary 8-bit *.pgm handed over in memory), after which Start is written with 0 and the
 // results of every area are printed. --registry creates the control from its ProgID as
 // registered in REGFILE; --register and --unregister run the module's self-registration
-// against REGFILE. Exit status: 0 when every dispatch call succeeded, 1 when one failed,
-// 2 on a usage error. Messages go to standard error.
+// against REGFILE (options of the stand-in build only: on Windows the control is registered
+// with regsvr32, and vistrel.exe holds its own copy of it). Exit status: 0 when every
+// dispatch call succeeded, 1 when one failed, 2 on a usage error. Messages go to standard
+// error.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -44,10 +46,15 @@ constexpr int kRecordFields = 23;
 constexpr int kMaxWidth = 8192;
 constexpr int kMaxHeight = 10240;
 
+#ifdef _WIN32
+const char kUsage[] =
+    "usage: vistrel [--json] ARG...\n"
+#else
 const char kUsage[] =
     "usage: vistrel [--json] [--registry REGFILE] ARG...\n"
     "       vistrel --register REGFILE\n"
     "       vistrel --unregister REGFILE\n"
+#endif
     "ARG is Name=Value (a property write) or an image: *.bmp, *.tif, *.tiff, or binary 8-bit *.pgm\n";
 
 void Message(const std::string& text) { std::fprintf(stderr, "vistrel: %s\n", text.c_str()); }
@@ -303,10 +310,17 @@ private:
         }
         Check(m_control.PutLong("MemSizeX", image.Width), path + ": MemSizeX");
         Check(m_control.PutLong("MemSizeY", image.Height), path + ": MemSizeY");
+        // MemAddr is as wide as a pointer.
         VARIANT address;
         VariantInit(&address);
-        address.vt = VT_I8;
-        address.llVal = reinterpret_cast<intptr_t>(image.Pixels.data());
+        const intptr_t pixels = reinterpret_cast<intptr_t>(image.Pixels.data());
+        if (sizeof pixels == 8) {
+            address.vt = VT_I8;
+            address.llVal = pixels;
+        } else {
+            address.vt = VT_I4;
+            address.lVal = static_cast<LONG>(pixels);
+        }
         Check(m_control.PutProperty("MemAddr", address), path + ": MemAddr");
         m_image = std::move(image);  // the vector's buffer moves with it
         return true;
@@ -418,6 +432,7 @@ private:
     bool m_failed = false;
 };
 
+#ifndef _WIN32
 // Self-registration against a registry file; 0 on success.
 int RunRegistration(const std::string& file, bool reg) {
     CFileRegistry registry(file);
@@ -460,6 +475,7 @@ HRESULT FindControlClass(CFileRegistry* registry, const std::string& file, CLSID
     }
     return S_OK;
 }
+#endif
 
 IDispatch* CreateControl(REFCLSID clsid) {
     IClassFactory* factory = nullptr;
@@ -483,19 +499,25 @@ int Usage(const std::string& problem) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+#ifndef _WIN32
     if (!args.empty() && (args[0] == "--register" || args[0] == "--unregister")) {
         if (args.size() != 2) return Usage(args[0] + " takes one registry file");
         return RunRegistration(args[1], args[0] == "--register");
     }
+#endif
 
     bool json = false;
+#ifndef _WIN32
     std::string registryFile;
+#endif
     size_t i = 0;
     for (; i < args.size() && args[i].compare(0, 2, "--") == 0; ++i) {
         if (args[i] == "--json") {
             json = true;
+#ifndef _WIN32
         } else if (args[i] == "--registry" && i + 1 < args.size()) {
             registryFile = args[++i];
+#endif
         } else {
             return Usage("unknown option " + args[i]);
         }
@@ -507,11 +529,15 @@ int main(int argc, char** argv) {
             return Usage(args[k] + ": neither Name=Value nor a .bmp, .tif, .tiff or .pgm image");
     }
 
+#ifdef _WIN32
+    IDispatch* control = CreateControl(CLSID_Vistrel);
+#else
     CFileRegistry registry(registryFile);
     CLSID clsid;
     IDispatch* control = nullptr;
     if (SUCCEEDED(FindControlClass(registryFile.empty() ? nullptr : &registry, registryFile, &clsid)))
         control = CreateControl(clsid);
+#endif
     if (!control) {
         AfxSetRegistry(nullptr);
         return kExitFailed;

@@ -216,6 +216,13 @@ TEST_F(ControlFramework, ReportsItsClassTypeNameMiscStatusAndTypeInformation) {
     SysFreeString(typeName);
     info->Release();
     EXPECT_EQ(Dispatch()->GetTypeInfo(1, 0x409, &info), DISP_E_BADINDEX);
+    // The library is in English only; callers of the user's default or another locale get it.
+    for (LCID lcid : {LCID{0x400}, LCID{0x407}, LCID{0}}) {
+        AfxGetModuleState()->m_typeLibCache.Unlock();
+        info = nullptr;
+        EXPECT_EQ(Dispatch()->GetTypeInfo(0, lcid, &info), S_OK) << lcid;
+        if (info) info->Release();
+    }
     AfxGetModuleState()->m_typeLibCache.Unlock();
 }
 

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests under Wine in a fresh Wine prefix, for each architecture
+# built by scripts/windows-build.sh (64-bit, then 32-bit):
+#  - regsvr32 registers vistrel.dll and its keys are there;
+#  - the type library embedded in the DLL agrees with the control's dispatch map;
+#  - a VBScript run by cscript and a late-bound C++ client drive the registered control;
+#  - vistrel.exe --json over ../shared/corpus prints what the Linux host (build/vistrel)
+#    prints, the timings aside;
+#  - a test container sites the control: drawing, in-place activation, persistence, class
+#    information, property pages, connection points and the About box;
+#  - regsvr32 /u leaves no key of ours, a second /u changes nothing, and the control can no
+#    longer be created.
+# Windows need a display: without one the script runs itself under Xvfb.
+# The architectures run one after the other: a ProgID key is shared by the 32- and 64-bit
+# views of the registry, so unregistering one bitness removes it for both.
+# Usage: tests/windows/run-wine-tests.sh [x86_64|i686 ...]   (default: both)
+set -uo pipefail
+if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a "$0" "$@"; fi
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+corpus="$root/../shared/corpus"
+linux_host="$root/build/vistrel"
+archs=("$@")
+[ ${#archs[@]} -gt 0 ] || archs=(x86_64 i686)
+
+qr_image='qrcode-2/14.bmp'
+qr_expected='qrcode-2/14.expected'
+# The keys registration writes: the control's and the property page's classes and ProgIDs,
+# the type library and its two dispatch interfaces.
+our_keys=(
+  'HKCR\CLSID\{23E6676C-8A26-4D37-8511-03047124C8A4}'
+  'HKCR\CLSID\{8205D5CE-22E6-4051-AFF2-15F7551DCFF8}'
+  'HKCR\VISTREL.VistrelCtrl.1'
+  'HKCR\VISTREL.VistrelPropPage.1'
+  'HKCR\TypeLib\{BFE66830-D4BD-49F1-8F6D-BC0583CB7213}'
+  'HKCR\Interface\{26EBCFE9-F561-41A7-AA36-51DA5619A4D7}'
+  'HKCR\Interface\{72DCA083-55F2-4817-8B3A-63986846E43B}'
+)
+
+failures=0
+fail() {
+  echo "FAILED [$arch]: $*" >&2
+  failures=$((failures + 1))
+}
+pass() { echo "ok [$arch]: $*"; }
+
+# Runs a test program that ends with "N passed, N failed"; it passes only with that line,
+# at least one check passed and none failed (cscript exits 0 even when its script fails).
+counted() {
+  local what=$1 out
+  shift
+  out="$("$@" 2>&1 | tr -d '\r')"
+  local line
+  line="$(printf '%s\n' "$out" | grep -E '^[0-9]+ passed, [0-9]+ failed$' | tail -1)"
+  if [[ "$line" =~ ^([1-9][0-9]*)\ passed,\ 0\ failed$ ]]; then
+    pass "$what: $line"
+  else
+    printf '%s\n' "$out" >&2
+    fail "$what: ${line:-no closing line}"
+  fi
+}
+
+# The key exists in the view of the architecture's registry tool.
+has_key() { "$wine" reg query "$1" >/dev/null 2>&1; }
+
+value_of() { "$wine" reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'; }
+
+# The corpus images by the CodeKind of their symbology; images without a symbol are run
+# under every family.
+corpus_runs() {
+  awk -F'\t' 'NR > 1 {
+    split("qr=1 microqr=2 datamatrix=4 pdf417=8 micropdf417=32", pairs, " ")
+    for (i in pairs) { split(pairs[i], kv, "="); kind[kv[1]] = kv[2] }
+    if ($3 == "none") { for (k = 1; k <= 64; k *= 2) print k "\t" $1 "/" $2 ".bmp" }
+    else print ($3 in kind ? kind[$3] : 16) "\t" $1 "/" $2 ".bmp"
+  }' "$corpus/manifest.tsv" | sort -s -n -k1,1
+}
+
+compare_corpus() {
+  local kind images a b same=1 count=0
+  for kind in $(corpus_runs | cut -f1 | uniq); do
+    mapfile -t images < <(corpus_runs | awk -F'\t' -v k="$kind" '$1 == k { print $2 }')
+    count=$((count + ${#images[@]}))
+    a="$(cd "$corpus" && "$linux_host" --json "CodeKind=$kind" "${images[@]}" | sed 's/"ms":[0-9.]*,//')"
+    b="$(cd "$corpus" && "$wine" "$dir/vistrel.exe" --json "CodeKind=$kind" "${images[@]}" | tr -d '\r' |
+         sed 's/"ms":[0-9.]*,//')"
+    if [ -z "$a" ] || [ "$a" != "$b" ]; then
+      same=0
+      diff <(printf '%s\n' "$a") <(printf '%s\n' "$b") | head -20 >&2
+    fi
+  done
+  if [ $same -eq 1 ]; then pass "vistrel.exe --json matches the Linux host over $count corpus runs"
+  else fail "vistrel.exe --json differs from the Linux host"; fi
+}
+
+[ -x "$linux_host" ] || { echo "run-wine-tests: build the Linux host first (tools/run-tests)" >&2; exit 1; }
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WINEPREFIX="$(mktemp -d)"
+trap 'wineserver -k >/dev/null 2>&1; rm -rf "$WINEPREFIX"' EXIT
+/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+wineserver -w
+
+for arch in "${archs[@]}"; do
+  dir="$root/build-win/$arch"
+  if [ "$arch" = x86_64 ]; then wine=/usr/lib/wine/wine64; else wine=/usr/lib/wine/wine; fi
+  [ -f "$dir/vistrel.dll" ] || { fail "no $dir/vistrel.dll (scripts/windows-build.sh builds it)"; continue; }
+
+  if (cd "$dir" && "$wine" regsvr32 /s vistrel.dll); then pass "regsvr32 registers"
+  else fail "regsvr32 fails"; fi
+  missing=()
+  for key in "${our_keys[@]}"; do has_key "$key" || missing+=("$key"); done
+  [ ${#missing[@]} -eq 0 ] && pass "every key is registered" || fail "not registered: ${missing[*]}"
+  server="$(value_of 'HKCR\CLSID\{23E6676C-8A26-4D37-8511-03047124C8A4}\InprocServer32')"
+  [[ "${server,,}" == *'\vistrel.dll' ]] && pass "InprocServer32 is $server" || fail "InprocServer32 is '$server'"
+  misc="$(value_of 'HKCR\CLSID\{23E6676C-8A26-4D37-8511-03047124C8A4}\MiscStatus\1')"
+  [ "$misc" = 131473 ] && pass "the misc status is 0x20191" || fail "the misc status is '$misc'"
+
+  counted "type library" "$wine" "$dir/typelib_check.exe" "$(cd "$dir" && "$wine" winepath -w vistrel.dll | tr -d '\r')"
+  counted "VBScript" bash -c "cd '$corpus' && '$wine' cscript //nologo \"\$0\" \"\$1\"" \
+    "$("$wine" winepath -w "$root/tests/windows/control.vbs" | tr -d '\r')" "${qr_image//\//\\}"
+  counted "late-bound client" bash -c "cd '$corpus' && '$wine' '$dir/dispatch_client.exe' '$qr_image' '$qr_expected'"
+  counted "container" "$wine" "$dir/container.exe"
+  compare_corpus
+
+  if (cd "$dir" && "$wine" regsvr32 /s /u vistrel.dll); then pass "regsvr32 /u unregisters"
+  else fail "regsvr32 /u fails"; fi
+  left=()
+  for key in "${our_keys[@]}"; do has_key "$key" && left+=("$key"); done
+  [ ${#left[@]} -eq 0 ] && pass "no key of ours is left" || fail "left behind: ${left[*]}"
+  # Unregistering again finds nothing to remove: it reports the type library as not
+  # unregistered and changes nothing.
+  (cd "$dir" && "$wine" regsvr32 /s /u vistrel.dll)
+  again=$?
+  left=()
+  for key in "${our_keys[@]}"; do has_key "$key" && left+=("$key"); done
+  [ $again -ne 0 ] && [ ${#left[@]} -eq 0 ] && pass "a second regsvr32 /u finds nothing to remove" ||
+    fail "a second regsvr32 /u: status $again, keys ${left[*]:-none}"
+  counted "after unregistering" "$wine" "$dir/dispatch_client.exe" --unregistered
+done
+
+if [ $failures -gt 0 ]; then
+  echo "Wine tests: $failures failed" >&2
+  exit 1
+fi
+echo "Wine tests: all passed"
