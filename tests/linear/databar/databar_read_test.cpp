@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
     Zint, DataBarReads,
     ::testing::Values(
         ReadCase{"expanded", "-b DBAR_EXP --scale=2", "[01]98898765432106[3202]012345[15]991231", "",
-                 "0198898765432106320201234515991231"},
+                 "0198898765432106320201234515991231"}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
