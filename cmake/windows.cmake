@@ -27,7 +27,8 @@ target_link_libraries(vistrel_engine PUBLIC vistrel_tiff)
 
 # The framework's parts of platform/; the system provides what the stand-in's own
 # implementations of its types and functions give elsewhere, so those are not built.
-file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp)
+file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/platform/*.cpp ${CMAKE_SOURCE_DIR}/platform/win32/*.cpp)
 foreach(standin bstr safearray variant typelib registry resources gdi dialog)
   list(REMOVE_ITEM PLATFORM_SOURCES ${CMAKE_SOURCE_DIR}/platform/${standin}.cpp)
 endforeach()

@@ -50,15 +50,17 @@ VARIANT CVistrelCtrl::GetMemAddrV() {
     return v;
 }
 
-// Takes the data of a one-dimensional array of bytes (VT_ARRAY | VT_UI1, or a reference to
-// one) as the image, bounded by the array's size. The array stays locked until another
-// image replaces it or the control goes, so its memory stays valid while it is used.
+// Takes the data of a one-dimensional array of bytes (VT_ARRAY | VT_UI1, a reference to
+// one, or a reference to a variant holding one, as scripts pass their variables) as the
+// image, bounded by the array's size. The array stays locked until another image replaces
+// it or the control goes, so its memory stays valid while it is used.
 void CVistrelCtrl::SetMemAddrV(const VARIANT& newValue) {
+    const VARIANT& v = newValue.vt == (VT_BYREF | VT_VARIANT) && newValue.pvarVal ? *newValue.pvarVal : newValue;
     SAFEARRAY* psa = nullptr;
-    if (newValue.vt == (VT_ARRAY | VT_UI1))
-        psa = newValue.parray;
-    else if (newValue.vt == (VT_BYREF | VT_ARRAY | VT_UI1) && newValue.pparray)
-        psa = *newValue.pparray;
+    if (v.vt == (VT_ARRAY | VT_UI1))
+        psa = v.parray;
+    else if (v.vt == (VT_BYREF | VT_ARRAY | VT_UI1) && v.pparray)
+        psa = *v.pparray;
     if (!psa || psa->cDims != 1 || psa->cbElements != 1 || psa->rgsabound[0].cElements == 0)
         ThrowError(E_INVALIDARG, "MemAddrV needs a one-dimensional array of bytes");
     void* data = nullptr;

@@ -21,7 +21,9 @@ public:
     COleObjectFactory(REFCLSID clsid, const CRuntimeClass* pRuntimeClass, LPCTSTR lpszProgID);
     ~COleObjectFactory() override;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override { return InternalQueryInterface(riid, ppv); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        return InternalQueryInterface(riid, ppv);
+    }
     ULONG STDMETHODCALLTYPE AddRef() override { return InternalAddRef(); }
     ULONG STDMETHODCALLTYPE Release() override { return InternalRelease(); }
 

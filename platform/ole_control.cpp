@@ -54,12 +54,14 @@ HRESULT STDMETHODCALLTYPE COleControl::GetTypeInfo(UINT iTInfo, LCID lcid, IType
     return hr;
 }
 
-HRESULT STDMETHODCALLTYPE COleControl::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID, DISPID* rgDispId) {
+HRESULT STDMETHODCALLTYPE COleControl::GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID,
+                                                      DISPID* rgDispId) {
     return DispatchGetIDsOfNames(*GetDispatchMap(), riid, rgszNames, cNames, rgDispId);
 }
 
-HRESULT STDMETHODCALLTYPE COleControl::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags, DISPPARAMS* pDispParams,
-                            VARIANT* pVarResult, EXCEPINFO* pExcepInfo, UINT* puArgErr) {
+HRESULT STDMETHODCALLTYPE COleControl::Invoke(DISPID dispIdMember, REFIID riid, LCID, WORD wFlags,
+                                              DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO* pExcepInfo,
+                                              UINT* puArgErr) {
     AddRef();  // the member may release the last outside reference
     const HRESULT hr =
         DispatchInvoke(*this, *GetDispatchMap(), dispIdMember, riid, wFlags, pDispParams, pVarResult, pExcepInfo,

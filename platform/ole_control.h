@@ -67,7 +67,9 @@ public:
     COleControl();
     ~COleControl() override;
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override { return InternalQueryInterface(riid, ppv); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        return InternalQueryInterface(riid, ppv);
+    }
     ULONG STDMETHODCALLTYPE AddRef() override { return InternalAddRef(); }
     ULONG STDMETHODCALLTYPE Release() override { return InternalRelease(); }
 

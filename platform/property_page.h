@@ -21,7 +21,9 @@ public:
     virtual HRESULT GetClassID(LPCLSID pClsid) = 0;
 
 #ifdef _WIN32
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override { return InternalQueryInterface(riid, ppv); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        return InternalQueryInterface(riid, ppv);
+    }
     ULONG STDMETHODCALLTYPE AddRef() override { return InternalAddRef(); }
     ULONG STDMETHODCALLTYPE Release() override { return InternalRelease(); }
 

@@ -46,7 +46,9 @@ public:
         if (m_point) m_point->Release();
     }
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override { return InternalQueryInterface(riid, ppv); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
+        return InternalQueryInterface(riid, ppv);
+    }
     ULONG STDMETHODCALLTYPE AddRef() override { return InternalAddRef(); }
     ULONG STDMETHODCALLTYPE Release() override { return InternalRelease(); }
 

@@ -7,6 +7,7 @@
 #include "symbologies/linear/ean/ean_road.h"
 #include "engine/primitives/fixed_trig.h"
 #include "symbologies/linear/road/linear_driver.h"
+#include "symbologies/stacked/stacked_reader.h"
 
 namespace vistrel {
 
@@ -25,6 +26,7 @@ void LinearEngineInit(EngineContext& ctx) {
     lin.Road.LineEdgeRefinement = 2;
     ctx.Stacked.StackedEdgeFloor = 256;
     FixedTrigInit(ctx);
+    StackedEngineInit(ctx);
 }
 
 void LinearImageReset(EngineContext& ctx) {

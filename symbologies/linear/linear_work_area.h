@@ -75,9 +75,11 @@ struct LinearWorkArea {
     int RunListRemaining = 0;    // elements left from the decoder's position
     int LineStartElement = 0;    // index in the walked list of the candidate's first element
     int SymbolElementCount = 0;  // the decoded symbol's length in elements
+    int ElementsConsumed = 0;    // elements from the read's start position to after its last character
     int ReadResult = 0;          // what the last ReadLine returned
     int SymbolMayContinue = 0;   // the run list ends within reach of the symbol's last character
     int LineStartsAtBorder = 0;  // leave to accept a missing quiet zone at the line's start
+    int LineEndsAtBorder = 0;    // the line's far end lies on the image border
 
     // The road and the decoders' own state.
     LinearRoadState Road;

@@ -3,6 +3,9 @@
 #include <cstdint>
 
 #include "engine/primitives/fixed_trig.h"
+#include "symbologies/stacked/codewords/codeword_reader.h"
+#include "symbologies/stacked/ecc/gf929.h"
+#include "symbologies/stacked/pdf417/pdf417_record.h"
 
 namespace vistrel {
 
@@ -10,6 +13,15 @@ struct StackedWorkArea {
     int StackedReadingFlag = 0;   // 1 while a PDF417-family reader samples its lines
     int StackedEdgeFloor = 256;   // smallest edge amplitude learnt from a symbol's first line
     FixedTrigTable Trig;
+
+    CodewordReaderState Reader;
+    Gf929Tables Gf;
+    Gf929WorkArea GfWork;
+
+    Pdf417Symbol Symbol;
+    Pdf417Cell Matrix[kPdf417MaxRows][kPdf417MaxColumns];
+    int16_t CodewordList[kGf929] = {};  // gathered codewords, corrected in place
+    Pdf417MacroInfo Macro;
 };
 
 }  // namespace vistrel

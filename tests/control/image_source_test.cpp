@@ -103,9 +103,23 @@ TEST_F(ImageSourceTest, MemAddrVKeepsItsArrayLockedUntilReplaced) {
     EXPECT_EQ(SafeArrayDestroy(first), S_OK);
     EXPECT_EQ(SafeArrayDestroy(second), DISP_E_ARRAYISLOCKED);
 
+    // So does a script's variable: a reference to a variant that holds an array.
+    SAFEARRAY* third = ByteArray(64 * 48);
+    VARIANT held;
+    VariantInit(&held);
+    held.vt = VT_ARRAY | VT_UI1;
+    held.parray = third;
+    VARIANT variable;
+    VariantInit(&variable);
+    variable.vt = VT_BYREF | VT_VARIANT;
+    variable.pvarVal = &held;
+    ASSERT_EQ(Driver().PutProperty("MemAddrV", variable), S_OK);
+    EXPECT_EQ(Ctl().Source.Image, third->pvData);
+    EXPECT_EQ(SafeArrayDestroy(second), S_OK);
+
     ASSERT_EQ(PutAddress("MemAddr", pixels_.data()), S_OK);
     EXPECT_EQ(Ctl().Source.ImageBytes, 0u);
-    EXPECT_EQ(SafeArrayDestroy(second), S_OK);
+    EXPECT_EQ(SafeArrayDestroy(third), S_OK);
 }
 
 TEST_F(ImageSourceTest, TheControlUnlocksItsArrayWhenItGoes) {

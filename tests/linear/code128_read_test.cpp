@@ -25,6 +25,7 @@ struct ReadCase {
     int angle;  // -1: not checked
 };
 
+const std::string kLongData = "A long Code 128 symbol with short bars 0123456789";
 const std::string kGs1Input = "[01]12345678901231[10]ABC123[21]XYZ";
 const std::string kGs1Data = std::string("011234567890123110ABC123") + '\x1d' + "21XYZ";
 
@@ -61,14 +62,17 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"mirrored", "-b 20 --scale=2 --quietzones", "Mirror", "-flop", 'K', "Mirror", 180},
         ReadCase{"setc", "-b 20 --scale=2 --quietzones", "0123456789012345", "", 'K', "0123456789012345", 0},
         ReadCase{"fnc4", "-b 20 --binary --scale=2 --quietzones", "\xc1" "BC", "", 'K', "\xc1" "BC", 0},
+        // Short bars and a long symbol: a line across the bars leaves them before the end, and
+        // the symbol is continued over further lines.
+        ReadCase{"cut7", "-b 20 --scale=2 --height=6 --quietzones --notext", kLongData, "-rotate 7", 'K', kLongData, 7},
+        ReadCase{"cut12", "-b 20 --scale=2 --height=6 --quietzones --notext", kLongData, "-rotate 12", 'K', kLongData, 12},
         ReadCase{"gs1", "-b 16 --scale=2 --quietzones", kGs1Input, "", 'W', kGs1Data, 0},
         ReadCase{"gs1turned", "-b 16 --scale=2 --quietzones", kGs1Input, "-rotate 90 -blur 0x1", 'W', kGs1Data, 90},
         ReadCase{"gs1fixed", "-b 16 --scale=2 --quietzones", "[01]12345678901231[15]991231", "", 'W',
                  "0112345678901231" "15991231", 0}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
-// Corners of the bars: the traced bar ends stop on a multiple of 4 rows from the line, so
-// along the bars they may fall up to 3 pixels short.
+// Corners of the bars within 2 pixels.
 class Code128Corners : public LinearThroughControl, public ::testing::WithParamInterface<int> {};
 
 TEST_P(Code128Corners, FollowTheTurnedSymbol) {
@@ -91,11 +95,10 @@ TEST_P(Code128Corners, FollowTheTurnedSymbol) {
     };
     for (int k = 0; k < 4; ++k)
         for (int j = 0; j < 2; ++j) expected[k][j] = byQuarter[quarter][k][j];
-    const bool upright = quarter % 2 == 0;  // bars run along y
     for (int k = 0; k < 4; ++k) {
         const int x = Field(0, 14 + 2 * k), y = Field(0, 15 + 2 * k);
-        EXPECT_NEAR(x, expected[k][0], upright ? 2 : 3) << "corner " << k;
-        EXPECT_NEAR(y, expected[k][1], upright ? 3 : 2) << "corner " << k;
+        EXPECT_NEAR(x, expected[k][0], 2) << "corner " << k;
+        EXPECT_NEAR(y, expected[k][1], 2) << "corner " << k;
     }
     EXPECT_EQ(Field(0, 12), 90 * quarter);
 }
@@ -108,6 +111,45 @@ TEST_F(LinearThroughControl, NothingFoundWithoutASymbol) {
     EXPECT_EQ(Decode(bmp), "");
     EXPECT_EQ(Field(0, 0), -1);
     EXPECT_EQ(Field(0, 11), 0);
+}
+
+}  // namespace
+}  // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+// Pictures that are no symbol: random bar widths, noise, and images of one or two pixels
+// across. The reader must report nothing and stay inside its buffers.
+TEST_F(LinearThroughControl, StripesNoiseAndSlivers) {
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, static_cast<int>((seed >> 16) & 0x7fff); };
+    struct Shape {
+        int width, height, kind;  // kind 0 stripes, 1 noise
+    };
+    const Shape shapes[] = {{400, 120, 0}, {300, 300, 1}, {1, 1, 0}, {2, 300, 0}, {300, 2, 0}, {5, 5, 1}, {640, 60, 0}};
+    fixtures::TempDir dir;
+    int index = 0;
+    for (const Shape& s : shapes) {
+        fixtures::Picture p;
+        p.Width = s.width;
+        p.Height = s.height;
+        p.Rgb.resize(static_cast<size_t>(3) * s.width * s.height);
+        std::vector<uint8_t> column(s.width);
+        for (int x = 0, colour = 255; x < s.width;) {
+            const int run = 1 + next() % 7;
+            for (int k = 0; k < run && x < s.width; ++k) column[x++] = static_cast<uint8_t>(colour);
+            colour = 255 - colour;
+        }
+        for (int y = 0; y < s.height; ++y)
+            for (int x = 0; x < s.width; ++x) {
+                const uint8_t v = s.kind == 0 ? column[x] : static_cast<uint8_t>(next() & 0xFF);
+                for (int c = 0; c < 3; ++c) p.Rgb[(static_cast<size_t>(y) * s.width + x) * 3 + c] = v;
+            }
+        const std::string path = dir.Path("shape" + std::to_string(index++) + ".bmp");
+        fixtures::WriteBmp(path, p);
+        EXPECT_EQ(Decode(path), "") << s.width << "x" << s.height;
+    }
 }
 
 }  // namespace

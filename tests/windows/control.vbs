@@ -38,6 +38,16 @@ Check ctl.ErrorStatus = 0, "ErrorStatus is 0 after the decode"
 Check VarType(ctl.DecDataV) = vbArray + vbByte, "DecDataV is an array of bytes"
 Check VarType(ctl.InfDataV) = vbArray + vbLong, "InfDataV is an array of Longs"
 
+' A byte array the script holds (here the 28 decoded bytes) is taken as a memory image.
+Dim bytes
+bytes = ctl.DecDataV
+ctl.MemSizeX = 4
+ctl.MemSizeY = 7
+ctl.MemAddrV = bytes
+ctl.Start = 0
+Check ctl.ErrorStatus = &H80000000, "the script's byte array is searched as a 4 x 7 image"
+ctl.LoadBMPFile = image
+
 ' A refused value keeps the old one, and shows in ErrorStatus after the next Start.
 ctl.CodeKind = 3
 Check ctl.CodeKind = 1, "CodeKind = 3 is refused and the old value stays"

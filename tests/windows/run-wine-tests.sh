@@ -9,7 +9,8 @@
 #  - a test container sites the control: drawing, in-place activation, persistence, class
 #    information, property pages, connection points and the About box;
 #  - regsvr32 /u leaves no key of ours, a second /u changes nothing, and the control can no
-#    longer be created.
+#    longer be created;
+#  - rundll32 vistrel.dll,DllRegisterServer and ,DllUnregisterServer do the same.
 # Windows need a display: without one the script runs itself under Xvfb.
 # The architectures run one after the other: a ProgID key is shared by the 32- and 64-bit
 # views of the registry, so unregistering one bitness removes it for both.
@@ -62,6 +63,10 @@ counted() {
 # The key exists in the view of the architecture's registry tool.
 has_key() { "$wine" reg query "$1" >/dev/null 2>&1; }
 
+# Prints those of our keys that are missing (missing_keys) or present (present_keys).
+missing_keys() { for key in "${our_keys[@]}"; do has_key "$key" || printf '%s ' "$key"; done; }
+present_keys() { for key in "${our_keys[@]}"; do has_key "$key" && printf '%s ' "$key"; done; }
+
 value_of() { "$wine" reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p'; }
 
 # The corpus images by the CodeKind of their symbology; images without a symbol are run
@@ -106,9 +111,8 @@ for arch in "${archs[@]}"; do
 
   if (cd "$dir" && "$wine" regsvr32 /s vistrel.dll); then pass "regsvr32 registers"
   else fail "regsvr32 fails"; fi
-  missing=()
-  for key in "${our_keys[@]}"; do has_key "$key" || missing+=("$key"); done
-  [ ${#missing[@]} -eq 0 ] && pass "every key is registered" || fail "not registered: ${missing[*]}"
+  missing="$(missing_keys)"
+  [ -z "$missing" ] && pass "every key is registered" || fail "not registered: $missing"
   server="$(value_of 'HKCR\CLSID\{23E6676C-8A26-4D37-8511-03047124C8A4}\InprocServer32')"
   [[ "${server,,}" == *'\vistrel.dll' ]] && pass "InprocServer32 is $server" || fail "InprocServer32 is '$server'"
   misc="$(value_of 'HKCR\CLSID\{23E6676C-8A26-4D37-8511-03047124C8A4}\MiscStatus\1')"
@@ -123,18 +127,24 @@ for arch in "${archs[@]}"; do
 
   if (cd "$dir" && "$wine" regsvr32 /s /u vistrel.dll); then pass "regsvr32 /u unregisters"
   else fail "regsvr32 /u fails"; fi
-  left=()
-  for key in "${our_keys[@]}"; do has_key "$key" && left+=("$key"); done
-  [ ${#left[@]} -eq 0 ] && pass "no key of ours is left" || fail "left behind: ${left[*]}"
+  left="$(present_keys)"
+  [ -z "$left" ] && pass "no key of ours is left" || fail "left behind: $left"
   # Unregistering again finds nothing to remove: it reports the type library as not
   # unregistered and changes nothing.
   (cd "$dir" && "$wine" regsvr32 /s /u vistrel.dll)
   again=$?
-  left=()
-  for key in "${our_keys[@]}"; do has_key "$key" && left+=("$key"); done
-  [ $again -ne 0 ] && [ ${#left[@]} -eq 0 ] && pass "a second regsvr32 /u finds nothing to remove" ||
-    fail "a second regsvr32 /u: status $again, keys ${left[*]:-none}"
+  left="$(present_keys)"
+  [ $again -ne 0 ] && [ -z "$left" ] && pass "a second regsvr32 /u finds nothing to remove" ||
+    fail "a second regsvr32 /u: status $again, keys ${left:-none}"
   counted "after unregistering" "$wine" "$dir/dispatch_client.exe" --unregistered
+
+  # rundll32 reports nothing of the call's result; the keys tell.
+  (cd "$dir" && "$wine" rundll32 vistrel.dll,DllRegisterServer)
+  missing="$(missing_keys)"
+  [ -z "$missing" ] && pass "rundll32 ...,DllRegisterServer registers" || fail "rundll32 left unregistered: $missing"
+  (cd "$dir" && "$wine" rundll32 vistrel.dll,DllUnregisterServer)
+  left="$(present_keys)"
+  [ -z "$left" ] && pass "rundll32 ...,DllUnregisterServer leaves no key" || fail "rundll32 left behind: $left"
 done
 
 if [ $failures -gt 0 ]; then

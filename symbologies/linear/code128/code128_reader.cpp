@@ -69,6 +69,13 @@ bool WidthConsistent(int w, int previous) {
 
 bool QuietZoneFor(int space, int charWidth) { return space >= charWidth * 56 / 110; }
 
+// The trailing quiet zone: the element after the symbol, or the line's margin when the line
+// ends on the image border (the symbol was printed or cut close to the picture's edge).
+bool TrailingQuietZone(const LinearWorkArea& lin, const int* P, int index, int remaining, int charWidth) {
+    if (QuietZoneFor(P[index], charWidth)) return true;
+    return index == remaining - 1 && lin.LineEndsAtBorder != 0;
+}
+
 bool TerminationBarFits(int bar, int charWidth) {
     return bar >= charWidth * 15 / 110 && bar < charWidth * 25 / 110;
 }
@@ -168,7 +175,7 @@ int Code128DecodeLine(EngineContext& ctx, const int* P, int remaining, bool edge
         if (value < 0 || value == kCode128StopBackwards) break;
         if (!reversed && value == kCode128Stop) {
             if (index + 7 >= remaining || !TerminationBarFits(P[index + 6], c.Width())) break;
-            if (!QuietZoneFor(P[index + 7], c.Width())) return -1;
+            if (!TrailingQuietZone(lin, P, index + 7, remaining, c.Width())) return -1;
             Append(lin, value);
             Remember(s, c);
             s.StopFound = 1;
@@ -176,7 +183,7 @@ int Code128DecodeLine(EngineContext& ctx, const int* P, int remaining, bool edge
             break;
         }
         if (reversed && value >= kCode128StartA && value <= kCode128StartC) {
-            if (index + 6 >= remaining || !QuietZoneFor(P[index + 6], c.Width())) return -1;
+            if (index + 6 >= remaining || !TrailingQuietZone(lin, P, index + 6, remaining, c.Width())) return -1;
             Append(lin, value);
             Remember(s, c);
             s.StartSet = static_cast<char>('A' + value - kCode128StartA);
@@ -189,6 +196,7 @@ int Code128DecodeLine(EngineContext& ctx, const int* P, int remaining, bool edge
         s.PreviousWidth = c.Width();
         index += 6;
     }
+    lin.ElementsConsumed = index;
     if (!s.StopFound) return -1;
 
     uint8_t* v = lin.LinearChars;
@@ -246,13 +254,75 @@ int Code128ReadLine(EngineContext& ctx, const int* P, int remaining, int attempt
     return -1;
 }
 
-int Code128ContinueLine(EngineContext&, const int*, int, int, uint8_t*) { return -1; }
+int Code128ContinueLine(EngineContext& ctx, const int* P, int count, int resumeIndex, uint8_t* keptEnd) {
+    LinearWorkArea& lin = ctx.Linear;
+    Code128State& s = lin.Code128;
+    if (lin.LinearCharCount <= 0 || keptEnd <= lin.LinearChars) return -1;
+    const int last = keptEnd[-1];
+    const bool reversed = lin.ReadReversed != 0;
+    // Start two elements before the overlap, not before the list.
+    const int back = std::min(2, resumeIndex);
+    P -= back;
+    count += back;
+    lin.ElementsConsumed = 0;
+    // Synchronise on the last character already known.
+    int index = -1;
+    for (int tried = 0, at = 0; tried < 5; ++tried, ++at) {
+        if (count - at < 6) {
+            if (QuietZoneCheck(P + at, count - at, s.PreviousWidth)) lin.SymbolMayContinue = 1;
+            return -1;
+        }
+        const CharElements c = Take(P + at, reversed);
+        if (!WidthConsistent(c.Width(), s.PreviousWidth)) continue;
+        if (DecodeChar(s, c) == last) {
+            index = at + 6;
+            break;
+        }
+    }
+    if (index < 0) return -1;
+    int added = 0;
+    const bool lastIsEnd = reversed ? (last >= kCode128StartA && last <= kCode128StartC) : last == kCode128Stop;
+    while (!lastIsEnd) {
+        if (count - index < 6) {
+            if (QuietZoneCheck(P + index, count - index, s.PreviousWidth)) lin.SymbolMayContinue = 1;
+            lin.ElementsConsumed = index - back;
+            return -1;
+        }
+        const CharElements c = Take(P + index, reversed);
+        if (!WidthConsistent(c.Width(), s.PreviousWidth)) break;
+        const int value = DecodeChar(s, c);
+        if (value < 0 || value == kCode128StopBackwards) break;
+        const bool end = reversed ? (value >= kCode128StartA && value <= kCode128StartC) : value == kCode128Stop;
+        if (end) {
+            const int after = index + (reversed ? 6 : 7);
+            if (!reversed && (after >= count || !TerminationBarFits(P[index + 6], c.Width()))) break;
+            if (after >= count || !TrailingQuietZone(lin, P, after, count, c.Width())) return -1;
+            if (!Append(lin, value) || !Remember(s, c)) return -1;
+            if (reversed) s.StartSet = static_cast<char>('A' + value - kCode128StartA);
+            s.StopFound = 1;
+            lin.ElementsConsumed = after - back;
+            return added + 1;
+        }
+        if (value >= kCode128StartA || !Append(lin, value) || !Remember(s, c)) break;
+        s.PreviousWidth = c.Width();
+        ++added;
+        index += 6;
+    }
+    if (lastIsEnd) {
+        s.StopFound = 1;
+        lin.ElementsConsumed = index - back;
+        return 0;
+    }
+    lin.ElementsConsumed = index - back;
+    return -1;
+}
 
 int Code128FinalCheck(EngineContext& ctx) {
     LinearWorkArea& lin = ctx.Linear;
     uint8_t* v = lin.LinearChars;
     int count = lin.LinearCharCount;
     if (count < 3) return -1;
+    if (CheckBarWidths(lin.Code128, v, count, lin.ReadReversed != 0) != 0) return -1;
     if (lin.ReadReversed) {
         if (v[0] != kCode128Stop || v[count - 1] < kCode128StartA || v[count - 1] > kCode128StartC) return -1;
         std::reverse(v, v + count);

@@ -67,6 +67,11 @@ int ScanLineFromBarEdges(EngineContext& ctx, int dir, int sense, int y, int x, i
     return 0;
 }
 
+bool PointOnImageBorder(const EngineContext& ctx, int y, int x) {
+    const int* rows = ctx.Linear.LinearScanRowLimits;
+    return x <= 2 || x >= ctx.Geometry.ImageWidth - 3 || y <= rows[0] + 1 || y >= rows[1] - 2;
+}
+
 void ClearTriedCells(EngineContext& ctx) {
     WorkBuffer<uint8_t>& map = ctx.Linear.TriedCellMap;
     if (map) std::fill(map.get(), map.get() + map.size, 0);
@@ -184,10 +189,12 @@ EndMeasure EndMeasureFor(const EngineContext& ctx, int kind, int role) {
 
 }  // namespace
 
-int EdgeModuleLevels(EngineContext& ctx, int kind, int role, const int* elements, int elementStep,
+int EdgeModuleLevels(EngineContext& ctx, int kind, int role, const int* elements, int elementStep, int available,
                      const uint8_t* greys, int count, int start, int sampleStep) {
     LinearRoadState& road = ctx.Linear.Road;
-    const EndMeasure e = EndMeasureFor(ctx, kind, role);
+    EndMeasure e = EndMeasureFor(ctx, kind, role);
+    e.summed = std::min(e.summed, std::max(available, 1));
+    e.scanned = std::min(e.scanned, std::max(available, 0));
     int64_t darkSum = 0, lightSum = 0;
     for (int i = 0; i < e.summed; ++i) (i % 2 == 0 ? darkSum : lightSum) += elements[i * elementStep];
     if (e.moduleWidth) {

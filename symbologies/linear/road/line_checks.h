@@ -13,6 +13,9 @@ struct EngineContext;
 // ShortBarEdge follow. 0 aimed, -1 no usable edge.
 int ScanLineFromBarEdges(EngineContext& ctx, int dir, int sense, int y, int x, int limit);
 
+// Whether (y, x) lies within two pixels of the image border or the scan rows' limits.
+bool PointOnImageBorder(const EngineContext& ctx, int y, int x);
+
 // Tried-cell map: 8 x 8-pixel cells of the image.
 void ClearTriedCells(EngineContext& ctx);
 void MarkTriedCells(EngineContext& ctx, int dir, int sense, int y, int x);
@@ -24,9 +27,10 @@ int QuietZoneCheck(const int* widths, int n, int reference);
 int WidthsBelowLimit(const int* widths, int n, int limit);
 
 // Narrow element widths and grey levels at one end of a symbol of `kind` (role: this end is
-// the stop end), measured from `elements` on the profile `greys` starting at sample `start`
-// with sampleStep +1 (into the symbol to the right) or -1. Returns the contrast floor.
-int EdgeModuleLevels(EngineContext& ctx, int kind, int role, const int* elements, int elementStep,
+// the stop end), measured from `elements` (at most `available` of them in the step's
+// direction) on the profile `greys` starting at sample `start` with sampleStep +1 (into the
+// symbol to the right) or -1. Returns the contrast floor.
+int EdgeModuleLevels(EngineContext& ctx, int kind, int role, const int* elements, int elementStep, int available,
                      const uint8_t* greys, int count, int start, int sampleStep);
 // 1 when `width` samples from `start` away from the symbol are light.
 int QuietZoneClear(const uint8_t* greys, int count, int start, int sampleStep, int width,

@@ -1,10 +1,13 @@
 #include "symbologies/linear/road/line_decode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "engine/context.h"
+#include "engine/primitives/bar_edge.h"
+#include "engine/primitives/saturate.h"
 #include "symbologies/linear/ean/ean_road.h"
 #include "symbologies/linear/codabar/codabar_reader.h"
 #include "symbologies/linear/code128/code128_reader.h"
@@ -16,6 +19,7 @@
 #include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/linear_decoder.h"
 #include "symbologies/linear/road/linear_driver.h"
+#include "symbologies/linear/road/symbol_extent.h"
 #include "symbologies/linear/std2of5/std2of5_reader.h"
 
 namespace vistrel {
@@ -26,14 +30,24 @@ namespace {
 struct TryEntry {
     uint16_t kind;
     LinearTryEntry entry;
+    ContinueLineEntry cont;    // continues a symbol read in part on earlier lines
+    FinalCheckEntry final;     // checks a symbol assembled over several lines
+    CopyResultEntry copy;      // the data of a complete read (null: the kind writes it itself)
+    int charElements;          // elements of one symbol character
 };
 constexpr TryEntry kTries[] = {
-    {kKindEanUpc, LinearTryEanUpc},   {kKindCode39, LinearTryCode39},   {kKindCodabar, LinearTryCodabar},
-    {kKindItf, LinearTryItf},         {kKindCode128, LinearTryCode128}, {kKindDataBar, LinearTryDataBar},
-    {kKindStd2of5, LinearTryStd2of5}, {kKindCode93, LinearTryCode93},
+    {kKindEanUpc, LinearTryEanUpc, EanContinueLine, nullptr, nullptr, 4},
+    {kKindCode39, LinearTryCode39, Code39ContinueLine, Code39FinalCheck, Code39CopyResult, 10},
+    {kKindCodabar, LinearTryCodabar, CodabarContinueLine, CodabarFinalCheck, CodabarCopyResult, 8},
+    {kKindItf, LinearTryItf, ItfContinueLine, ItfFinalCheck, ItfCopyResult, 10},
+    {kKindCode128, LinearTryCode128, Code128ContinueLine, Code128FinalCheck, nullptr, 6},
+    {kKindDataBar, LinearTryDataBar, DataBarContinueLine, nullptr, nullptr, 8},
+    {kKindStd2of5, LinearTryStd2of5, Std2of5ContinueLine, Std2of5FinalCheck, Std2of5CopyResult, 10},
+    {kKindCode93, LinearTryCode93, Code93ContinueLine, Code93FinalCheck, Code93CopyResult, 6},
 };
 
-// The read of this line in the read table: index of its entry, -1 when the table is full.
+}  // namespace
+
 int VoteRead(EngineContext& ctx, const uint8_t* data, int length) {
     LinearRoadState& road = ctx.Linear.Road;
     length = std::clamp(length, 0, kReadTableBytes);
@@ -53,6 +67,8 @@ int VoteRead(EngineContext& ctx, const uint8_t* data, int length) {
     e.Found = 0;
     return road.ReadTableCount++;
 }
+
+namespace {
 
 // The point of the traced first bar edge at `along` (a row for dir 0, a column for dir 1).
 void EdgePointAt(const EngineContext& ctx, int dir, int y, int x, int along, int& py, int& px) {
@@ -92,6 +108,91 @@ int FinishRead(EngineContext& ctx, uint16_t kind) {
     if (lin.Road.CompositeLinkFlag != 1 && !(lin.LinearEnableMask & kind)) return -1;
     if (kind == kKindEanUpc) return EanFinishRead(ctx);
     return ctx.Symbol.DataLength;
+}
+
+// The element index of `at` (y, x) on a line that starts at (sy, sx) in the current direction.
+int ElementAtPoint(const EngineContext& ctx, int dir, const int* widths, int count, int sy, int sx, int y, int x) {
+    const DirectionSet& set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+    const int major = std::abs(dir == 1 ? y - sy : x - sx);
+    const int sample = set.Cos > 0 ? static_cast<int>(static_cast<int64_t>(major) * 1024 / set.Cos) : major;
+    return ElementAtSample(widths, count, sample);
+}
+
+// Continues a symbol read in part on the last swept line over lines swept along the bar edge
+// at its resume point. Returns the character count of a complete symbol (its values in the
+// symbol's data buffer and its ends placed), or -1 when the continuation ends without one.
+int ContinueSymbol(EngineContext& ctx, const TryEntry& t, int dir, int sense, const int* rect, int resumeY,
+                   int resumeX) {
+    LinearWorkArea& lin = ctx.Linear;
+    LinearRoadState& road = lin.Road;
+    int* widths = lin.Elements.get() + std::min(lin.ElementCapacity, static_cast<int>(lin.Elements.size / 2));
+    const int capacity = std::min(lin.ElementCapacity, static_cast<int>(lin.Elements.size / 2));
+    DirectionSet& set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+    const DirectionSet saved = set;
+    for (int step = 0; step < 12; ++step) {
+        // The bar edge at the resume point gives the direction of the next lines.
+        if (TraceBarEdge(ctx, dir, -sense, resumeY, resumeX, 240) < 0) break;
+        const BarEdgeTrace& e = ctx.BarEdge;
+        const int low = dir == 1 ? e.FirstEndColumn : e.FirstEndRow, high = dir == 1 ? e.SecondEndColumn : e.SecondEndRow;
+        const int span = high - low;
+        if (span <= 0) break;
+        const int cross = dir == 1 ? e.SecondEndRow - e.FirstEndRow : e.SecondEndColumn - e.FirstEndColumn;
+        const int m = cross * 1024 / span;
+        if (m < -1220 || m > 1220) break;
+        const double tn = -m / 1024.0, q = std::sqrt(1.0 + tn * tn);
+        set = {-m, SaturatingTrunc(tn / q * 1024.0), SaturatingTrunc(1024.0 / q)};
+        const int minimum = std::max(2, span / 10);
+        bool progressed = false;
+        const int centre = low + span / 2;
+        // The middle of the edge, then a quarter and an eighth of it to either side.
+        int along[5], positions = 0;
+        along[positions++] = centre;
+        for (int parts = 4; parts <= 8 && span / parts >= minimum; parts *= 2) {
+            along[positions++] = centre - span / parts;
+            along[positions++] = centre + span / parts;
+        }
+        for (int p = 0; p < positions && !progressed; ++p) {
+            const int a = along[p];
+            // The point of the traced edge at this position.
+            const int py = dir == 1 ? e.FirstEndRow + (a - low) * cross / span : a;
+            const int px = dir == 1 ? a : e.FirstEndColumn + (a - low) * cross / span;
+            int sy, sx;
+            const int extent = ScanLineEnds(ctx, dir, sense, py, px, rect, sy, sx);
+            if (extent < 20) continue;
+            const int n = SampleScanLine(ctx, dir, sense, sy, sx, extent, lin.ScanGrey.get(), lin.ScanGrey.size);
+            if (n < 20) continue;
+            lin.LineEndsAtBorder = PointOnImageBorder(ctx, ctx.Profile.EndRow, ctx.Profile.EndColumn) ? 1 : 0;
+            int count = ExtractLineEdges(ctx, kEdgesRightQuietZone, lin.ScanGrey.get(), n, widths, capacity);
+            if (count == 0) count = ExtractLineEdges(ctx, kEdgesNoQuietZone, lin.ScanGrey.get(), n, widths, capacity);
+            if (count < 8) continue;
+            const int resume = std::max(0, ElementAtPoint(ctx, dir, widths, count, sy, sx, py, px));
+            const int kept = lin.LinearCharCount;
+            lin.SymbolMayContinue = 0;
+            const int r = t.cont(ctx, widths + resume, count - resume, resume,
+                                 lin.LinearChars + std::min(kept, kLinearCharsMax));
+            const int consumed = resume - std::min(2, resume) + lin.ElementsConsumed;
+            int dy = 0, dx = 0;
+            if (r >= 0) {
+                const int total = t.final ? t.final(ctx) : -1;
+                if (total <= 0 || !ElementToPoint(ctx, t.kind, consumed, widths, count, dir, sense, dy, dx)) break;
+                road.SymbolEndEdge[0] = sy + dy;
+                road.SymbolEndEdge[1] = sx + dx;
+                set = saved;
+                return total;
+            }
+            if (lin.LinearCharCount > kept) {
+                // More characters: resume on the last of them on this line.
+                const int last = std::max(0, consumed - t.charElements);
+                if (!ElementToPoint(ctx, t.kind, last + 1, widths, count, dir, sense, dy, dx)) break;
+                resumeY = sy + dy;
+                resumeX = sx + dx;
+                progressed = true;
+            }
+        }
+        if (!progressed) break;
+    }
+    set = saved;
+    return -1;
 }
 
 }  // namespace
@@ -140,6 +241,9 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
     if (IsTriedCell(ctx, y, x)) return -1;
     if (ScanLineFromBarEdges(ctx, dir, sense, y, x, 240) < 0) return -1;
     road.SweepLineLength = road.BarEdgeLength;
+    // A short traced edge aims worse than the line that already read the symbol completely.
+    if (road.FullReadAtPosition && road.HitDirection.Valid && road.BarEdgeLength < 30 && road.RowScanActive == 0)
+        (dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor) = road.HitDirection.Set;
     const bool hitValid = road.HitDirection.Valid != 0;
     const int end1 = dir == 1 ? road.BarEdgeEnds[1] : road.BarEdgeEnds[0];
     const int end2 = dir == 1 ? road.BarEdgeEnds[3] : road.BarEdgeEnds[2];
@@ -197,6 +301,7 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
         const int n = SampleScanLine(ctx, dir, sense, sy, sx, extent, lin.ScanGrey.get(), lin.ScanGrey.size);
         if (n < 20) continue;
         road.SampleSense = sense;
+        lin.LineEndsAtBorder = PointOnImageBorder(ctx, ctx.Profile.EndRow, ctx.Profile.EndColumn) ? 1 : 0;
         int count = ExtractLineEdges(ctx, kEdgesBothQuietZones, lin.ScanGrey.get(), n, widths, capacity);
         if (count == 0) count = ExtractLineEdges(ctx, kEdgesNoQuietZone, lin.ScanGrey.get(), n, widths, capacity);
         if (count == 0 || LinearMinElements(count, kinds) < 0) continue;
@@ -219,7 +324,31 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
             lin.LineStartElement = first;
             lin.ReadResult = -1;
             if (t.entry(ctx, dir, sense, py, px, state) == 0) return -1;
+            if (lin.ReadResult <= 0 && lin.LinearCharCount >= 3 && t.cont) {
+                // A partial read: continue the symbol over lines along the bar edge where it stopped.
+                const int end = lin.LineStartElement + lin.ElementsConsumed;
+                const int resume = std::max(0, end - t.charElements);
+                int dy = 0, dx = 0;
+                if (ElementToPoint(ctx, t.kind, resume + 1, widths, count, dir, sense, dy, dx)) {
+                    const int startY = sy, startX = sx;
+                    int sdy = 0, sdx = 0;
+                    ElementToPoint(ctx, t.kind, lin.LineStartElement + 1, widths, count, dir, sense, sdy, sdx);
+                    const int total = ContinueSymbol(ctx, t, dir, sense, sweepRect, sy + dy, sx + dx);
+                    if (total > 0) {
+                        lin.ReadResult = total;
+                        ctx.Symbol.DataLength = total;
+                        road.SymbolStartEdge[0] = startY + sdy;
+                        road.SymbolStartEdge[1] = startX + sdx;
+                        road.LineDirection = lin.Code128.Direction;
+                        LinearSymbolCorners(ctx, dir, sense);
+                    }
+                }
+            }
             if (lin.ReadResult <= 0) continue;
+            if (t.copy) {
+                ctx.Symbol.DataLength = t.copy(ctx);
+                if (ctx.Symbol.DataLength <= 0) continue;
+            }
 
             // A complete read on this line: vote for it.
             road.LinearCandidateSeen = 1;

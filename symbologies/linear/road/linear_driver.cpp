@@ -9,6 +9,7 @@
 #include "engine/primitives/saturate.h"
 #include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/region_finder.h"
+#include "symbologies/linear/road/row_scan.h"
 #include "symbologies/linear/road/scan_dispatch.h"
 
 namespace vistrel {
@@ -144,6 +145,7 @@ int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, 
             if (r > 0) return LinearAreaResult(ctx, r);
             if (road.LinearAreaDone == 9) road.LinearAreaDone = 0;
             else if (road.LinearAreaDone != 0) return LinearAreaResult(ctx, -1);
+            if (r == -9 && RowScanWanted(ctx)) return StackedRowScan(ctx, dir, position);
             if (ctx.Trace.StopWord) return LinearAreaResult(ctx, -1);
             if (k == 0) break;
         }
@@ -168,7 +170,8 @@ int CentreLineScans(EngineContext& ctx, int regionIndex) {
         const int r = ScanLineDispatch(ctx, 0, 1, rows[i], 1, g.ImageWidth - 2);
         if (r > 0) return r;
         if (ctx.Trace.StopWord) return -1;
-        if (road.LinearCandidateSeen) return -1;
+        if (r == -9 && RowScanWanted(ctx)) return StackedRowScan(ctx, 0, rows[i]);
+        if (r != -9 && road.LinearCandidateSeen) return -1;
         if (road.LinearAreaDone != 0 || regionIndex > 0) return -1;
     }
     return -1;

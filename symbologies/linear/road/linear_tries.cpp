@@ -14,6 +14,7 @@ int LinearTryStandard(EngineContext& ctx, uint16_t kind, int dir, int sense, int
         lin.ReadResult = cont(ctx, state.Elements + resume, state.ElementCount - resume, resume, kept);
         return LinearSymbolExtentCont(ctx, kind, dir, sense, y, x, state);
     }
+    lin.LinearCharCount = 0;
     lin.ReadResult = read(ctx, state.Elements, state.ElementCount, 1);
     return LinearSymbolExtent(ctx, kind, dir, sense, y, x, state);
 }

@@ -47,15 +47,13 @@ int LinearFindRegion(EngineContext& ctx, int x0, int x1, int y0, int y1) {
     if (bestSum <= 0) return 0;
     road.RegionOrientationBin = best;
     road.RegionSlope = OrientationSlopes[best <= 8 ? best : 16 - best];
-    // The rectangle reaches a few blocks beyond the bars along the scan lines, so that the
-    // lines cross the quiet zones.
+    // The lines run to the image border along the scan direction: the area search may have
+    // found only a part of a long symbol, and its quiet zones lie beyond the region.
     const bool columns = best > 8;
-    const int alongMargin = 3 * e, acrossMargin = e;
-    const int mx = columns ? acrossMargin : alongMargin, my = columns ? alongMargin : acrossMargin;
-    road.ScanRect[0] = std::max(1, y0 - my);
-    road.ScanRect[1] = std::min(y1 + my, g.ImageHeight - 2);
-    road.ScanRect[2] = std::max(1, x0 - mx);
-    road.ScanRect[3] = std::min(x1 + mx, g.ImageWidth - 2);
+    road.ScanRect[0] = columns ? 1 : std::max(1, y0 - e);
+    road.ScanRect[1] = columns ? g.ImageHeight - 2 : std::min(y1 + e, g.ImageHeight - 2);
+    road.ScanRect[2] = columns ? std::max(1, x0 - e) : 1;
+    road.ScanRect[3] = columns ? std::min(x1 + e, g.ImageWidth - 2) : g.ImageWidth - 2;
     road.ScanCentreX = (x0 + x1) / 2;
     road.ScanCentreY = (y0 + y1) / 2;
     return blocks;
@@ -73,18 +71,23 @@ int BarAngleProbe(EngineContext& ctx, int dir, int y, int x) {
     int count = ExtractLineEdges(ctx, kEdgesBothQuietZones, lin.ScanGrey.get(), n, widths, capacity);
     if (count == 0) count = ExtractLineEdges(ctx, kEdgesNoQuietZone, lin.ScanGrey.get(), n, widths, capacity);
     if (count < 6) return 0;
-    // Trace the bar edges nearest the middle of the line and take the longest.
+    // Trace a few bar edges from the middle of the line on and take the longest.
     const DirectionSet set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+    int middle = 0;
+    for (int64_t position = 0; middle + 1 < count && (position + widths[middle]) / 16 < n / 2; ++middle)
+        position += widths[middle];
+    middle &= ~1;
     int64_t position = 0;
+    for (int i = 0; i < middle; ++i) position += widths[i];
     int bestLength = 0, bestSlope = 0;
-    for (int i = 0; i + 1 < count; ++i) {
+    for (int i = middle, traced = 0; i + 1 < count && traced < 6; i += 2, ++traced) {
         position += widths[i];
-        if (i % 2 != 0 || std::abs(position / 16 - n / 2) > n / 4) continue;
         const int s = static_cast<int>(position / 16);
+        position += widths[i + 1];
         const int64_t along = static_cast<int64_t>(s) * set.Cos / 1024, across = static_cast<int64_t>(s) * set.Sin / 1024;
         const int py = dir == 1 ? sy + static_cast<int>(along) : sy + static_cast<int>(across);
         const int px = dir == 1 ? sx + static_cast<int>(across) : sx + static_cast<int>(along);
-        const int length = TraceBarEdge(ctx, dir, 1, py, px, 400);
+        const int length = TraceBarEdge(ctx, dir, 1, py, px, 160);
         if (length <= bestLength) continue;
         const BarEdgeTrace& t = ctx.BarEdge;
         const int alongSpan = dir == 1 ? t.SecondEndColumn - t.FirstEndColumn : t.SecondEndRow - t.FirstEndRow;

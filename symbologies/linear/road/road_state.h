@@ -62,6 +62,7 @@ struct LinearRoadState {
     int BarEdgePoint[2] = {};  // y, x
     int RowBands[kRowBandSlots][6] = {};
     int TrackedRowCount = 0;
+    int TrackedSpanLow = 999999, TrackedSpanHigh = -1;
     int MultiBarFoundCount = 0;
     int CompositeLinkFlag = -1;
     uint16_t PendingLinearKinds = 0, PendingFamily = 0;

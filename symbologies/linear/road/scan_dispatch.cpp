@@ -35,17 +35,24 @@ constexpr StartTest kStartTests[] = {
     {kKindEanUpc, EanReadLine, nullptr},
 };
 
-// Whether a start test's outcome is a candidate.
-bool IsCandidate(const EngineContext& ctx, uint16_t kind, int result, uint16_t kinds) {
+// Whether a start test's outcome is a candidate (keptItf: characters of an ITF read kept
+// while EAN/UPC may still claim the position).
+bool IsCandidate(const EngineContext& ctx, uint16_t kind, int result, uint16_t kinds, int keptItf) {
     const int count = ctx.Linear.LinearCharCount;
     switch (kind) {
     case kKindItf: return result > 0 || count >= 6 || ((count == 4 || count == 5) && !(kinds & kKindEanUpc));
     case kKindStd2of5:
     case kKindCode93: return result > 0 || count >= 2;
-    case kKindEanUpc: return result > 0 || count >= 3;
+    case kKindEanUpc: return result > 0 || (count >= 3 && count >= keptItf);
     default: return count >= 2;
     }
 }
+
+// An ITF read of 4 or 5 characters, kept while the later tries of the position run.
+struct KeptItf {
+    uint8_t chars[kLinearCharsMax];
+    int count = 0;
+};
 
 // The walked list of one cursor and its place.
 struct Cursor {
@@ -81,6 +88,8 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
         road.LineContrast = ElementContrast(greys, samples, forward, n);
     const int profileStart[2] = {ctx.Profile.StartRow, ctx.Profile.StartColumn};
     const int profileEnd[2] = {ctx.Profile.EndRow, ctx.Profile.EndColumn};
+    const bool startAtImageBorder = PointOnImageBorder(ctx, profileStart[0], profileStart[1]);
+    const bool endAtImageBorder = PointOnImageBorder(ctx, profileEnd[0], profileEnd[1]);
 
     road.LineDirection = 1;
     road.FullReadAtPosition = 0;
@@ -113,23 +122,38 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
         const int* P = c.list + c.index;
         lin.LineStartsAtBorder = cursors[0].index == 0 && (c.reversed || startOnBorder) ? 1 : 0;
         lin.LineStartElement = c.index;
+        lin.LineEndsAtBorder = (c.reversed ? startAtImageBorder : endAtImageBorder) ? 1 : 0;
         const uint16_t kinds = road.PendingLinearKinds ? road.PendingLinearKinds : road.LineMask;
         const uint16_t family = road.PendingFamily ? road.PendingFamily : ctx.Run.SymbologyMask;
         const bool quiet = P[0] > P[1] + P[2] + P[3] || (lin.LineStartsAtBorder && cursors[0].index == 0);
         road.HitKind = -1;
         if ((family & 0x82) && quiet) {
+            KeptItf kept;
             for (const StartTest& t : kStartTests) {
                 if (!(kinds & t.kind)) continue;
                 lin.SymbolMayContinue = 0;
+                lin.LinearCharCount = 0;
                 lin.ReadResult = t.read(ctx, P, remaining, 0);
-                if (IsCandidate(ctx, t.kind, lin.ReadResult, kinds)) {
+                if (IsCandidate(ctx, t.kind, lin.ReadResult, kinds, kept.count)) {
                     road.HitKind = t.kind;
                     break;
                 }
+                const int count = std::clamp(lin.LinearCharCount, 0, kLinearCharsMax);
+                if (t.kind == kKindItf && lin.ReadResult <= 0 && (count == 4 || count == 5)) {
+                    std::copy(lin.LinearChars, lin.LinearChars + count, kept.chars);
+                    kept.count = count;
+                }
+            }
+            if (road.HitKind < 0 && kept.count > 0) {
+                std::copy(kept.chars, kept.chars + kept.count, lin.LinearChars);
+                lin.LinearCharCount = kept.count;
+                lin.ReadResult = -1;
+                road.HitKind = kKindItf;
             }
         }
         if (road.HitKind < 0 && (family & 0x82) && (kinds & kKindDataBar) &&
             remaining >= (lin.DataBar.DataBarReadUnderWay > 0 ? 13 : 21)) {
+            lin.LinearCharCount = 0;
             lin.ReadResult = DataBarReadLine(ctx, P, remaining, 0);
             if (lin.ReadResult == -8) return -1;
             if (lin.ReadResult > 0 || lin.DataBar.DataBarPairsRead > 0) road.HitKind = kKindDataBar;
@@ -145,13 +169,31 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             const int startSample = std::clamp(static_cast<int>(c.reversed ? samples - start16 / 16 - 1 : start16 / 16),
                                                0, samples - 1);
             const int step = c.reversed ? -1 : 1;
-            road.EdgeContrastFloor = EdgeModuleLevels(ctx, road.HitKind, 0, P + 1, 1, greys, samples,
+            road.EdgeContrastFloor = EdgeModuleLevels(ctx, road.HitKind, 0, P + 1, 1, remaining - 1, greys, samples,
                                                       startSample, step);
             const int width = (2 * std::max(0, road.EdgeNarrowDark) + std::max(0, road.EdgeNarrowLight)) / 16;
-            const bool clear = (lin.LineStartsAtBorder && cursors[0].index == 0) ||
+            bool clear = (lin.LineStartsAtBorder && cursors[0].index == 0) ||
                                road.HitKind == kKindDataBar ||
                                QuietZoneClear(greys, samples, startSample, -step, width, road.EdgeDarkLevel,
                                               road.EdgeLightLevel);
+            // A complete read: the quiet zone beyond its far end, looking back into the symbol.
+            const int elements = lin.SymbolElementCount;
+            if (clear && lin.ReadResult > 0 && road.HitKind != kKindDataBar && elements >= 14 &&
+                elements < remaining - 1) {
+                int64_t far16 = start16;
+                for (int i = 1; i <= elements; ++i) far16 += P[i];
+                const int farSample = std::clamp(
+                    static_cast<int>(c.reversed ? samples - far16 / 16 : far16 / 16 - 1), 0, samples - 1);
+                const int floor = EdgeModuleLevels(ctx, road.HitKind, 1, P + elements, -1, elements, greys, samples,
+                                                   farSample, -step);
+                if (floor < 256) road.EdgeContrastFloor = (road.EdgeContrastFloor + floor) / 2;
+                const int farWidth = (2 * std::max(0, road.EdgeNarrowDark) + std::max(0, road.EdgeNarrowLight)) / 16;
+                const bool farAtBorder = c.reversed ? startAtImageBorder : endAtImageBorder;
+                const bool farClear = (farAtBorder && elements == remaining - 2) ||
+                                      QuietZoneClear(greys, samples, farSample, step, farWidth, road.EdgeDarkLevel,
+                                                     road.EdgeLightLevel);
+                if (!farClear) clear = false;
+            }
             if (!clear) road.HitKind = -1;
         }
         if (road.HitKind > 1) {
@@ -166,6 +208,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
                     if (t.kind == road.HitKind && t.copy && lin.ReadResult > 0) lin.ReadResult = t.copy(ctx);
                 road.FullReadAtPosition = lin.ReadResult > 0 ? 1 : 0;
             }
+            road.ReadTableCount = 0;
             // The candidate's first bar edge in the image.
             const DirectionSet& set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
             const int s = c.reversed ? -1 : 1;
@@ -178,6 +221,16 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             road.BarEdgePoint[1] = px;
             road.SymbolStartPoint[0] = py;
             road.SymbolStartPoint[1] = px;
+            if (accepted && road.FullReadAtPosition) {
+                // The read of this line is the first vote of the candidate.
+                int dy = 0, dx = 0;
+                if (ElementToPoint(ctx, road.HitKind, lin.SymbolElementCount, P + 1, remaining - 1, dir, s * sense, dy,
+                                   dx)) {
+                    const int length = road.HitKind == kKindCode128 ? lin.ReadResult : ctx.Symbol.DataLength;
+                    const int w = VoteRead(ctx, ctx.Symbol.SymbolData, length);
+                    if (w >= 0) LineEdgeStats(ctx, dir, 3, w, py, px, py + dy, px + dx);
+                }
+            }
             if (accepted) {
                 const DirectionSet saved = set;
                 if (road.HitKind != road.LastMarkedKind) ClearTriedCells(ctx);

@@ -6,6 +6,7 @@
 #include "engine/context.h"
 #include "engine/primitives/bar_edge.h"
 #include "engine/primitives/fixed_trig.h"
+#include "engine/primitives/pixel_access.h"
 #include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/linear_decoder.h"
 
@@ -40,32 +41,70 @@ int ArcTangent(const EngineContext& ctx, int64_t numerator, int64_t denominator)
     return a == kFixedTrigNone ? 0 : a;
 }
 
+// The grey step across a bar edge at (along, across): dir 0 edges cross rows (steps along the
+// row), dir 1 edges cross columns.
+int EdgeStep(const EngineContext& ctx, int dir, int along, int across) {
+    return dir == 0 ? WorkingGreyAt(ctx, across - 1, along) - WorkingGreyAt(ctx, across + 1, along)
+                    : WorkingGreyAt(ctx, along, across - 1) - WorkingGreyAt(ctx, along, across + 1);
+}
+
+// Moves the traced edge's ends on, pixel by pixel, while the edge holds: the tracer stops its
+// ends on every fourth line, up to three short of the bar's end.
+void ExtendEdgeEnds(const EngineContext& ctx, int dir, int& y1, int& x1, int& y2, int& x2) {
+    int a[2] = {dir == 0 ? y1 : x1, dir == 0 ? y2 : x2};
+    int c[2] = {dir == 0 ? x1 : y1, dir == 0 ? x2 : y2};
+    const int span = a[1] - a[0];
+    if (span <= 0) return;
+    const int along0 = a[0], across0 = c[0], cross = c[1] - c[0];
+    for (int end = 0; end < 2; ++end) {
+        const int sign = end == 0 ? -1 : 1;
+        const int base = EdgeStep(ctx, dir, a[end], c[end]);
+        if (std::abs(base) < 16) continue;
+        for (int k = 0; k < 3; ++k) {
+            const int along = a[end] + sign;
+            const int across = across0 + (along - along0) * cross / span;
+            const int step = EdgeStep(ctx, dir, along, across);
+            if ((step > 0) != (base > 0) || 2 * std::abs(step) < std::abs(base)) break;
+            a[end] = along;
+            c[end] = across;
+        }
+    }
+    (dir == 0 ? y1 : x1) = a[0];
+    (dir == 0 ? x1 : y1) = c[0];
+    (dir == 0 ? y2 : x2) = a[1];
+    (dir == 0 ? x2 : y2) = c[1];
+}
+
 }  // namespace
 
 void LinearSymbolCorners(EngineContext& ctx, int dir, int sense) {
     LinearWorkArea& lin = ctx.Linear;
     LinearRoadState& road = lin.Road;
-    int pts[4][2];  // (x, y) of TL, BL, TR, BR
+    int traced4[4][2], pts[4][2];  // (x, y) of TL, BL, TR, BR as traced, and moved to the bar ends
     const CornerPlan plan = PlanCorners(dir, road.SampleSense >= 0 ? (sense >= 0 ? 1 : -1) : -1, road.LineDirection);
-    auto put = [&](Corner c, int py, int px) {
-        pts[c][0] = px;
-        pts[c][1] = py;
+    // Both ends of an edge: as traced, and moved on to the ends of the bar.
+    auto putEdge = [&](Corner c1, Corner c2, int y1, int x1, int y2, int x2) {
+        traced4[c1][0] = x1, traced4[c1][1] = y1, traced4[c2][0] = x2, traced4[c2][1] = y2;
+        ExtendEdgeEnds(ctx, dir, y1, x1, y2, x2);
+        pts[c1][0] = x1, pts[c1][1] = y1, pts[c2][0] = x2, pts[c2][1] = y2;
     };
-    put(plan.first1, road.BarEdgeEnds[0], road.BarEdgeEnds[1]);
-    put(plan.first2, road.BarEdgeEnds[2], road.BarEdgeEnds[3]);
+    putEdge(plan.first1, plan.first2, road.BarEdgeEnds[0], road.BarEdgeEnds[1], road.BarEdgeEnds[2],
+            road.BarEdgeEnds[3]);
     const int ey = road.SymbolEndEdge[0], ex = road.SymbolEndEdge[1];
     const bool traced = TraceBarEdgePolarity(ctx, 1, dir, -sense, ey, ex, ctx.Geometry.ImageHeight) > 0;
     if (traced) {
-        put(plan.last1, ctx.BarEdge.FirstEndRow, ctx.BarEdge.FirstEndColumn);
-        put(plan.last2, ctx.BarEdge.SecondEndRow, ctx.BarEdge.SecondEndColumn);
+        putEdge(plan.last1, plan.last2, ctx.BarEdge.FirstEndRow, ctx.BarEdge.FirstEndColumn,
+                ctx.BarEdge.SecondEndRow, ctx.BarEdge.SecondEndColumn);
     } else {
-        put(plan.last1, ey, ex);
-        put(plan.last2, ey, ex);
+        for (Corner c : {plan.last1, plan.last2}) {
+            traced4[c][0] = pts[c][0] = ex;
+            traced4[c][1] = pts[c][1] = ey;
+        }
     }
     // The rotation from the side that holds a traced edge.
     const bool leftTraced = traced || plan.first1 == TL || plan.first1 == BL;
-    const int* top = leftTraced ? pts[TL] : pts[TR];
-    const int* bottom = leftTraced ? pts[BL] : pts[BR];
+    const int* top = leftTraced ? traced4[TL] : traced4[TR];
+    const int* bottom = leftTraced ? traced4[BL] : traced4[BR];
     int angle;
     if (dir == 1) {
         const int a = ArcTangent(ctx, static_cast<int64_t>(top[1] - bottom[1]), bottom[0] - top[0]);
