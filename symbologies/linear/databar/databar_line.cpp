@@ -119,19 +119,34 @@ int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempt
     db.DataBarPairsRead = line.Count;
     db.DataBarEndCode = line.EndSeen ? 9 : 0;
     if (line.RunsOut) ctx.Linear.SymbolMayContinue = 1;  // the line ended inside the symbol
+    const int stored = db.Store.Count;
     db.LineSet = DataBarStoreSegments(ctx, line);
+    // Nothing new in the store: the assembly would fail as it did before.
+    if (db.LineSet >= 0 && db.AssemblyFailed && db.Store.Count == stored) {
+        db.DataBarMode = Omni(line.Pairs[0].Finder) ? 1 : 3;
+        db.DataBarReadUnderWay = 1;
+        return 0;
+    }
     // The symbol's elements on this line: from its first bar (the guard) to its last.
     ctx.Linear.LineStartElement += first > 0 ? first - 1 : 0;
     ctx.Linear.SymbolElementCount = last >= first ? last - first + 1 : 0;
     const int length = DataBarAssemble(ctx);
+    db.AssemblyFailed = 0;
     if (length > 0) {
         db.DataBarMode = Omni(line.Pairs[0].Finder) ? 1 : 3;
         db.DataBarReadUnderWay = 0;
         ctx.Symbol.CodeKindLetter = 'R';
         return length;
     }
+    db.AssemblyFailed = 1;
+    db.DataBarMode = Omni(line.Pairs[0].Finder) ? 1 : 3;
     db.DataBarReadUnderWay = 1;
     return 0;
+}
+
+int DataBarRowsMissing(EngineContext& ctx) {
+    const DataBarState& db = ctx.Linear.DataBar;
+    return db.DataBarReadUnderWay > 0 && db.DataBarPairsRead > 0 && db.Store.Count > 0 ? 1 : 0;
 }
 
 void DataBarAreaReset(EngineContext& ctx) {

@@ -33,6 +33,10 @@ int DataBarStoreSegments(EngineContext& ctx, const DataBarSegmentSet& line);
 // -1 while no consistent symbol can be built.
 int DataBarAssemble(EngineContext& ctx);
 
+// 1 when the last line filed pairs of a symbol still incomplete (a stacked symbol with rows
+// missing): sets DataBarMode for the row scan.
+int DataBarRowsMissing(EngineContext& ctx);
+
 // Per scan region: the DataBar words and the segment store to their start values.
 void DataBarAreaReset(EngineContext& ctx);
 

@@ -47,6 +47,7 @@ struct DataBarState {
     int VariableBits = -1;         // odd/even and size group bits of Expanded, -1 unknown
     int DataBarPlacedCount = 0, DataBarPlacedEnds = 0, DataBarStackingOrder = 0;
     int LineSet = -1;              // the stored set of the last line, -1 none
+    int AssemblyFailed = 0;        // the store as it stands assembles no symbol
     DataBarSegmentStore Store;
 };
 

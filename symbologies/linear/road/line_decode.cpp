@@ -8,6 +8,7 @@
 #include "engine/context.h"
 #include "engine/primitives/bar_edge.h"
 #include "engine/primitives/saturate.h"
+#include "symbologies/linear/databar/databar_reader.h"
 #include "symbologies/linear/ean/ean_road.h"
 #include "symbologies/linear/codabar/codabar_reader.h"
 #include "symbologies/linear/code128/code128_reader.h"
@@ -344,7 +345,12 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
                     }
                 }
             }
-            if (lin.ReadResult <= 0) continue;
+            if (lin.ReadResult <= 0) {
+                // Pairs of a GS1 DataBar row filed without completing the symbol: its other
+                // rows are read row by row.
+                if (t.kind == kKindDataBar && DataBarRowsMissing(ctx)) return -9;
+                continue;
+            }
             if (t.copy) {
                 ctx.Symbol.DataLength = t.copy(ctx);
                 if (ctx.Symbol.DataLength <= 0) continue;

@@ -197,7 +197,8 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             if (!clear) road.HitKind = -1;
         }
         if (road.HitKind > 1) {
-            const bool accepted = lin.ReadResult > 0 || lin.LinearCharCount >= 3;
+            const bool accepted = lin.ReadResult > 0 || lin.LinearCharCount >= 3 ||
+                                  (road.HitKind == kKindDataBar && lin.DataBar.DataBarPairsRead > 0);
             if (accepted) {
                 road.LineMask = static_cast<uint16_t>(road.HitKind);
                 road.LineKindHint = 0;
