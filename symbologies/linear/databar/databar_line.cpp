@@ -53,7 +53,7 @@ int DataBarLinePairs(const int* P, int n, int attempts, DataBarSegmentSet& set, 
                      int& lastElement) {
     set = DataBarSegmentSet{};
     firstElement = lastElement = -1;
-    const int lastStart = 11 + (attempts ? 38 : 0);
+    const int lastStart = attempts ? n - 6 : 11;
     int f = -1, orient = 0, finder = -1;
     for (int s = 2; s <= lastStart && f < 0; ++s) {
         for (int o : {1, -1}) {
@@ -66,6 +66,7 @@ int DataBarLinePairs(const int* P, int n, int attempts, DataBarSegmentSet& set, 
         }
     }
     if (f < 0) return 0;
+    set.FirstFinder = f;
     const bool expanded = Expanded(finder);
     int module = 0;
     while (set.Count < kDataBarPairsMax) {
@@ -118,6 +119,7 @@ int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempt
     if (remaining < 13 || DataBarLinePairs(P, remaining, attempts, line, first, last) == 0) return -1;
     db.DataBarPairsRead = line.Count;
     db.DataBarEndCode = line.EndSeen ? 9 : 0;
+    db.CandidateElement = line.FirstFinder + (line.FirstFinder % 2 == 0 ? 1 : 0);  // its first bar
     if (line.RunsOut) ctx.Linear.SymbolMayContinue = 1;  // the line ended inside the symbol
     const int stored = db.Store.Count;
     db.LineSet = DataBarStoreSegments(ctx, line);

@@ -4,6 +4,8 @@
 
 #include "engine/context.h"
 #include "symbologies/linear/road/linear_decoder.h"
+#include "symbologies/linear/road/road_state.h"
+#include "symbologies/linear/road/symbol_extent.h"
 
 namespace vistrel {
 
@@ -11,8 +13,13 @@ int DataBarLimitedReadLine(EngineContext&, const int*, int, int) { return -1; }
 int DataBarContinueLine(EngineContext&, const int*, int, int, uint8_t*) { return -1; }
 
 int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state) {
-    return LinearTryStandard(ctx, kKindDataBar, dir, sense, y, x, state, DataBarReadLine,
-                             DataBarContinueLine);
+    // The symbol's pairs may begin well before the traced edge: the whole swept line is read.
+    LinearWorkArea& lin = ctx.Linear;
+    const int* list = state.LineList ? state.LineList : state.Elements;
+    const int count = state.LineList ? state.LineCount : state.ElementCount;
+    lin.LineStartElement = 0;
+    lin.ReadResult = DataBarReadLine(ctx, list, count, 1);
+    return LinearSymbolExtent(ctx, kKindDataBar, dir, sense, y, x, state);
 }
 
 }  // namespace vistrel

@@ -28,6 +28,7 @@ struct DataBarSegmentSet {
     int Count = 0;
     int StartSeen = 0, EndSeen = 0;  // the guard before the first and after the last character
     int RunsOut = 0;                 // the line ended where the symbol may go on
+    int FirstFinder = 0;             // element index of the first finder
     int Repeat = 0;
     int RowMiddle[2] = {};           // y, x of the row's middle point (for the row order)
 };
@@ -48,6 +49,7 @@ struct DataBarState {
     int DataBarPlacedCount = 0, DataBarPlacedEnds = 0, DataBarStackingOrder = 0;
     int LineSet = -1;              // the stored set of the last line, -1 none
     int AssemblyFailed = 0;        // the store as it stands assembles no symbol
+    int CandidateElement = 0;      // a dark element of the line's first finder, from P
     DataBarSegmentStore Store;
 };
 

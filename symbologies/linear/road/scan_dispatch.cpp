@@ -163,7 +163,12 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             if (r == -8) return -1;
             if (r >= 0) road.HitKind = r;
         }
-        const int64_t start16 = c.position + P[0];
+        int64_t start16 = c.position + P[0];
+        if (road.HitKind == kKindDataBar) {
+            // A DataBar candidate is aimed at its first finder's bar.
+            start16 = c.position;
+            for (int i = 0; i < lin.DataBar.CandidateElement && i < remaining; ++i) start16 += P[i];
+        }
         if (road.HitKind > 1) {
             // The quiet zone before the candidate on the grey profile.
             const int startSample = std::clamp(static_cast<int>(c.reversed ? samples - start16 / 16 - 1 : start16 / 16),
