@@ -111,13 +111,17 @@ struct Assembly {
                     if (Apply(s, dir, o, next) && Search(set + 1, next)) return true;
                 }
         }
+        // A row read on two lines or more is the symbol's: it may not be left out.
+        if (s.Repeat >= 2 && s.Count > 0 && s.Pairs[0].Finder >= 10) return false;
         return Search(set + 1, t);
     }
 };
 
 int AssembleExpanded(EngineContext& ctx) {
     const DataBarSegmentStore& store = ctx.Linear.DataBar.Store;
-    for (int n = 2; n <= kDataBarPairsMax; ++n) {
+    // The largest symbol first: a smaller one built from part of the rows could pass the
+    // check character by chance.
+    for (int n = kDataBarPairsMax; n >= 2; --n) {
         Assembly a{ctx, store};
         a.pairs = n;
         a.seq = DataBarFinderSequences[n - 2];

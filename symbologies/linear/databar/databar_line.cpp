@@ -30,10 +30,26 @@ bool WidthRatioOk(int charWidth, int finderWidth, DataBarCharKind kind) {
 bool ReadChar(const int* P, int n, int first, int step, DataBarCharKind kind, int finderWidth,
               DataBarLineChar& out) {
     const int last = first + 7 * step;
-    if (first < 1 || last < 1 || first >= n - 1 || last >= n - 1) return false;
+    if (first < 0 || last < 0 || first > n - 1 || last > n - 1) return false;
+    int w[8];
+    int margin = -1, others = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int k = first + step * i;
+        w[i] = P[k];
+        if (k == 0 || k == n - 1) margin = i;
+        else others += w[i];
+    }
+    if (margin >= 0) {
+        // A symbol printed up to the picture's edge: its outermost element runs into the
+        // margin, so it gets the width the character's module total leaves for it.
+        if (margin != 0 && margin != 7) return false;
+        const int modules = kind == kDataBarExpanded ? 17 : kind == kDataBarOuter ? 16 : 15;
+        w[margin] = static_cast<int>(static_cast<int64_t>(finderWidth) * modules / 15) - others;
+        if (w[margin] * 30 < finderWidth) return false;
+        if (P[margin == 0 ? first : last] < w[margin]) return false;
+    }
     DataBarChar c;
-    if (DataBarCharValue(P + first, step, kind, c) < 0 || !WidthRatioOk(c.Width, finderWidth, kind))
-        return false;
+    if (DataBarCharValue(w, 1, kind, c) < 0 || !WidthRatioOk(c.Width, finderWidth, kind)) return false;
     out.Value = c.Value;
     for (int i = 0; i < 8; ++i) out.Modules[i] = c.Modules[i];
     return true;

@@ -3,6 +3,7 @@
 #include "symbologies/linear/databar/databar_reader.h"
 
 #include "engine/context.h"
+#include "engine/primitives/scan_line.h"
 #include "symbologies/linear/road/linear_decoder.h"
 #include "symbologies/linear/road/road_state.h"
 #include "symbologies/linear/road/symbol_extent.h"
@@ -19,6 +20,19 @@ int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineD
     const int count = state.LineList ? state.LineCount : state.ElementCount;
     lin.LineStartElement = 0;
     lin.ReadResult = DataBarReadLine(ctx, list, count, 1);
+    if (lin.ReadResult <= 0 && state.SampleCount > 0 && lin.ScanGrey) {
+        // A symbol printed up to the picture's edge loses its outer elements to the quiet-zone
+        // rule of the edge extraction: the line is read once more with every edge kept.
+        DataBarState& db = lin.DataBar;
+        const int n = ExtractLineEdges(ctx, kEdgesNoQuietZone, lin.ScanGrey.get(), state.SampleCount,
+                                       db.LineElements, kDataBarLineElements);
+        if (n > 0 && n < kDataBarLineElements) {
+            state.LineList = db.LineElements;
+            state.LineCount = n;
+            lin.LineStartElement = 0;
+            lin.ReadResult = DataBarReadLine(ctx, db.LineElements, n, 1);
+        }
+    }
     return LinearSymbolExtent(ctx, kKindDataBar, dir, sense, y, x, state);
 }
 

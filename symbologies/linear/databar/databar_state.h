@@ -6,6 +6,7 @@ namespace vistrel {
 
 constexpr int kDataBarPairsMax = 11;
 constexpr int kDataBarSegmentSets = 12;
+constexpr int kDataBarLineElements = 2048;
 
 // One character read on a line: its value and module widths in the character's own order.
 struct DataBarLineChar {
@@ -51,6 +52,7 @@ struct DataBarState {
     int AssemblyFailed = 0;        // the store as it stands assembles no symbol
     int CandidateElement = 0;      // a dark element of the line's first finder, from P
     DataBarSegmentStore Store;
+    int LineElements[kDataBarLineElements] = {};  // a swept line's elements with every edge kept
 };
 
 }  // namespace vistrel

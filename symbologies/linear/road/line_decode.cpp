@@ -320,6 +320,7 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
         state.LineCount = count;
         state.LineStartY = sy;
         state.LineStartX = sx;
+        state.SampleCount = n;
         for (const TryEntry& t : kTries) {
             if (!(kinds & t.kind)) continue;
             lin.LineStartElement = first;
