@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/context.h"
+#include "symbologies/linear/databar/databar_reader.h"
 #include "symbologies/linear/ean/ean_road.h"
 #include "engine/primitives/fixed_trig.h"
 #include "symbologies/linear/road/linear_driver.h"
@@ -49,6 +50,7 @@ void LinearImageReset(EngineContext& ctx) {
     lin.MinInterleavedLength = shortInterleaved ? 2 : 4;
     lin.MinCodabarLength = 3;
     EanImageReset(ctx);
+    DataBarImageReset(ctx);
     ctx.DataMatrix.ClearVisitedMaps = 1;
 }
 

@@ -169,7 +169,11 @@ int DataBarRowsMissing(EngineContext& ctx) {
 
 void DataBarAreaReset(EngineContext& ctx) {
     DataBarState& db = ctx.Linear.DataBar;
+    const DataBarSegmentStore store = db.Store;
     db = DataBarState{};
+    db.Store = store;
 }
+
+void DataBarImageReset(EngineContext& ctx) { ctx.Linear.DataBar = DataBarState{}; }
 
 }  // namespace vistrel

@@ -37,7 +37,10 @@ int DataBarAssemble(EngineContext& ctx);
 // missing): sets DataBarMode for the row scan.
 int DataBarRowsMissing(EngineContext& ctx);
 
-// Per scan region: the DataBar words and the segment store to their start values.
+// Per scan region: the DataBar words to their start values. The rows stored stay for the
+// area's other regions (a stacked symbol's rows may lie in several).
 void DataBarAreaReset(EngineContext& ctx);
+// Per image: the words and the segment store to their start values.
+void DataBarImageReset(EngineContext& ctx);
 
 }  // namespace vistrel

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/context.h"
+#include "symbologies/linear/databar/databar_reader.h"
 #include "symbologies/linear/ean/ean_road.h"
 #include "engine/primitives/saturate.h"
 #include "symbologies/linear/road/line_checks.h"
@@ -25,7 +26,7 @@ void LinearAreaReset(EngineContext& ctx) {
     road.CompositePending = (ctx.Run.SymbologyMask & 0x80) ? lin.CompositeKinds : 0;
     road.LinearAreaDone = 0;
     road.MultiBarFoundCount = 0;
-    lin.DataBar = DataBarState{};
+    DataBarAreaReset(ctx);
     EanAreaReset(ctx);
     road.CompositeLinkFlag = -1;
     road.PendingLinearKinds = road.PendingFamily = 0;
