@@ -46,7 +46,6 @@ bool ReadChar(const int* P, int n, int first, int step, DataBarCharKind kind, in
         const int modules = kind == kDataBarExpanded ? 17 : kind == kDataBarOuter ? 16 : 15;
         w[margin] = static_cast<int>(static_cast<int64_t>(finderWidth) * modules / 15) - others;
         if (w[margin] * 30 < finderWidth) return false;
-        if (P[margin == 0 ? first : last] < w[margin]) return false;
     }
     DataBarChar c;
     if (DataBarCharValue(w, 1, kind, c) < 0 || !WidthRatioOk(c.Width, finderWidth, kind)) return false;
@@ -146,8 +145,10 @@ int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempt
         return 0;
     }
     // The symbol's elements on this line: from its first bar (the guard) to its last.
-    ctx.Linear.LineStartElement += first > 0 ? first - 1 : 0;
-    ctx.Linear.SymbolElementCount = last >= first ? last - first + 1 : 0;
+    // (A symbol whose first element runs into the margin is placed from the margin's end.)
+    const int from = first > 1 ? first : 1;
+    ctx.Linear.LineStartElement += from - 1;
+    ctx.Linear.SymbolElementCount = last >= from ? last - from + 1 : 0;
     const int length = DataBarAssemble(ctx);
     db.AssemblyFailed = 0;
     if (length > 0) {
