@@ -139,7 +139,7 @@ int Gs1CompressedFields(int method, const uint8_t* bits, int count, uint8_t* out
 namespace {
 
 // One general-purpose decoding; `fnc1Numeric` says whether an FNC1 in the alphanumeric and
-// ISO/IEC 646 modes returns to numeric mode.
+// ISO/IEC 646 modes returns to numeric mode (unless a latch follows it).
 int GeneralPurposeWith(int mode, int impliedAi, const uint8_t* bits, int count, uint8_t* out,
                        int capacity, bool fnc1Numeric) {
     Gs1Writer w(out, capacity);
@@ -188,7 +188,10 @@ int GeneralPurposeWith(int mode, int impliedAi, const uint8_t* bits, int count, 
                     mode = mode == kGs1Alphanumeric ? kGs1Iso646 : kGs1Alphanumeric;
                 } else if (v == 15) {
                     fnc1();
-                    if (fnc1Numeric) mode = kGs1Numeric;
+                    // 0000 straight after it would latch back to alphanumeric before an AI,
+                    // which no encoder does: there it is the stay-encoders' numeric latch.
+                    const bool latchFollows = left() >= 4 && peek(4) == 0;
+                    if (fnc1Numeric && !latchFollows) mode = kGs1Numeric;
                 } else if (v >= 5 && v <= 14) {
                     w.Put(static_cast<uint8_t>('0' + v - 5));
                 } else {

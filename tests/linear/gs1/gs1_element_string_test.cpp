@@ -173,11 +173,12 @@ TEST(Gs1General, Fnc1InAlphanumericModeReadEitherWay) {
     Bits c;
     Pair(c, 1, 2).Add(0, 4).Add(32, 6).Add(15, 5);
     EXPECT_EQ(General(0, 0, Pair(c, 4, 2)), "12A|42");
-    // 0000 and a letter after the FNC1 would begin an AI with 'B': the reading that stays in
-    // alphanumeric mode gives the AI digits 23.
+    // 0000 after the FNC1 would latch to alphanumeric before the AI: it is the numeric latch
+    // of an encoder that stayed alphanumeric (the AI 15 here, not "79" in letters).
     Bits d;
-    Pair(d, 1, 2).Add(0, 4).Add(32, 6).Add(15, 5).Add(0, 4).Add(33, 6);
-    EXPECT_EQ(General(0, 0, d), "12A|23");
+    Pair(d, 1, 2).Add(0, 4).Add(32, 6).Add(15, 5).Add(0, 3);
+    Pair(Pair(d, 1, 5), 9, 9);
+    EXPECT_EQ(General(0, 0, d), "12A|1599");
 }
 
 TEST(Gs1General, NoRoomFailsWithoutWritingPast) {
