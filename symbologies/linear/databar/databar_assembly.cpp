@@ -83,8 +83,6 @@ struct Assembly {
         if (variable >= 0 && (((variable >> 1) & 1) != (n & 1) || (variable & 1) != (n > 14 ? 1 : 0)))
             return -1;
         ctx.Symbol.DataLength = len;
-        ctx.Linear.DataBar.ExpectedChars = n;
-        ctx.Linear.DataBar.VariableBits = variable;
         return len;
     }
 
@@ -169,7 +167,6 @@ int AssembleOmni(EngineContext& ctx) {
             const int len = DataBarOmniData(left, right, ctx.Symbol.SymbolData, kDataBufferSize, linkage);
             if (len <= 0) continue;
             ctx.Symbol.DataLength = len;
-            ctx.Linear.DataBar.ExpectedChars = 4;
             return len;
         }
     return -1;

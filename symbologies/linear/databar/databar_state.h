@@ -31,7 +31,6 @@ struct DataBarSegmentSet {
     int RunsOut = 0;                 // the line ended where the symbol may go on
     int FirstFinder = 0;             // element index of the first finder
     int Repeat = 0;
-    int RowMiddle[2] = {};           // y, x of the row's middle point (for the row order)
 };
 
 struct DataBarSegmentStore {
@@ -44,10 +43,6 @@ struct DataBarState {
     int DataBarReadUnderWay = -1;  // rows of a stacked symbol in progress; -1 after the area reset
     int DataBarPairsRead = 0;
     int DataBarEndCode = 0;        // 0 none, 1 an end inferred, 9 the end guard seen
-    int DataBarHalfFlag = 0;
-    int ExpectedChars = -1;
-    int VariableBits = -1;         // odd/even and size group bits of Expanded, -1 unknown
-    int DataBarPlacedCount = 0, DataBarPlacedEnds = 0, DataBarStackingOrder = 0;
     int LineSet = -1;              // the stored set of the last line, -1 none
     int AssemblyFailed = 0;        // the store as it stands assembles no symbol
     int CandidateElement = 0;      // a dark element of the line's first finder, from P
