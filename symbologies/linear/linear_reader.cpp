@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "engine/context.h"
+#include "engine/primitives/fixed_trig.h"
 #include "symbologies/linear/databar/databar_reader.h"
 #include "symbologies/linear/ean/ean_road.h"
-#include "engine/primitives/fixed_trig.h"
 #include "symbologies/linear/road/linear_driver.h"
 #include "symbologies/stacked/stacked_reader.h"
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "engine/context.h"
+#include "engine/primitives/saturate.h"
 #include "symbologies/linear/databar/databar_reader.h"
 #include "symbologies/linear/ean/ean_road.h"
-#include "engine/primitives/saturate.h"
 #include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/region_finder.h"
 #include "symbologies/linear/road/row_scan.h"

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "engine/context.h"
-#include "symbologies/linear/ean/ean_road.h"
 #include "symbologies/linear/codabar/codabar_reader.h"
 #include "symbologies/linear/code128/code128_reader.h"
 #include "symbologies/linear/code39/code39_reader.h"
 #include "symbologies/linear/code93/code93_reader.h"
 #include "symbologies/linear/databar/databar_reader.h"
 #include "symbologies/linear/ean/ean_reader.h"
+#include "symbologies/linear/ean/ean_road.h"
 #include "symbologies/linear/itf/itf_reader.h"
 #include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/line_decode.h"
