@@ -16,6 +16,8 @@
 #include "symbologies/linear/ean/ean_reader.h"
 #include "symbologies/linear/ean/ean_road.h"
 #include "symbologies/linear/itf/itf_reader.h"
+#include "symbologies/linear/linear_chars.h"
+#include "symbologies/linear/multibar.h"
 #include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/linear_decoder.h"
 #include "symbologies/linear/road/linear_driver.h"
@@ -107,7 +109,7 @@ int FinishRead(EngineContext& ctx, uint16_t kind) {
     }
     if (lin.Road.CompositeLinkFlag != 1 && !(lin.LinearEnableMask & kind)) return -1;
     if (kind == kKindEanUpc) return EanFinishRead(ctx);
-    return ctx.Symbol.DataLength;
+    return FinishBarsRead(ctx, kind);
 }
 
 // The element index of `at` (y, x) on a line that starts at (sy, sx) in the current direction.
@@ -241,6 +243,10 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
     if (IsTriedCell(ctx, y, x)) return -1;
     if (ScanLineFromBarEdges(ctx, dir, sense, y, x, 240) < 0) return -1;
     road.SweepLineLength = road.BarEdgeLength;
+    // An edge over a symbol the MultiBar list already holds is not read again.
+    if (lin.Found.Count > 0 && MultiBarInsideFound(ctx, dir, road.BarEdgeEnds[0], road.BarEdgeEnds[1],
+                                                   road.BarEdgeEnds[2], road.BarEdgeEnds[3]))
+        return -1;
     // A short traced edge aims worse than the line that already read the symbol completely.
     if (road.FullReadAtPosition && road.HitDirection.Valid && road.BarEdgeLength < 30 && road.RowScanActive == 0)
         (dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor) = road.HitDirection.Set;
@@ -365,9 +371,10 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
                                                road.SymbolEndEdge[0], road.SymbolEndEdge[1]);
             if (road.ReadTableCount >= lin.MultiBarCount + 3) return -1;
             if (road.ReadTable[w].Lines < lin.RequiredReads || (lin.RequiredReads > 1 && !spreadOk)) break;
-            const int r = FinishRead(ctx, t.kind);
-            if (r == 0) break;  // the read waits for more lines (an EAN/UPC add-on)
-            return r > 0 ? r : -1;
+            const int finished = FinishRead(ctx, t.kind);
+            if (finished == 0) break;  // the read waits for more lines (an EAN/UPC add-on)
+            const int r = MultiBarStep(ctx, finished, dir, sense);
+            return r > 0 || r == -9 ? r : -1;
         }
     }
     return -1;
