@@ -5,6 +5,8 @@
 
 #include "engine/context.h"
 #include "engine/primitives/fixed_trig.h"
+#include "symbologies/linear/databar/databar_reader.h"
+#include "symbologies/linear/ean/ean_road.h"
 #include "symbologies/linear/road/linear_driver.h"
 #include "symbologies/stacked/stacked_reader.h"
 
@@ -52,6 +54,8 @@ void LinearImageReset(EngineContext& ctx) {
     if (lin.LinearEnableMaskCopy == 0x800) shortInterleaved = true;
     lin.MinInterleavedLength = shortInterleaved ? 2 : 4;
     lin.MinCodabarLength = 3;
+    EanImageReset(ctx);
+    DataBarImageReset(ctx);
     ctx.DataMatrix.ClearVisitedMaps = 1;
 }
 

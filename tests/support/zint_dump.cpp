@@ -8,9 +8,6 @@
 
 namespace vistrel::fixtures {
 
-namespace {
-
-// The hex rows that `zint --dump` prints, each padded to whole hex digits.
 ModuleRows ZintDumpRows(const std::string& options, const std::string& data) {
     char path[] = "/tmp/vistrel-zint-XXXXXX";
     const int fd = mkstemp(path);
@@ -44,8 +41,6 @@ ModuleRows ZintDumpRows(const std::string& options, const std::string& data) {
     std::remove(path);
     return rows;
 }
-
-}  // namespace
 
 ModuleRows ZintDump(const std::string& options, const std::string& data) {
     ModuleRows rows = ZintDumpRows(options, data);

@@ -12,6 +12,9 @@ using ModuleRows = std::vector<std::vector<bool>>;
 // Runs `zint --dump <options>` on `data` (passed through a file, so any bytes go) and
 // parses the hex rows it prints. Empty when zint fails or prints nothing.
 ModuleRows ZintDump(const std::string& options, const std::string& data);
+// The rows as zint prints them, each padded with light modules to whole hex digits (linear
+// and stacked symbols, whose rows are not square).
+ModuleRows ZintDumpRows(const std::string& options, const std::string& data);
 
 // The modules of a linear symbol (`zint --dump <options>`, first row), true = dark, the
 // light padding after the last bar dropped. Empty when zint fails.

@@ -1,18 +1,39 @@
-// Not read yet: every entry reports no read, so the road passes GS1 DataBar over.
+// GS1 DataBar Limited and the continuation of a symbol read in part are not read yet: those
+// entries report no read.
 #include "symbologies/linear/databar/databar_reader.h"
 
 #include "engine/context.h"
+#include "engine/primitives/scan_line.h"
 #include "symbologies/linear/road/linear_decoder.h"
+#include "symbologies/linear/road/road_state.h"
+#include "symbologies/linear/road/symbol_extent.h"
 
 namespace vistrel {
 
-int DataBarReadLine(EngineContext&, const int*, int, int) { return -1; }
 int DataBarLimitedReadLine(EngineContext&, const int*, int, int) { return -1; }
 int DataBarContinueLine(EngineContext&, const int*, int, int, uint8_t*) { return -1; }
 
 int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state) {
-    return LinearTryStandard(ctx, kKindDataBar, dir, sense, y, x, state, DataBarReadLine,
-                             DataBarContinueLine);
+    // The symbol's pairs may begin well before the traced edge: the whole swept line is read.
+    LinearWorkArea& lin = ctx.Linear;
+    const int* list = state.LineList ? state.LineList : state.Elements;
+    const int count = state.LineList ? state.LineCount : state.ElementCount;
+    lin.LineStartElement = 0;
+    lin.ReadResult = DataBarReadLine(ctx, list, count, 1);
+    if (lin.ReadResult <= 0 && state.SampleCount > 0 && lin.ScanGrey) {
+        // A symbol printed up to the picture's edge loses its outer elements to the quiet-zone
+        // rule of the edge extraction: the line is read once more with every edge kept.
+        DataBarState& db = lin.DataBar;
+        const int n = ExtractLineEdges(ctx, kEdgesNoQuietZone, lin.ScanGrey.get(), state.SampleCount,
+                                       db.LineElements, kDataBarLineElements);
+        if (n > 0 && n < kDataBarLineElements) {
+            state.LineList = db.LineElements;
+            state.LineCount = n;
+            lin.LineStartElement = 0;
+            lin.ReadResult = DataBarReadLine(ctx, db.LineElements, n, 1);
+        }
+    }
+    return LinearSymbolExtent(ctx, kKindDataBar, dir, sense, y, x, state);
 }
 
 }  // namespace vistrel

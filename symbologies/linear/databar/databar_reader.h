@@ -1,17 +1,46 @@
 // The GS1 DataBar decoders: ReadLine entries of the linear decoder contract
-// (road/linear_decoder.h) for DataBar Omnidirectional / Expanded and Limited, the
-// continuation entry and the LinearTry entry.
+// (road/linear_decoder.h) for DataBar Omnidirectional / Expanded, the segment store that
+// assembles stacked symbols from their rows, and the area reset.
 #pragma once
 #include <cstdint>
 
 namespace vistrel {
 
 struct EngineContext;
+struct DataBarSegmentSet;
 struct LineDecodeState;
 
+// ReadLine: reads the DataBar pairs from P on (the first finder within reach of P), files
+// them in the segment store and assembles the symbol from every row stored. The data length
+// when a symbol is complete (letter 'R'); 0 with DataBarPairsRead above 0 when pairs were
+// read but the symbol is not complete; -1 nothing.
 int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempts);
+
 int DataBarLimitedReadLine(EngineContext& ctx, const int* P, int remaining, int attempts);
 int DataBarContinueLine(EngineContext& ctx, const int* P, int count, int resumeIndex, uint8_t* keptEnd);
 int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
+
+// Reads the pairs of one line from P into `set`; the number of pairs, with the indexes of the
+// first and last element of the symbol (its guard bars when seen).
+int DataBarLinePairs(const int* P, int remaining, int attempts, DataBarSegmentSet& set, int& firstElement,
+                     int& lastElement);
+
+// Files a line's pairs: the index of an identical stored set (its repeat count raised),
+// else -1 (stored, replaced, or dropped).
+int DataBarStoreSegments(EngineContext& ctx, const DataBarSegmentSet& line);
+
+// Assembles a symbol from the stored sets: its data length in the current symbol's data, or
+// -1 while no consistent symbol can be built.
+int DataBarAssemble(EngineContext& ctx);
+
+// 1 when the last line filed pairs of a symbol still incomplete (a stacked symbol with rows
+// missing): sets DataBarMode for the row scan.
+int DataBarRowsMissing(EngineContext& ctx);
+
+// Per scan region: the DataBar words to their start values. The rows stored stay for the
+// area's other regions (a stacked symbol's rows may lie in several).
+void DataBarAreaReset(EngineContext& ctx);
+// Per image: the words and the segment store to their start values.
+void DataBarImageReset(EngineContext& ctx);
 
 }  // namespace vistrel

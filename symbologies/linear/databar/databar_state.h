@@ -1,13 +1,53 @@
 // State of the GS1 DataBar decoders held in the linear work area.
 #pragma once
+#include <cstdint>
 
 namespace vistrel {
+
+constexpr int kDataBarPairsMax = 11;
+constexpr int kDataBarSegmentSets = 12;
+constexpr int kDataBarLineElements = 2048;
+
+// One character read on a line: its value and module widths in the character's own order.
+struct DataBarLineChar {
+    int Value = -1;
+    uint8_t Modules[8] = {};
+};
+
+// A finder with the characters on either side of it, as a line met them: Left is the one
+// before the finder along the line (read in the line's order), Right the one after it (read
+// from its far end). Orient is +1 when the finder lay forwards along the line.
+struct DataBarLinePair {
+    int Finder = -1;
+    int Orient = 0;
+    DataBarLineChar Left, Right;
+};
+
+// The pairs of one line: a row of a stacked symbol, or the whole symbol.
+struct DataBarSegmentSet {
+    DataBarLinePair Pairs[kDataBarPairsMax];
+    int Count = 0;
+    int StartSeen = 0, EndSeen = 0;  // the guard before the first and after the last character
+    int RunsOut = 0;                 // the line ended where the symbol may go on
+    int FirstFinder = 0;             // element index of the first finder
+    int Repeat = 0;
+};
+
+struct DataBarSegmentStore {
+    DataBarSegmentSet Sets[kDataBarSegmentSets];
+    int Count = 0;
+};
 
 struct DataBarState {
     int DataBarMode = 0;           // 1 Omnidirectional, 2 Limited, 3 Expanded; 0 none
     int DataBarReadUnderWay = -1;  // rows of a stacked symbol in progress; -1 after the area reset
     int DataBarPairsRead = 0;
-    int DataBarEndCode = 0;
+    int DataBarEndCode = 0;        // 0 none, 1 an end inferred, 9 the end guard seen
+    int LineSet = -1;              // the stored set of the last line, -1 none
+    int AssemblyFailed = 0;        // the store as it stands assembles no symbol
+    int CandidateElement = 0;      // a dark element of the line's first finder, from P
+    DataBarSegmentStore Store;
+    int LineElements[kDataBarLineElements] = {};  // a swept line's elements with every edge kept
 };
 
 }  // namespace vistrel

@@ -1,18 +1,32 @@
-// Not read yet: every entry reports no read, so the road passes EAN/UPC over.
+// The LinearTry entry of EAN/UPC; a symbol read in part on earlier lines is not continued
+// yet: those entries report no read.
 #include "symbologies/linear/ean/ean_reader.h"
 
 #include "engine/context.h"
 #include "symbologies/linear/road/linear_decoder.h"
+#include "symbologies/linear/road/road_state.h"
 
 namespace vistrel {
 
-int EanReadLine(EngineContext&, const int*, int, int) { return -1; }
 int EanContinueLine(EngineContext&, const int*, int, int, uint8_t*) { return -1; }
-int EanBuildResult(EngineContext&) { return 0; }
-int EanReadAddOn(EngineContext&, const int*, int, int, int, uint8_t*) { return -1; }
+int EanBuildResult(EngineContext&) { return -1; }
 
 int LinearTryEanUpc(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state) {
-    return LinearTryStandard(ctx, kKindEanUpc, dir, sense, y, x, state, EanReadLine, EanContinueLine);
+    LinearWorkArea& lin = ctx.Linear;
+    const int r = LinearTryStandard(ctx, kKindEanUpc, dir, sense, y, x, state, EanReadLine, EanContinueLine);
+    if (lin.ReadResult > 0 && lin.AddOnSearch != 0 && !state.Continuing) {
+        // The add-on lies after the main symbol's end guard, on the side the digits ran to.
+        const EanTry& t = lin.Ean.Try;
+        const int* list = state.LineList ? state.LineList : state.Elements;
+        const int count = state.LineList ? state.LineCount : state.ElementCount;
+        const int start = static_cast<int>(state.Elements - list) + t.StartOffset;
+        uint8_t digits[6];
+        const int n = t.Direction > 0
+                          ? EanReadAddOn(ctx, list, count, start + lin.SymbolElementCount + 1, 1, digits)
+                          : EanReadAddOn(ctx, list, count, start, -1, digits);
+        if (n > 0) EanVoteAddOn(ctx, digits, n);
+    }
+    return r;
 }
 
 }  // namespace vistrel

@@ -1,5 +1,5 @@
 // The EAN/UPC decoder: ReadLine and ContinueLine of the linear decoder contract
-// (road/linear_decoder.h), the add-on reader and the LinearTry entry.
+// (road/linear_decoder.h), the add-on reader and votes, and the LinearTry entry.
 #pragma once
 #include <cstdint>
 
@@ -8,14 +8,35 @@ namespace vistrel {
 struct EngineContext;
 struct LineDecodeState;
 
+// ReadLine: EAN-13 / UPC-A, EAN-8 or UPC-E at P, in either direction; with attempts up to
+// 10 start positions 2 elements apart. The data length (digits in the current symbol's
+// data), or -1 with the digits read left in LinearChars.
 int EanReadLine(EngineContext& ctx, const int* P, int remaining, int attempts);
+// One try at one start position: the data length, -2 when the line ends inside the symbol
+// with digits kept, -1 on failure.
+int EanDecodeLine(EngineContext& ctx, const int* P, int remaining);
 int EanContinueLine(EngineContext& ctx, const int* P, int count, int resumeIndex, uint8_t* keptEnd);
-// The main code's data in the output form; returns the length.
+// The final check of a symbol assembled over several lines; the length or -1.
 int EanBuildResult(EngineContext& ctx);
-// Reads an add-on beside the main symbol: elements, element count, start index, direction
-// (+1 / -1), output buffer. Returns its digits (2 or 5) or -1.
-int EanReadAddOn(EngineContext& ctx, const int* elements, int count, int startIndex, int direction,
-                 uint8_t* addOn);
+
+// Reads an add-on beside the main symbol: the elements, their count, the index of the first
+// element after the main symbol's end guard, the direction (+1 / -1) and a buffer of at least
+// 6 bytes. Returns 2 or 5 with the digits in ASCII and a 0 byte, or -1.
+int EanReadAddOn(EngineContext& ctx, const int* elements, int count, int startIndex, int step,
+                 uint8_t* out);
+// Enters an add-on reading; 0, or -1 when the table of readings is full.
+int EanVoteAddOn(EngineContext& ctx, const uint8_t* digits, int length);
+// Appends the selected add-on to the current symbol's data at `position`; the new end.
+int EanAppendAddOn(EngineContext& ctx, int position);
+// Empties the add-on votes (no entry, none selected).
+void EanClearAddOnVotes(EngineContext& ctx);
+
+// The GS1 modulo-10 check of n digit values (the last one the check digit): 1 when it holds.
+int EanCheckDigit(const uint8_t* digits, int n);
+// The UPC-A digits (12, as values) of the UPC-E digits d[0..5] with check digit k.
+void EanExpandUpcE(const uint8_t* d, int k, uint8_t* upcA);
+
 int LinearTryEanUpc(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
+
 
 }  // namespace vistrel

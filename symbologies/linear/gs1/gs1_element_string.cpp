@@ -136,8 +136,12 @@ int Gs1CompressedFields(int method, const uint8_t* bits, int count, uint8_t* out
     return w.Close();
 }
 
-int Gs1GeneralPurpose(int mode, int impliedAi, const uint8_t* bits, int count, uint8_t* out,
-                      int capacity) {
+namespace {
+
+// One general-purpose decoding; `fnc1Numeric` says whether an FNC1 in the alphanumeric and
+// ISO/IEC 646 modes returns to numeric mode (unless a latch follows it).
+int GeneralPurposeWith(int mode, int impliedAi, const uint8_t* bits, int count, uint8_t* out,
+                       int capacity, bool fnc1Numeric) {
     Gs1Writer w(out, capacity);
     bool impliedWritten = false;
     int pos = 0;
@@ -184,7 +188,10 @@ int Gs1GeneralPurpose(int mode, int impliedAi, const uint8_t* bits, int count, u
                     mode = mode == kGs1Alphanumeric ? kGs1Iso646 : kGs1Alphanumeric;
                 } else if (v == 15) {
                     fnc1();
-                    mode = kGs1Numeric;
+                    // 0000 straight after it would latch back to alphanumeric before an AI,
+                    // which no encoder does: there it is the stay-encoders' numeric latch.
+                    const bool latchFollows = left() >= 4 && peek(4) == 0;
+                    if (fnc1Numeric && !latchFollows) mode = kGs1Numeric;
                 } else if (v >= 5 && v <= 14) {
                     w.Put(static_cast<uint8_t>('0' + v - 5));
                 } else {
@@ -228,6 +235,27 @@ int Gs1GeneralPurpose(int mode, int impliedAi, const uint8_t* bits, int count, u
     }
     w.DropTrailingSeparator();
     return w.Close();
+}
+
+// 1 when every GS of the data is followed by the two digits that begin an AI.
+bool SeparatorsStartAis(const uint8_t* data, int length) {
+    for (int i = 0; i < length; ++i)
+        if (data[i] == kGroupSeparator && (i + 2 >= length || !IsDigit(data[i + 1]) || !IsDigit(data[i + 2])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+int Gs1GeneralPurpose(int mode, int impliedAi, const uint8_t* bits, int count, uint8_t* out,
+                      int capacity) {
+    // Encoders differ on whether an FNC1 in the alphanumeric and ISO/IEC 646 modes returns to
+    // numeric mode: the reading in which every FNC1 is followed by an AI is the symbol's.
+    const int n = GeneralPurposeWith(mode, impliedAi, bits, count, out, capacity, true);
+    if (n >= 0 && SeparatorsStartAis(out, n)) return n;
+    const int other = GeneralPurposeWith(mode, impliedAi, bits, count, out, capacity, false);
+    if (other >= 0 && SeparatorsStartAis(out, other)) return other;
+    return GeneralPurposeWith(mode, impliedAi, bits, count, out, capacity, true);
 }
 
 int Gs1EndsVariable(const uint8_t* data, int length) {

@@ -14,6 +14,7 @@
 #include "symbologies/linear/code93/code93_reader.h"
 #include "symbologies/linear/databar/databar_reader.h"
 #include "symbologies/linear/ean/ean_reader.h"
+#include "symbologies/linear/ean/ean_road.h"
 #include "symbologies/linear/itf/itf_reader.h"
 #include "symbologies/linear/linear_chars.h"
 #include "symbologies/linear/multibar.h"
@@ -107,6 +108,7 @@ int FinishRead(EngineContext& ctx, uint16_t kind) {
         return lin.Code128.DataLength;
     }
     if (lin.Road.CompositeLinkFlag != 1 && !(lin.LinearEnableMask & kind)) return -1;
+    if (kind == kKindEanUpc) return EanFinishRead(ctx);
     return FinishBarsRead(ctx, kind);
 }
 
@@ -323,6 +325,7 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
         state.LineCount = count;
         state.LineStartY = sy;
         state.LineStartX = sx;
+        state.SampleCount = n;
         for (const TryEntry& t : kTries) {
             if (!(kinds & t.kind)) continue;
             lin.LineStartElement = first;
@@ -348,7 +351,12 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
                     }
                 }
             }
-            if (lin.ReadResult <= 0) continue;
+            if (lin.ReadResult <= 0) {
+                // Pairs of a GS1 DataBar row filed without completing the symbol: its other
+                // rows are read row by row.
+                if (t.kind == kKindDataBar && DataBarRowsMissing(ctx)) return -9;
+                continue;
+            }
             if (t.copy) {
                 ctx.Symbol.DataLength = t.copy(ctx);
                 if (ctx.Symbol.DataLength <= 0) continue;
@@ -363,7 +371,9 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
                                                road.SymbolEndEdge[0], road.SymbolEndEdge[1]);
             if (road.ReadTableCount >= lin.MultiBarCount + 3) return -1;
             if (road.ReadTable[w].Lines < lin.RequiredReads || (lin.RequiredReads > 1 && !spreadOk)) break;
-            const int r = MultiBarStep(ctx, FinishRead(ctx, t.kind), dir, sense);
+            const int finished = FinishRead(ctx, t.kind);
+            if (finished == 0) break;  // the read waits for more lines (an EAN/UPC add-on)
+            const int r = MultiBarStep(ctx, finished, dir, sense);
             return r > 0 || r == -9 ? r : -1;
         }
     }

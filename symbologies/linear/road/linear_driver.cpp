@@ -6,6 +6,8 @@
 
 #include "engine/context.h"
 #include "engine/primitives/saturate.h"
+#include "symbologies/linear/databar/databar_reader.h"
+#include "symbologies/linear/ean/ean_road.h"
 #include "symbologies/linear/multibar.h"
 #include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/region_finder.h"
@@ -25,7 +27,8 @@ void LinearAreaReset(EngineContext& ctx) {
     road.CompositePending = (ctx.Run.SymbologyMask & 0x80) ? lin.CompositeKinds : 0;
     road.LinearAreaDone = 0;
     lin.Found.BandCount = 0;
-    lin.DataBar = DataBarState{};
+    DataBarAreaReset(ctx);
+    EanAreaReset(ctx);
     road.CompositeLinkFlag = -1;
     road.PendingLinearKinds = road.PendingFamily = 0;
     road.ReadTableCount = 0;

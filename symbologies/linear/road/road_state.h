@@ -37,6 +37,7 @@ struct LineDecodeState {
     const int* LineList = nullptr;
     int LineCount = 0;
     int LineStartY = 0, LineStartX = 0;
+    int SampleCount = 0;  // grey samples of the swept line (in the linear work area's ScanGrey)
 };
 
 struct HitDirectionWord {

@@ -9,6 +9,7 @@
 #include "symbologies/linear/code93/code93_reader.h"
 #include "symbologies/linear/databar/databar_reader.h"
 #include "symbologies/linear/ean/ean_reader.h"
+#include "symbologies/linear/ean/ean_road.h"
 #include "symbologies/linear/itf/itf_reader.h"
 #include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/line_decode.h"
@@ -92,6 +93,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
 
     road.LineDirection = 1;
     road.FullReadAtPosition = 0;
+    EanLineReset(ctx);
     road.ReadTableCount = 0;
     road.LineMask = lin.LinearEnableMask;
     if (road.CompositePending & 0x003) road.LineMask |= kKindDataBar;
@@ -162,7 +164,12 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             if (r == -8) return -1;
             if (r >= 0) road.HitKind = r;
         }
-        const int64_t start16 = c.position + P[0];
+        int64_t start16 = c.position + P[0];
+        if (road.HitKind == kKindDataBar) {
+            // A DataBar candidate is aimed at its first finder's bar.
+            start16 = c.position;
+            for (int i = 0; i < lin.DataBar.CandidateElement && i < remaining; ++i) start16 += P[i];
+        }
         if (road.HitKind > 1) {
             // The quiet zone before the candidate on the grey profile.
             const int startSample = std::clamp(static_cast<int>(c.reversed ? samples - start16 / 16 - 1 : start16 / 16),
@@ -196,7 +203,8 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             if (!clear) road.HitKind = -1;
         }
         if (road.HitKind > 1) {
-            const bool accepted = lin.ReadResult > 0 || lin.LinearCharCount >= 3;
+            const bool accepted = lin.ReadResult > 0 || lin.LinearCharCount >= 3 ||
+                                  (road.HitKind == kKindDataBar && lin.DataBar.DataBarPairsRead > 0);
             if (accepted) {
                 road.LineMask = static_cast<uint16_t>(road.HitKind);
                 road.LineKindHint = 0;

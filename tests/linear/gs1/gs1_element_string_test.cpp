@@ -161,6 +161,26 @@ TEST(Gs1General, NumericAlphanumericAndIsoModes) {
     for (const auto& c : cases) EXPECT_EQ(General(c.mode, c.implied, c.bits), c.want);
 }
 
+// Some encoders stay in alphanumeric mode after an FNC1 there and latch to numeric with 000;
+// others continue in numeric mode at once. The reading whose FNC1s are followed by AI digits
+// is taken either way.
+TEST(Gs1General, Fnc1InAlphanumericModeReadEitherWay) {
+    Bits b;
+    // "12", latch, 'A', FNC1, then 000 and the pair 42: read as staying alphanumeric.
+    Pair(b, 1, 2).Add(0, 4).Add(32, 6).Add(15, 5).Add(0, 3);
+    EXPECT_EQ(General(0, 0, Pair(b, 4, 2)), "12A|42");
+    // The same with the pair 42 straight after the FNC1: numeric at once.
+    Bits c;
+    Pair(c, 1, 2).Add(0, 4).Add(32, 6).Add(15, 5);
+    EXPECT_EQ(General(0, 0, Pair(c, 4, 2)), "12A|42");
+    // 0000 after the FNC1 would latch to alphanumeric before the AI: it is the numeric latch
+    // of an encoder that stayed alphanumeric (the AI 15 here, not "79" in letters).
+    Bits d;
+    Pair(d, 1, 2).Add(0, 4).Add(32, 6).Add(15, 5).Add(0, 3);
+    Pair(Pair(d, 1, 5), 9, 9);
+    EXPECT_EQ(General(0, 0, d), "12A|1599");
+}
+
 TEST(Gs1General, NoRoomFailsWithoutWritingPast) {
     Bits b;
     Pair(Pair(b, 1, 2), 3, 4);

@@ -1,0 +1,205 @@
+#include <cstring>
+
+#include "engine/context.h"
+#include "symbologies/linear/databar/databar_data.h"
+#include "symbologies/linear/databar/databar_reader.h"
+#include "symbologies/linear/databar/databar_tables.h"
+
+namespace vistrel {
+
+namespace {
+
+bool SameChar(const DataBarLineChar& a, const DataBarLineChar& b) { return a.Value == b.Value; }
+
+bool SamePair(const DataBarLinePair& a, const DataBarLinePair& b) {
+    return a.Finder == b.Finder && a.Orient == b.Orient && SameChar(a.Left, b.Left) &&
+           SameChar(a.Right, b.Right);
+}
+
+// 1 when the first `count` pairs of a and b agree.
+bool SamePrefix(const DataBarSegmentSet& a, const DataBarSegmentSet& b, int count) {
+    for (int i = 0; i < count; ++i)
+        if (!SamePair(a.Pairs[i], b.Pairs[i])) return false;
+    return true;
+}
+
+constexpr int kMaxChars = 2 * kDataBarPairsMax;
+
+// The characters of an Expanded symbol of a given size as far as the chosen rows give them.
+struct CharTable {
+    int Value[kMaxChars];
+    const uint8_t* Modules[kMaxChars];
+};
+
+// The weight row of data character i of a symbol with finder sequence seq.
+int WeightRow(const uint8_t* seq, int i) {
+    const int p = i / 2;
+    return 2 * (2 * seq[p] + p % 2) + i % 2 - 1;
+}
+
+struct Assembly {
+    EngineContext& ctx;
+    const DataBarSegmentStore& store;
+    int pairs = 0;           // N
+    const uint8_t* seq = nullptr;
+    CharTable table{};
+    int budget = 20000;      // search nodes per assembly
+    int length = -1;
+
+    // Characters a set gives at a placement; false when it does not fit.
+    bool Apply(const DataBarSegmentSet& s, int dir, int offset, CharTable& t) const {
+        for (int i = 0; i < s.Count; ++i) {
+            const DataBarLinePair& pr = s.Pairs[i];
+            const int p = offset + dir * i;
+            if (p < 0 || p >= pairs || pr.Finder != 10 + seq[p]) return false;
+            const bool even = p % 2 == 0;
+            if ((pr.Orient > 0) != (dir > 0 ? even : !even)) return false;
+            const DataBarLineChar* first = dir > 0 ? &pr.Left : &pr.Right;   // char 2p
+            const DataBarLineChar* second = dir > 0 ? &pr.Right : &pr.Left;  // char 2p + 1
+            const DataBarLineChar* chars[2] = {first, second};
+            for (int c = 0; c < 2; ++c) {
+                if (chars[c]->Value < 0) continue;
+                const int idx = 2 * p + c;
+                if (t.Value[idx] >= 0 && t.Value[idx] != chars[c]->Value) return false;
+                t.Value[idx] = chars[c]->Value;
+                t.Modules[idx] = chars[c]->Modules;
+            }
+        }
+        return true;
+    }
+
+    // Checks and decodes a complete table of n characters.
+    int Finish(const CharTable& t, int n) {
+        int64_t sum = 0;
+        for (int i = 1; i < n; ++i) {
+            const int row = WeightRow(seq, i);
+            for (int j = 0; j < 8; ++j) sum += t.Modules[i][j] * DataBarExpandedWeights[row * 8 + j];
+        }
+        if (t.Value[0] != 211 * (n - 4) + static_cast<int>(sum % 211)) return -1;
+        int linkage = 0, variable = -1;
+        uint8_t* out = ctx.Symbol.SymbolData;
+        const int len = Gs1DecodeExpanded(t.Value + 1, n - 1, out, kDataBufferSize, linkage, variable);
+        if (len <= 0) return -1;
+        if (variable >= 0 && (((variable >> 1) & 1) != (n & 1) || (variable & 1) != (n > 14 ? 1 : 0)))
+            return -1;
+        ctx.Symbol.DataLength = len;
+        return len;
+    }
+
+    bool Search(int set, const CharTable& t) {
+        if (--budget < 0) return false;
+        if (set == store.Count) {
+            for (int n : {2 * pairs, 2 * pairs - 1}) {
+                bool full = true;
+                for (int i = 0; i < n && full; ++i) full = t.Value[i] >= 0;
+                if (!full || (n < 2 * pairs && t.Value[n] >= 0) || n < 3) continue;
+                const int len = Finish(t, n);
+                if (len > 0) {
+                    length = len;
+                    return true;
+                }
+            }
+            return false;
+        }
+        const DataBarSegmentSet& s = store.Sets[set];
+        if (s.Count > 0 && s.Pairs[0].Finder >= 10) {
+            for (int dir : {1, -1})
+                for (int o = 0; o < pairs; ++o) {
+                    CharTable next = t;
+                    if (Apply(s, dir, o, next) && Search(set + 1, next)) return true;
+                }
+        }
+        // A row read on two lines or more is the symbol's: it may not be left out.
+        if (s.Repeat >= 2 && s.Count > 0 && s.Pairs[0].Finder >= 10) return false;
+        return Search(set + 1, t);
+    }
+};
+
+int AssembleExpanded(EngineContext& ctx) {
+    const DataBarSegmentStore& store = ctx.Linear.DataBar.Store;
+    // The largest symbol first: a smaller one built from part of the rows could pass the
+    // check character by chance.
+    for (int n = kDataBarPairsMax; n >= 2; --n) {
+        Assembly a{ctx, store};
+        a.pairs = n;
+        a.seq = DataBarFinderSequences[n - 2];
+        for (int i = 0; i < kMaxChars; ++i) {
+            a.table.Value[i] = -1;
+            a.table.Modules[i] = nullptr;
+        }
+        if (a.Search(0, a.table)) return a.length;
+    }
+    return -1;
+}
+
+// The outer and inner characters of an Omnidirectional pair.
+const DataBarLineChar& Outer(const DataBarLinePair& p) { return p.Orient > 0 ? p.Left : p.Right; }
+const DataBarLineChar& Inner(const DataBarLinePair& p) { return p.Orient > 0 ? p.Right : p.Left; }
+
+int Weighted(const DataBarLineChar& c, int row) {
+    int s = 0;
+    for (int j = 0; j < 8; ++j) s += c.Modules[j] * DataBarOmniWeights[8 * row + j];
+    return s;
+}
+
+int AssembleOmni(EngineContext& ctx) {
+    const DataBarSegmentStore& store = ctx.Linear.DataBar.Store;
+    const DataBarLinePair* pairs[2 * kDataBarSegmentSets];
+    int n = 0;
+    for (int s = 0; s < store.Count; ++s)
+        for (int i = 0; i < store.Sets[s].Count && i < 2 && n < 2 * kDataBarSegmentSets; ++i) {
+            const DataBarLinePair& p = store.Sets[s].Pairs[i];
+            if (p.Finder >= 0 && p.Finder <= 8 && p.Left.Value >= 0 && p.Right.Value >= 0) pairs[n++] = &p;
+        }
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b) {
+            if (a == b) continue;
+            const DataBarLinePair& l = *pairs[a];
+            const DataBarLinePair& r = *pairs[b];
+            int s = (Weighted(Outer(l), 0) + Weighted(Inner(l), 1) + Weighted(Outer(r), 2) +
+                     Weighted(Inner(r), 3)) % 79;
+            if (s > 7) ++s;
+            if (s > 71) ++s;
+            if (l.Finder != s / 9 || r.Finder != s % 9) continue;
+            const int64_t left = static_cast<int64_t>(Outer(l).Value) * 1597 + Inner(l).Value;
+            const int64_t right = static_cast<int64_t>(Outer(r).Value) * 1597 + Inner(r).Value;
+            int linkage = 0;
+            const int len = DataBarOmniData(left, right, ctx.Symbol.SymbolData, kDataBufferSize, linkage);
+            if (len <= 0) continue;
+            ctx.Symbol.DataLength = len;
+            return len;
+        }
+    return -1;
+}
+
+}  // namespace
+
+int DataBarStoreSegments(EngineContext& ctx, const DataBarSegmentSet& line) {
+    DataBarSegmentStore& store = ctx.Linear.DataBar.Store;
+    if (line.Count <= 0) return -1;
+    for (int i = 0; i < store.Count; ++i) {
+        DataBarSegmentSet& s = store.Sets[i];
+        if (s.Count == line.Count && SamePrefix(s, line, line.Count)) {
+            ++s.Repeat;
+            return i;
+        }
+        if (line.Count < s.Count && SamePrefix(s, line, line.Count)) return -1;
+        if (s.Count < line.Count && SamePrefix(s, line, s.Count)) {
+            s = line;
+            s.Repeat = 1;
+            return -1;
+        }
+    }
+    if (store.Count >= kDataBarSegmentSets) return -1;
+    store.Sets[store.Count] = line;
+    store.Sets[store.Count].Repeat = 1;
+    ++store.Count;
+    return -1;
+}
+
+int DataBarAssemble(EngineContext& ctx) {
+    const int omni = AssembleOmni(ctx);
+    return omni > 0 ? omni : AssembleExpanded(ctx);
+}
+
+}  // namespace vistrel

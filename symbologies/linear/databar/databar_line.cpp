@@ -1,0 +1,180 @@
+#include "engine/context.h"
+#include "symbologies/linear/databar/databar_chars.h"
+#include "symbologies/linear/databar/databar_reader.h"
+
+namespace vistrel {
+
+namespace {
+
+bool Omni(int finder) { return finder >= 0 && finder <= 8; }
+bool Expanded(int finder) { return finder >= 10 && finder <= 15; }
+
+// The finder whose five elements start at P[f], in orientation `orient` along the line.
+int FinderAt(const int* P, int n, int f, int orient) {
+    if (f < 1 || f + 5 > n) return -1;
+    if (orient > 0) return DataBarFinderShape(P + f) == 1 ? DataBarFinderValue(P + f, 1) : -1;
+    return DataBarFinderShape(P + f - 1) == -1 ? DataBarFinderValue(P + f + 4, -1) : -1;
+}
+
+// A character's width against the finder's: its modules over the finder's 15, x 128.
+bool WidthRatioOk(int charWidth, int finderWidth, DataBarCharKind kind) {
+    if (finderWidth <= 0) return false;
+    const int64_t q = static_cast<int64_t>(charWidth) * 128 / finderWidth;
+    switch (kind) {
+        case kDataBarExpanded: return q >= 130 && q < 160;
+        case kDataBarOuter: return q >= 122 && q <= 150;
+        default: return q >= 115 && q <= 140;
+    }
+}
+
+bool ReadChar(const int* P, int n, int first, int step, DataBarCharKind kind, int finderWidth,
+              DataBarLineChar& out) {
+    const int last = first + 7 * step;
+    if (first < 0 || last < 0 || first > n - 1 || last > n - 1) return false;
+    int w[8];
+    int margin = -1, others = 0;
+    for (int i = 0; i < 8; ++i) {
+        const int k = first + step * i;
+        w[i] = P[k];
+        if (k == 0 || k == n - 1) margin = i;
+        else others += w[i];
+    }
+    if (margin >= 0) {
+        // A symbol printed up to the picture's edge: its outermost element runs into the
+        // margin, so it gets the width the character's module total leaves for it.
+        if (margin != 0 && margin != 7) return false;
+        const int modules = kind == kDataBarExpanded ? 17 : kind == kDataBarOuter ? 16 : 15;
+        w[margin] = static_cast<int>(static_cast<int64_t>(finderWidth) * modules / 15) - others;
+        if (w[margin] * 30 < finderWidth) return false;
+    }
+    DataBarChar c;
+    if (DataBarCharValue(w, 1, kind, c) < 0 || !WidthRatioOk(c.Width, finderWidth, kind)) return false;
+    out.Value = c.Value;
+    for (int i = 0; i < 8; ++i) out.Modules[i] = c.Modules[i];
+    return true;
+}
+
+// The guard beside a symbol or row: a bar of about one module at `bar`, then the margin or a
+// wide space at `outer`.
+bool GuardAt(const int* P, int n, int bar, int outer, int module) {
+    if (bar < 1 || bar >= n - 1) return false;
+    if (P[bar] * 2 < module || P[bar] * 2 > 3 * module) return false;
+    return outer == 0 || outer == n - 1 || P[outer] >= 2 * module;
+}
+
+}  // namespace
+
+int DataBarLinePairs(const int* P, int n, int attempts, DataBarSegmentSet& set, int& firstElement,
+                     int& lastElement) {
+    set = DataBarSegmentSet{};
+    firstElement = lastElement = -1;
+    const int lastStart = attempts ? n - 6 : 11;
+    int f = -1, orient = 0, finder = -1;
+    for (int s = 2; s <= lastStart && f < 0; ++s) {
+        for (int o : {1, -1}) {
+            const int v = FinderAt(P, n, s, o);
+            if (v < 0) continue;
+            f = s;
+            orient = o;
+            finder = v;
+            break;
+        }
+    }
+    if (f < 0) return 0;
+    set.FirstFinder = f;
+    const bool expanded = Expanded(finder);
+    int module = 0;
+    while (set.Count < kDataBarPairsMax) {
+        if (finder < 0 || Expanded(finder) != expanded || (!expanded && !Omni(finder))) break;
+        DataBarLinePair& pair = set.Pairs[set.Count];
+        pair.Finder = finder;
+        pair.Orient = orient;
+        int fw = 0;
+        for (int i = 0; i < 5; ++i) fw += P[f + i];
+        module = fw / 15;
+        const DataBarCharKind leftKind = expanded ? kDataBarExpanded : (orient > 0 ? kDataBarOuter : kDataBarInner);
+        const DataBarCharKind rightKind = expanded ? kDataBarExpanded : (orient > 0 ? kDataBarInner : kDataBarOuter);
+        const bool hasLeft = ReadChar(P, n, f - 8, 1, leftKind, fw, pair.Left);
+        const bool hasRight = ReadChar(P, n, f + 12, -1, rightKind, fw, pair.Right);
+        if (!hasLeft && !hasRight) break;
+        if (set.Count == 0) {
+            const int firstChar = hasLeft ? f - 8 : f;
+            set.StartSeen = GuardAt(P, n, firstChar - 1, firstChar - 2, module);
+            firstElement = set.StartSeen ? firstChar - 1 : firstChar;
+        } else if (!hasLeft) {
+            break;  // a pair inside the row lost its first character
+        }
+        ++set.Count;
+        if (!hasRight) {
+            set.EndSeen = GuardAt(P, n, f + 5, f + 6, module);
+            lastElement = set.EndSeen ? f + 5 : f + 4;
+            set.RunsOut = !set.EndSeen && f + 13 >= n - 1;
+            break;
+        }
+        const int next = FinderAt(P, n, f + 21, -orient);
+        const bool more = next >= 0 && Expanded(next) == expanded && (expanded || set.Count < 2);
+        if (!more) {
+            set.EndSeen = GuardAt(P, n, f + 13, f + 14, module);
+            lastElement = set.EndSeen ? f + 13 : f + 12;
+            set.RunsOut = !set.EndSeen && f + 26 >= n - 1;
+            break;
+        }
+        f += 21;
+        orient = -orient;
+        finder = next;
+    }
+    return set.Count;
+}
+
+int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempts) {
+    DataBarState& db = ctx.Linear.DataBar;
+    db.DataBarPairsRead = 0;
+    DataBarSegmentSet line;
+    int first = 0, last = 0;
+    if (remaining < 13 || DataBarLinePairs(P, remaining, attempts, line, first, last) == 0) return -1;
+    db.DataBarPairsRead = line.Count;
+    db.DataBarEndCode = line.EndSeen ? 9 : 0;
+    db.CandidateElement = line.FirstFinder + (line.FirstFinder % 2 == 0 ? 1 : 0);  // its first bar
+    if (line.RunsOut) ctx.Linear.SymbolMayContinue = 1;  // the line ended inside the symbol
+    const int stored = db.Store.Count;
+    db.LineSet = DataBarStoreSegments(ctx, line);
+    // Nothing new in the store: the assembly would fail as it did before.
+    if (db.LineSet >= 0 && db.AssemblyFailed && db.Store.Count == stored) {
+        db.DataBarMode = Omni(line.Pairs[0].Finder) ? 1 : 3;
+        db.DataBarReadUnderWay = 1;
+        return 0;
+    }
+    // The symbol's elements on this line: from its first bar (the guard) to its last.
+    // (A symbol whose first element runs into the margin is placed from the margin's end.)
+    const int from = first > 1 ? first : 1;
+    ctx.Linear.LineStartElement += from - 1;
+    ctx.Linear.SymbolElementCount = last >= from ? last - from + 1 : 0;
+    const int length = DataBarAssemble(ctx);
+    db.AssemblyFailed = 0;
+    if (length > 0) {
+        db.DataBarMode = Omni(line.Pairs[0].Finder) ? 1 : 3;
+        db.DataBarReadUnderWay = 0;
+        ctx.Symbol.CodeKindLetter = 'R';
+        return length;
+    }
+    db.AssemblyFailed = 1;
+    db.DataBarMode = Omni(line.Pairs[0].Finder) ? 1 : 3;
+    db.DataBarReadUnderWay = 1;
+    return 0;
+}
+
+int DataBarRowsMissing(EngineContext& ctx) {
+    const DataBarState& db = ctx.Linear.DataBar;
+    return db.DataBarReadUnderWay > 0 && db.DataBarPairsRead > 0 && db.Store.Count > 0 ? 1 : 0;
+}
+
+void DataBarAreaReset(EngineContext& ctx) {
+    DataBarState& db = ctx.Linear.DataBar;
+    const DataBarSegmentStore store = db.Store;
+    db = DataBarState{};
+    db.Store = store;
+}
+
+void DataBarImageReset(EngineContext& ctx) { ctx.Linear.DataBar = DataBarState{}; }
+
+}  // namespace vistrel

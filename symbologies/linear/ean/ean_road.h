@@ -1,0 +1,20 @@
+// Where the EAN/UPC decoder meets the reading road: the per-line, per-area and per-image
+// resets of its add-on votes and the final step of a voted read (the add-on).
+#pragma once
+
+namespace vistrel {
+
+struct EngineContext;
+
+// At the start of every scan line: add-on votes emptied, nothing seen beyond the symbol.
+void EanLineReset(EngineContext& ctx);
+// At the start of every scan region.
+void EanAreaReset(EngineContext& ctx);
+// Per image: the add-on votes to their start values.
+void EanImageReset(EngineContext& ctx);
+
+// The final step of a read voted in by enough lines: the length to report, 0 while the
+// sweep should go on (an add-on is there but not voted in yet), -1 to give up.
+int EanFinishRead(EngineContext& ctx);
+
+}  // namespace vistrel

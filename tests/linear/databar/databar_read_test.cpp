@@ -1,0 +1,55 @@
+// GS1 DataBar symbols made by zint, turned and blurred by ImageMagick, read through the
+// control under CodeKind 16.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/linear_fixtures.h"
+
+namespace vistrel {
+namespace {
+
+using fixtures::LinearThroughControl;
+using fixtures::ZintLinearBmp;
+
+struct ReadCase {
+    const char* name;
+    const char* zint;
+    const char* data;
+    const char* convert;
+    std::string expected;
+};
+
+class DataBarReads : public LinearThroughControl, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(DataBarReads, ElementStringAndLetter) {
+    const ReadCase& c = GetParam();
+    const std::string bmp = ZintLinearBmp(c.name, c.zint, c.data, c.convert);
+    ASSERT_FALSE(bmp.empty());
+    EXPECT_EQ(Decode(bmp), c.expected);
+    EXPECT_EQ(Field(0, 2), 'R');
+    EXPECT_EQ(Field(0, 1), static_cast<LONG>(c.expected.size()));
+}
+
+const std::string kExpStackedData = "[01]98898765432106[3202]012345[15]991231[10]LOT42";
+const std::string kExpStackedWant = "0198898765432106320201234515991231" "10LOT42";
+
+INSTANTIATE_TEST_SUITE_P(
+    Zint, DataBarReads,
+    ::testing::Values(
+        ReadCase{"omni", "-b DBAR_OMN --scale=2", "2001234567890", "", "0120012345678909"},
+        ReadCase{"omniturned", "-b DBAR_OMN --scale=2", "2001234567890", "-rotate 90 -blur 0x1", "0120012345678909"},
+        ReadCase{"stacked", "-b DBAR_STK --scale=3", "2001234567890", "", "0120012345678909"},
+        ReadCase{"stackedomni", "-b DBAR_OMNSTK --scale=2", "9988776655443", "-rotate 180", "0199887766554435"},
+        ReadCase{"expanded", "-b DBAR_EXP --scale=2", "[01]98898765432106[3202]012345[15]991231", "",
+                 "0198898765432106320201234515991231"},
+        ReadCase{"expandedgs", "-b DBAR_EXP --scale=2", "[01]98898765432106[10]ABC123[21]xyz", "-rotate 30",
+                 std::string("019889876543210610ABC123") + '\x1d' + "21xyz"},
+        ReadCase{"expstacked2", "-b DBAR_EXPSTK --cols=2 --scale=2", kExpStackedData.c_str(), "", kExpStackedWant},
+        ReadCase{"expstacked3", "-b DBAR_EXPSTK --cols=4 --scale=2", kExpStackedData.c_str(), "", kExpStackedWant},
+        ReadCase{"expstacked90", "-b DBAR_EXPSTK --cols=2 --scale=2", kExpStackedData.c_str(), "-rotate 90",
+                 kExpStackedWant}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vistrel

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/context.h"
+#include "symbologies/linear/databar/databar_reader.h"
+#include "tests/support/row_widths.h"
+#include "tests/support/zint_dump.h"
+
+namespace vistrel {
+namespace {
+
+using fixtures::ElementWidths;
+using fixtures::Reversed;
+using fixtures::ZintDumpRows;
+
+// Printable form: GS shown as '|'.
+std::string Show(const uint8_t* p, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += p[i] == 29 ? '|' : static_cast<char>(p[i]);
+    return s;
+}
+
+// Reads every row of the zint symbol whose dump has dark modules on lines of its own (the
+// rows of a stacked symbol; separator rows read nothing), in the given order and direction,
+// until the store completes the symbol.
+std::string ReadRows(const std::string& options, const std::string& data, bool reversed,
+                     bool bottomUp, int spread = 0) {
+    auto rows = ZintDumpRows(options, data);
+    if (rows.empty()) return "no symbol";
+    auto ctx = std::make_unique<EngineContext>();
+    DataBarAreaReset(*ctx);
+    if (bottomUp) std::reverse(rows.begin(), rows.end());
+    for (const auto& row : rows) {
+        auto w = ElementWidths(row, 32, 2, spread);
+        if (reversed) w = Reversed(w);
+        const int n = static_cast<int>(w.size());
+        for (int p = 0; p + 13 <= n; p += 2) {
+            ctx->Linear.LineStartElement = p;
+            const int r = DataBarReadLine(*ctx, w.data() + p, n - p, 0);
+            if (r > 0) return Show(ctx->Symbol.SymbolData, r);
+            if (r == 0) break;  // this line's pairs are filed
+        }
+    }
+    return "incomplete";
+}
+
+struct Case {
+    const char* name;
+    const char* options;
+    const char* data;
+    const char* want;
+};
+
+class DataBarSymbols : public ::testing::TestWithParam<Case> {};
+
+TEST_P(DataBarSymbols, ReadFromEitherEndAndInAnyRowOrder) {
+    const Case& c = GetParam();
+    for (bool reversed : {false, true})
+        for (bool bottomUp : {false, true})
+            EXPECT_EQ(ReadRows(c.options, c.data, reversed, bottomUp), c.want)
+                << c.name << (reversed ? " reversed" : "") << (bottomUp ? " bottom up" : "");
+    EXPECT_EQ(ReadRows(c.options, c.data, false, false, 4), c.want) << c.name << " ink spread";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zint, DataBarSymbols,
+    ::testing::Values(
+        Case{"omni", "-b DBAR_OMN", "2001234567890", "0120012345678909"},
+        Case{"omni_zero", "-b DBAR_OMN", "0000000000000", "0100000000000000"},
+        Case{"omni_stacked", "-b DBAR_STK", "2001234567890", "0120012345678909"},
+        Case{"omni_stacked_omni", "-b DBAR_OMNSTK", "9988776655443", "0199887766554435"},
+        Case{"expanded_method1", "-b DBAR_EXP", "[01]98898765432106[3103]001750", "0198898765432106310300175"
+                                                                                    "0"},
+        Case{"expanded_method_dates", "-b DBAR_EXP", "[01]98898765432106[3202]012345[15]991231",
+             "0198898765432106320201234515991231"},
+        Case{"expanded_general", "-b DBAR_EXP", "[01]98898765432106[10]ABC123[21]xyz",
+             "019889876543210610ABC123|21xyz"},
+        Case{"expanded_no_gtin", "-b DBAR_EXP", "[10]12A[21]4", "1012A|214"},
+        Case{"expanded_price", "-b DBAR_EXP", "[01]98898765432106[3922]1999", "0198898765432106392"
+                                                                                "21999"},
+        Case{"expanded_currency", "-b DBAR_EXP", "[01]98898765432106[3932]9781999",
+             "019889876543210639329781999"},
+        Case{"expanded_stacked_2", "-b DBAR_EXPSTK --cols=2", "[01]98898765432106[10]ABC123",
+             "019889876543210610ABC123"},
+        Case{"expanded_stacked_4", "-b DBAR_EXPSTK --cols=4",
+             "[01]98898765432106[3202]012345[15]991231[10]LOT42",
+             "0198898765432106320201234515991231" "10LOT42"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vistrel

@@ -1,0 +1,57 @@
+// EAN/UPC symbols made by zint, turned and blurred by ImageMagick, read through the control
+// under CodeKind 16.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/linear_fixtures.h"
+
+namespace vistrel {
+namespace {
+
+using fixtures::LinearThroughControl;
+using fixtures::ZintLinearBmp;
+
+struct ReadCase {
+    const char* name;
+    const char* zint;
+    const char* data;
+    const char* convert;
+    int barProperty;
+    char letter;
+    const char* expected;
+};
+
+class EanReads : public LinearThroughControl, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(EanReads, DataAndLetter) {
+    const ReadCase& c = GetParam();
+    const std::string bmp = ZintLinearBmp(c.name, c.zint, c.data, c.convert);
+    ASSERT_FALSE(bmp.empty());
+    ASSERT_EQ(Put("BarProperty", c.barProperty), S_OK);
+    EXPECT_EQ(Decode(bmp), c.expected);
+    EXPECT_EQ(Field(0, 2), c.letter);
+    EXPECT_EQ(Field(0, 1), static_cast<LONG>(std::string(c.expected).size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zint, EanReads,
+    ::testing::Values(
+        ReadCase{"ean13", "-b EANX --scale=2 --quietzones", "590123412345", "", 0, 'A', "5901234123457"},
+        ReadCase{"ean13turned", "-b EANX --scale=2 --quietzones", "590123412345", "-rotate 90 -blur 0x1", 0, 'A',
+                 "5901234123457"},
+        ReadCase{"ean13upside", "-b EANX --scale=2 --quietzones", "590123412345", "-rotate 180", 0, 'A',
+                 "5901234123457"},
+        ReadCase{"upca", "-b UPCA --scale=2 --quietzones", "72527273070", "", 0, 'A', "0725272730706"},
+        ReadCase{"upce", "-b UPCE --scale=2 --quietzones", "0123456", "-rotate 270", 0, 'C', "1234565"},
+        ReadCase{"ean8", "-b EANX --scale=2 --quietzones", "9638507", "-rotate 20", 0, 'B', "96385074"},
+        ReadCase{"addon_off", "-b EANX --scale=2 --quietzones", "590123412345+12", "", 0, 'A', "5901234123457"},
+        ReadCase{"addon2", "-b EANX --scale=2 --quietzones", "590123412345+12", "", 0x1000, 'A', "590123412345712"},
+        ReadCase{"addon5", "-b EANX --scale=2 --quietzones", "590123412345+12345", "-rotate 180", 0x1000, 'A',
+                 "590123412345712345"},
+        ReadCase{"upca_addon", "-b UPCA --scale=2 --quietzones", "72527273070+12", "", 0x1000, 'A',
+                 "072527273070612"}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vistrel
