@@ -1,4 +1,4 @@
-// Code 93 character patterns and full-ASCII table, from the Code 93 symbology specification.
+// Code 93 character patterns and the full-ASCII shift table of the Code 93 symbology.
 #pragma once
 #include <cstdint>
 
