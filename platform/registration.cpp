@@ -21,8 +21,10 @@ constexpr SYSKIND kSysKind = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
 constexpr char kPathSeparators[] = "/";
 constexpr SYSKIND kSysKind = SYS_WIN32;
 #endif
-// The name of the registry key a library's file is registered under for this bitness.
+// The names of the registry keys a library's file is registered under for this bitness and
+// for the other.
 constexpr const char* kSysKindKey = kSysKind == SYS_WIN64 ? "win64" : "win32";
+constexpr const char* kOtherSysKindKey = kSysKind == SYS_WIN64 ? "win32" : "win64";
 
 std::string Directory(const std::string& file) {
     const size_t slash = file.find_last_of(kPathSeparators);
@@ -31,14 +33,13 @@ std::string Directory(const std::string& file) {
 
 // The locales a library version is registered under for this bitness: the subkeys of its
 // version key that are hexadecimal locale numbers with a file for the bitness.
-std::vector<LCID> RegisteredLocales(const std::string& versionKey) {
-    std::vector<LCID> locales;
+std::vector<std::string> RegisteredLocales(const std::string& versionKey) {
+    std::vector<std::string> locales;
     CRegistry& reg = *AfxGetRegistry();
     for (const std::string& name : reg.SubKeys(versionKey)) {
         if (name.empty() || name.size() > 8 || name.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
             continue;
-        if (reg.KeyExists(versionKey + "\\" + name + "\\" + kSysKindKey))
-            locales.push_back(static_cast<LCID>(std::stoul(name, nullptr, 16)));
+        if (reg.KeyExists(versionKey + "\\" + name + "\\" + kSysKindKey)) locales.push_back(name);
     }
     return locales;
 }
@@ -90,17 +91,28 @@ BOOL AfxOleRegisterTypeLib(HINSTANCE, REFGUID tlid, LPCTSTR pszFileName, LPCTSTR
     return SUCCEEDED(hr) ? TRUE : FALSE;
 }
 
-// Locale 0 removes the version in every locale it is registered under (a library names its
-// own locale, which the caller need not know); FALSE when it is registered under none.
+// Locale 0 removes the version in every locale it is registered under for this bitness (a
+// library names its own locale, which the caller need not know); FALSE when it is registered
+// under none. Where the other bitness registers the library too, only this bitness's file
+// goes: the library and its interfaces stay registered for the other.
 BOOL AfxOleUnregisterTypeLib(REFGUID tlid, WORD wVerMajor, WORD wVerMinor, LCID lcid) {
-    char version[16];
+    char version[16], locale[16];
     std::snprintf(version, sizeof version, "%x.%x", wVerMajor, wVerMinor);
+    std::snprintf(locale, sizeof locale, "%x", static_cast<unsigned>(lcid));
     const std::string versionKey = kClassesRoot + "TypeLib\\" + GuidToString(tlid) + "\\" + version;
-    std::vector<LCID> locales = RegisteredLocales(versionKey);
-    if (lcid != 0) locales.assign(1, lcid);
+    const std::vector<std::string> locales =
+        lcid == 0 ? RegisteredLocales(versionKey) : std::vector<std::string>{locale};
     if (locales.empty()) return FALSE;
-    for (LCID locale : locales)
-        if (FAILED(UnRegisterTypeLib(tlid, wVerMajor, wVerMinor, locale, kSysKind))) return FALSE;
+    CRegistry& reg = *AfxGetRegistry();
+    for (const std::string& name : locales) {
+        const std::string localeKey = versionKey + "\\" + name;
+        const LCID id = static_cast<LCID>(std::stoul(name, nullptr, 16));
+        if (reg.KeyExists(localeKey + "\\" + kOtherSysKindKey)) {
+            if (reg.DeleteTree(localeKey + "\\" + kSysKindKey) != ERROR_SUCCESS) return FALSE;
+        } else if (FAILED(UnRegisterTypeLib(tlid, wVerMajor, wVerMinor, id, kSysKind))) {
+            return FALSE;
+        }
+    }
     return TRUE;
 }
 
@@ -141,9 +153,12 @@ BOOL AfxOleRegisterPropertyPageClass(HINSTANCE hInstance, REFCLSID clsid, UINT i
     return WriteAll(ClassKey(clsid), progId) && WriteAll(kClassesRoot + pszProgID, progIdEntries) ? TRUE : FALSE;
 }
 
+// A ProgID key is shared by the registry views of both bitnesses: it stays while the class
+// is still registered for the other one.
 BOOL AfxOleUnregisterClass(REFCLSID clsid, LPCTSTR pszProgID) {
-    if (pszProgID && !DeleteIfPresent(kClassesRoot + pszProgID)) return FALSE;
-    return DeleteIfPresent(ClassKey(clsid)) ? TRUE : FALSE;
+    if (!DeleteIfPresent(ClassKey(clsid))) return FALSE;
+    if (!pszProgID || AfxGetRegistry()->KeyExistsInOtherView(ClassKey(clsid))) return TRUE;
+    return DeleteIfPresent(kClassesRoot + pszProgID) ? TRUE : FALSE;
 }
 
 #ifndef _WIN32

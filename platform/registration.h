@@ -22,7 +22,8 @@ BOOL AfxOleRegisterControlClass(HINSTANCE hInstance, REFCLSID clsid, LPCTSTR psz
 // CLSID\{clsid} with the type name and InprocServer32; with a ProgID also its keys.
 BOOL AfxOleRegisterPropertyPageClass(HINSTANCE hInstance, REFCLSID clsid, UINT idTypeName,
                                      LPCTSTR pszProgID = nullptr);
-// Removes CLSID\{clsid} and the ProgID key; a key that is not there is no failure.
+// Removes CLSID\{clsid} and the ProgID key (which stays while the other bitness still
+// registers the class); a key that is not there is no failure.
 BOOL AfxOleUnregisterClass(REFCLSID clsid, LPCTSTR pszProgID);
 
 #ifndef _WIN32

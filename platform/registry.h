@@ -22,6 +22,9 @@ public:
     LONG DeleteTree(const std::string& key);
     bool KeyExists(const std::string& key) const;
     std::vector<std::string> SubKeys(const std::string& key) const;
+    // The key exists in the view of the other bitness (64-bit Windows keeps the classes of
+    // 32-bit and of 64-bit programs apart; on 32-bit Windows there is one view).
+    bool KeyExistsInOtherView(const std::string& key) const;
 };
 #else
 class CRegistry {
@@ -43,6 +46,8 @@ public:
     bool KeyExists(const std::string& key) const;
     // The names of the key's direct subkeys.
     std::vector<std::string> SubKeys(const std::string& key) const;
+    // This registry has one view for every bitness.
+    bool KeyExistsInOtherView(const std::string&) const { return false; }
 
     // Makes every change at or under the key fail with ERROR_ACCESS_DENIED, as a protected
     // part of a real registry does.

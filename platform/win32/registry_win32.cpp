@@ -97,6 +97,14 @@ bool CRegistry::KeyExists(const std::string& key) const {
     return true;
 }
 
+bool CRegistry::KeyExistsInOtherView(const std::string& key) const {
+    HKEY h;
+    if (Open(key, KEY_READ | (sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY), &h) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(h);
+    return true;
+}
+
 std::vector<std::string> CRegistry::SubKeys(const std::string& key) const {
     std::vector<std::string> names;
     HKEY h;

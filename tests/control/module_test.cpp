@@ -67,6 +67,22 @@ TEST(Registration, WritesTheClassesAndTypeLibraryAndRemovesThemAgain) {
     EXPECT_EQ(CLSIDFromProgID(progId, &clsid), REGDB_E_CLASSNOTREG);
 }
 
+TEST(Registration, LeavesTheTypeLibraryOfTheOtherBitnessRegistered) {
+    ScopedRegistry scoped;
+    CRegistry& reg = scoped.Get();
+    ASSERT_EQ(DllRegisterServer(), S_OK);
+    // The build of the other bitness registered the library too.
+    const std::string locale = kLibKey + "\\1.0\\409";
+    ASSERT_EQ(reg.SetValue(locale + "\\win64", "", "C:\\x64\\vistrel.dll"), ERROR_SUCCESS);
+    ASSERT_EQ(DllUnregisterServer(), S_OK);
+    EXPECT_FALSE(reg.KeyExists(locale + "\\win32"));
+    EXPECT_EQ(Value(reg, locale + "\\win64"), "C:\\x64\\vistrel.dll");
+    EXPECT_TRUE(reg.KeyExists(kRoot + "Interface\\" + GuidToString(IID_DVistrel))) << "its interfaces stay";
+    EXPECT_FALSE(reg.KeyExists(kCtrlKey));
+    EXPECT_FALSE(reg.KeyExists(kRoot + "VISTREL.VistrelCtrl.1")) << "one registry view: the ProgID goes";
+    EXPECT_EQ(DllUnregisterServer(), SELFREG_E_TYPELIB) << "nothing of this bitness is left to remove";
+}
+
 TEST(Registration, ReportsWhichPartFailed) {
     {
         ScopedRegistry scoped;

@@ -10,10 +10,12 @@
 #    information, property pages, connection points and the About box;
 #  - regsvr32 /u leaves no key of ours, a second /u changes nothing, and the control can no
 #    longer be created;
-#  - rundll32 vistrel.dll,DllRegisterServer and ,DllUnregisterServer do the same.
+#  - rundll32 vistrel.dll,DllRegisterServer and ,DllUnregisterServer do the same;
+#  - with both DLLs registered side by side, unregistering one leaves the other created by
+#    its ProgID.
 # Windows need a display: without one the script runs itself under Xvfb.
-# The architectures run one after the other: a ProgID key is shared by the 32- and 64-bit
-# views of the registry, so unregistering one bitness removes it for both.
+# The architectures run one after the other, then side by side (the ProgID key is shared by
+# the 32- and 64-bit views of the registry).
 # Usage: tests/windows/run-wine-tests.sh [x86_64|i686 ...]   (default: both)
 set -uo pipefail
 if [ -z "${DISPLAY:-}" ]; then exec xvfb-run -a "$0" "$@"; fi
@@ -146,6 +148,28 @@ for arch in "${archs[@]}"; do
   left="$(present_keys)"
   [ -z "$left" ] && pass "rundll32 ...,DllUnregisterServer leaves no key" || fail "rundll32 left behind: $left"
 done
+
+# Both side by side: unregistering either bitness leaves the other usable by its ProgID.
+loader() { if [ "$1" = x86_64 ]; then echo /usr/lib/wine/wine64; else echo /usr/lib/wine/wine; fi; }
+regsvr() { (cd "$root/build-win/$1" && "$(loader "$1")" regsvr32 /s "${@:2}" vistrel.dll); }
+if [ ${#archs[@]} -eq 2 ] && [ -f "$root/build-win/x86_64/vistrel.dll" ] && [ -f "$root/build-win/i686/vistrel.dll" ]; then
+  for gone in x86_64 i686; do
+    if [ $gone = x86_64 ]; then kept=i686; else kept=x86_64; fi
+    arch="both, $gone unregistered"
+    regsvr x86_64 && regsvr i686 || fail "registering both DLLs"
+    regsvr $gone /u || fail "unregistering the $gone DLL"
+    wine="$(loader $kept)"
+    missing="$(missing_keys)"
+    [ -z "$missing" ] && pass "the $kept DLL keeps every key" || fail "the $kept DLL lost: $missing"
+    counted "the $kept DLL from its ProgID" bash -c \
+      "cd '$corpus' && '$wine' '$root/build-win/$kept/dispatch_client.exe' '$qr_image' '$qr_expected'"
+    regsvr $kept /u || fail "unregistering the $kept DLL"
+    left="$(present_keys)"
+    wine="$(loader $gone)"
+    left+="$(present_keys)"
+    [ -z "$left" ] && pass "no key of ours is left in either view" || fail "left behind: $left"
+  done
+fi
 
 if [ $failures -gt 0 ]; then
   echo "Wine tests: $failures failed" >&2
