@@ -48,6 +48,7 @@ void LinearImageReset(EngineContext& ctx) {
     lin.MinInterleavedLength = shortInterleaved ? 2 : 4;
     lin.MinCodabarLength = 3;
     ctx.DataMatrix.ClearVisitedMaps = 1;
+    StackedImageReset(ctx);
 }
 
 int ReadLinearStacked(EngineContext& ctx, int x0, int x1, int y0, int y1, int region) {
