@@ -98,3 +98,18 @@ TEST(Codabar, ContinuedLineSynchronisesOnTheLastKeptCharacter) {
 
 }  // namespace
 }  // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+TEST(Codabar, ShortTrailingZoneExcusedOnlyWhereTheLineEndsOnTheImageBorder) {
+    auto list = fixtures::RunList(fixtures::ZintBarRuns("-b CODABAR", "A1234B"), 48, 12);
+    list.back() = 3 * 48;  // below 80 / 115 of the stop's 10 modules
+    auto ctx = fixtures::LinearContext();
+    EXPECT_EQ(fixtures::ReadRunList(*ctx, CodabarReadLine, CodabarCopyResult, list).Result, -1);
+    ctx->Linear.LineEndsAtBorder = 1;
+    EXPECT_EQ(fixtures::ReadRunList(*ctx, CodabarReadLine, CodabarCopyResult, list).Data, "a1234b");
+}
+
+}  // namespace
+}  // namespace vistrel

@@ -145,3 +145,18 @@ TEST(Code39, ContinuedLineSynchronisesOnTheLastKeptCharacter) {
 
 }  // namespace
 }  // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+TEST(Code39, ShortTrailingZoneExcusedOnlyWhereTheLineEndsOnTheImageBorder) {
+    auto list = fixtures::RunList(fixtures::ZintBarRuns("-b CODE39", "AB12"), 48, 12);
+    list.back() = 2 * 48;  // the line's margin after the stop: 2 modules
+    auto ctx = fixtures::LinearContext();
+    EXPECT_EQ(fixtures::ReadRunList(*ctx, Code39ReadLine, Code39CopyResult, list).Result, -1);
+    ctx->Linear.LineEndsAtBorder = 1;
+    EXPECT_EQ(fixtures::ReadRunList(*ctx, Code39ReadLine, Code39CopyResult, list).Data, "*AB12*");
+}
+
+}  // namespace
+}  // namespace vistrel
