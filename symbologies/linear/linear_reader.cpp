@@ -57,6 +57,7 @@ void LinearImageReset(EngineContext& ctx) {
     EanImageReset(ctx);
     DataBarImageReset(ctx);
     ctx.DataMatrix.ClearVisitedMaps = 1;
+    StackedImageReset(ctx);
 }
 
 int ReadLinearStacked(EngineContext& ctx, int x0, int x1, int y0, int y1, int region) {

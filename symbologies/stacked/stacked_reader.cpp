@@ -11,4 +11,12 @@ void StackedEngineInit(EngineContext& ctx) {
     Pdf417InitCodewordTables(ctx);
 }
 
+void StackedImageReset(EngineContext& ctx) {
+    ctx.Stacked.Pdf.ResetPending = 1;
+    ctx.Stacked.Pdf.SymbolLocated = 0;
+    ctx.Stacked.Reader.StackedCandidateSeen = 0;
+}
+
+void StackedAreaReset(EngineContext& ctx) { ctx.Stacked.Pdf.SymbolLocated = 0; }
+
 }  // namespace vistrel

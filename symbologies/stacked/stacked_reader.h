@@ -7,5 +7,9 @@ struct EngineContext;
 
 // Builds the GF(929) tables and the codeword key tables; called from LinearEngineInit.
 void StackedEngineInit(EngineContext& ctx);
+// Per-image reset: the next PDF417 candidate starts from a fresh symbol state.
+void StackedImageReset(EngineContext& ctx);
+// Per-region reset: PDF417 candidates are tried again.
+void StackedAreaReset(EngineContext& ctx);
 
 }  // namespace vistrel

@@ -6,6 +6,7 @@
 #include "symbologies/stacked/codewords/codeword_reader.h"
 #include "symbologies/stacked/ecc/gf929.h"
 #include "symbologies/stacked/pdf417/pdf417_record.h"
+#include "symbologies/stacked/pdf417/pdf417_state.h"
 
 namespace vistrel {
 
@@ -23,6 +24,7 @@ struct StackedWorkArea {
     Pdf417Cell Matrix[kPdf417MaxRows][kPdf417MaxColumns];
     int16_t CodewordList[kGf929] = {};  // gathered codewords, corrected in place
     Pdf417MacroInfo Macro;
+    Pdf417State Pdf;
 };
 
 }  // namespace vistrel

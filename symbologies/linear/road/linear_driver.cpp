@@ -13,6 +13,7 @@
 #include "symbologies/linear/road/region_finder.h"
 #include "symbologies/linear/road/row_scan.h"
 #include "symbologies/linear/road/scan_dispatch.h"
+#include "symbologies/stacked/stacked_reader.h"
 
 namespace vistrel {
 
@@ -26,6 +27,7 @@ void LinearAreaReset(EngineContext& ctx) {
     road.LineMask = lin.LinearEnableMask;
     road.CompositePending = (ctx.Run.SymbologyMask & 0x80) ? lin.CompositeKinds : 0;
     road.LinearAreaDone = 0;
+    StackedAreaReset(ctx);
     lin.Found.BandCount = 0;
     DataBarAreaReset(ctx);
     EanAreaReset(ctx);

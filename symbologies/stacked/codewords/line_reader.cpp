@@ -298,11 +298,12 @@ int Pdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* runs, i
             }
         }
         const int over = w.sum - target;
-        if (over > 0) {
+        // Give the last pair back when it overshot by far more than it was short before it
+        // (a line that skipped nothing has no pair to weigh).
+        if (over > 0 && skipped) {
             const int64_t shortfall = target - prevSum;
             const bool tooFar = lineType == 1 ? over > 2 * shortfall : int64_t{over} * 2 > 7 * shortfall;
             if (tooFar) {
-                if (!skipped) return 0;
                 w.e -= 2;
                 w.sum = prevSum;
             }

@@ -7,7 +7,8 @@
 namespace vistrel {
 namespace {
 
-int Mul(int a, int b) { return static_cast<int>((static_cast<int64_t>(a) * b) % kGf929); }
+// Field elements are below 929, so a product fits an int.
+int Mul(int a, int b) { return a * b % kGf929; }
 int Sub(int a, int b) { return (a - b + kGf929) % kGf929; }
 
 // 3^p for any integer p (the multiplicative group has order 928).
@@ -24,7 +25,7 @@ int Inverse(const Gf929Tables& t, int a) {
 // Value at x of the polynomial with coefficients c[0..deg] (c[i] of x^i).
 int Evaluate(const int* c, int deg, int x) {
     int v = 0;
-    for (int i = deg; i >= 0; --i) v = (Mul(v, x) + c[i]) % kGf929;
+    for (int i = deg; i >= 0; --i) v = (v * x + c[i]) % kGf929;
     return v;
 }
 
@@ -37,7 +38,7 @@ int Degree(const int* c, int maxDeg) {
 // The codeword list as a polynomial (first codeword the highest power) at x.
 int EvaluateWord(const int16_t* w, int count, int x) {
     int v = 0;
-    for (int j = 0; j < count; ++j) v = (Mul(v, x) + w[j]) % kGf929;
+    for (int j = 0; j < count; ++j) v = (v * x + w[j]) % kGf929;
     return v;
 }
 

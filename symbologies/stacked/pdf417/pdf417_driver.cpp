@@ -1,0 +1,219 @@
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/context.h"
+#include "engine/primitives/fixed_trig.h"
+#include "symbologies/stacked/decode/pdf417_data.h"
+#include "symbologies/stacked/ecc/gf929.h"
+#include "symbologies/stacked/ecc/pdf417_correction.h"
+#include "symbologies/stacked/pdf417/pdf417_reader.h"
+
+namespace vistrel {
+namespace {
+
+// The rotation in whole degrees from the top edge of the output corners; -1 when too steep.
+int Rotation(EngineContext& ctx) {
+    const Pdf417Symbol& s = ctx.Stacked.Symbol;
+    const int (*c)[2] = ctx.Stacked.Pdf.ResultCorners;  // (x, y): TL, TR, BL, BR
+    const int dx = c[1][0] - c[0][0], dy = c[1][1] - c[0][1];
+    int slope;
+    if (s.axis == 0) slope = dx ? static_cast<int>(int64_t{dy} * 1024 / dx) : 99999;
+    else slope = dy ? static_cast<int>(int64_t{dx} * 1024 / dy) : 99999;
+    if (std::abs(slope) > 1220) return -1;
+    const int t = FixedTrig(ctx, 3, slope);
+    if (t == kFixedTrigNone) return -1;
+    const int a = (t + 5) / 10;
+    int deg;
+    if (s.axis == 0) deg = s.reversed ? a + 180 : a;
+    else deg = (s.direction > 0) == (s.fromStop == 0) ? 90 - a : 270 - a;
+    deg %= 360;
+    if (deg < 0) deg += 360;
+    return deg;
+}
+
+// Correction with doubtful cells taken as erasures: first those that only a row-indicator
+// line has read (never voted on; they may come from a neighbouring row), then also the
+// weakest readings, as many as the check codewords leave room for. The decoder's spare
+// check codewords still verify every result.
+int CorrectErasingDoubtful(EngineContext& ctx, int empty) {
+    StackedWorkArea& w = ctx.Stacked;
+    const Pdf417Symbol& s = w.Symbol;
+    const int total = s.rows * s.columns;
+    if (total <= 0 || total > kGf929MaxCodewords) return 0;
+    auto cell = [&](int i) -> const Pdf417Cell& { return w.Matrix[s.firstRow + i / s.columns][i % s.columns]; };
+    // Weakness: unread first, then the lowest quality, then the highest error score.
+    auto weaker = [&](int a, int b) {
+        const Pdf417Cell &x = cell(a), &y = cell(b);
+        if ((x.readings == 0) != (y.readings == 0)) return x.readings == 0;
+        if (x.quality != y.quality) return x.quality < y.quality;
+        return x.errorScore > y.errorScore;
+    };
+    int room = (2 << s.ecLevel) - 3 - empty;  // erasures the decoder can still take
+    for (int extra = 1; extra <= room && extra <= 32; extra *= 2) {
+        if (Pdf417GatherCodewords(ctx, s, w.CodewordList) != total) return 0;
+        for (int k = 0; k < extra; ++k) {
+            int pick = -1;
+            for (int i = 0; i < total; ++i)
+                if (w.CodewordList[i] >= 0 && (pick < 0 || weaker(i, pick))) pick = i;
+            if (pick < 0) break;
+            w.CodewordList[pick] = -1;
+        }
+        if (Gf929Decode(ctx, s.variant, s.ecLevel, total, w.CodewordList) >= 0) return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int Pdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int startY, int startX, const int* runs,
+                       int runCount) {
+    StackedWorkArea& w = ctx.Stacked;
+    Pdf417Symbol& s = w.Symbol;
+    Pdf417State& st = w.Pdf;
+    auto& road = ctx.Linear.Road;
+    if (st.ResetPending) {
+        Pdf417ResetSymbol(ctx);
+        st.ResetPending = 0;
+    }
+    Pdf417InitSymbol(ctx, axis, direction, startY, startX);
+    // The symbol's lines may run anywhere in the image, not just in the region's rectangle.
+    st.LineRect[0] = 1;
+    st.LineRect[1] = ctx.Geometry.ImageHeight - 2;
+    st.LineRect[2] = 1;
+    st.LineRect[3] = ctx.Geometry.ImageWidth - 2;
+    ++s.attempts;
+    if (!Pdf417ScanFirstLine(ctx, runs, runCount)) {
+        road.LinearAreaDone = 1;
+        return 0;
+    }
+    // Sampling mode from the pattern widths.
+    road.LineEdgeRefinement = 2;
+    if (s.columns < 1) {
+        s.samplingMode = 1;
+        st.RereadWeakLines = 1;
+    } else {
+        st.RereadWeakLines = 0;
+        road.LineEdgeRefinement = 0;
+        if (s.startWidth < 445 || s.stopWidth < 445) s.samplingMode = 2;
+        else if (s.startWidth >= 800 && s.stopWidth >= 800) s.samplingMode = 5;
+        else s.samplingMode = 3;
+    }
+    if (w.StackedEdgeFloor != 256) road.LineEdgeRefinement = 0;
+    Pdf417BarSpaceScale(ctx);
+    const int firstLineColumns = s.columns;
+    if (!Pdf417ReadRowIndicators(ctx)) {
+        if (s.rows > 18) road.LinearAreaDone = 1;
+        return 0;
+    }
+    if (s.rows < 3 || s.rows > 90 || s.columns < 1 || s.columns > 30 || s.rows * s.columns > 928) return 0;
+    Pdf417CheckRowIndicators(ctx);
+    if (Pdf417Orientation(ctx) < 0) return 0;
+    if (s.fromStop && firstLineColumns <= 0) Pdf417MirrorRows(ctx);
+    Pdf417BarSpaceScale(ctx);
+    if (!Pdf417FitEdges(ctx)) return 0;
+    {
+        const int h1 = std::abs(s.leftRowPitch), h2 = std::abs(s.rightRowPitch);
+        if (s.startWidth >= 700 && s.stopWidth >= 700 && h1 >= 192 && h2 >= 192) {
+            s.samplingMode = 5;
+            road.LineEdgeRefinement = 0;
+            st.RereadWeakLines = 0;
+        } else if (s.startWidth >= 450 && s.stopWidth >= 450 && h1 >= 192 && h2 >= 192) {
+            s.samplingMode = 3;
+            road.LineEdgeRefinement = 0;
+            st.RereadWeakLines = 0;
+        }
+    }
+    if (Pdf417CheckCorners(ctx, 0)) return 0;
+    st.SymbolLocated = 1;
+    Pdf417CorrectionSchedule& sc = st.Schedule;
+    sc.cellTarget = s.totalCodewords - (3 * s.erasureBudget) / 4;
+    sc.enabled = sc.cellTarget >= 10 ? 1 : 0;
+    sc.failures = 0;
+    sc.lastCount = 0;
+    sc.period = std::max(1, s.totalCodewords / 100);
+
+    st.RereadWeakLines = 1;
+    road.LineEdgeRefinement = 2;
+    st.FilledCells = Pdf417CountFilledCells(ctx);
+    int corrected = Pdf417ScanRows(ctx, 0, s.rows - 1);
+    if (corrected < 1 && ctx.Trace.StopWord) return 0;
+    // Correction attempts, with rescans of the incomplete rows between them.
+    auto refit = [&] {
+        Pdf417CheckRowIndicators(ctx);
+        return Pdf417FitEdges(ctx);
+    };
+    if (corrected != 2) {
+        if (!refit()) return 0;
+        int empty = 0;
+        Pdf417CountErasures(ctx, empty);
+        // A scan that filled less than a quarter of the cells found the symbol in the wrong
+        // place: rescans would only vote noise into the matrix that later candidates share.
+        if (4 * (s.totalCodewords - empty) < s.totalCodewords) {
+            ctx.Symbol.FailBits |= kFailBitCorrection;
+            return 0;
+        }
+        if (Pdf417CheckCorners(ctx, 1)) return 0;
+        for (int rescans = 0;; ++rescans) {
+            if (empty <= s.erasureBudget && (Pdf417CorrectErrors(ctx, s) || CorrectErasingDoubtful(ctx, empty))) {
+                corrected = 2;
+                break;
+            }
+            if (rescans == 2) break;
+            corrected = Pdf417RescanMissing(ctx);
+            if (corrected == 2) break;
+            if (ctx.Trace.StopWord || !refit()) return 0;
+            empty = Pdf417CountEmptyCells(ctx);
+        }
+        if (corrected != 2) {
+            // More empty cells than the check codewords can restore: correction has failed.
+            if (empty > s.erasureBudget) ctx.Symbol.FailBits |= kFailBitCorrection;
+            return 0;
+        }
+    }
+
+    // Data.
+    Pdf417ScatterCodewords(ctx, s, w.CodewordList);
+    const int total = s.rows * s.columns;
+    if (w.CodewordList[0] > total) return 0;
+    w.Macro = Pdf417MacroInfo{};
+    if (!Pdf417DecodeData(ctx, 0, w.CodewordList, total - (2 << s.ecLevel))) {
+        ctx.Symbol.FailBits |= kFailBitData;
+        return 0;
+    }
+    if (!(ctx.Run.SymbologyMask & 0x4)) return 0;
+
+    Pdf417OutputCorners(ctx);
+    CurrentSymbol& sym = ctx.Symbol;
+    sym.CodeKindLetter = 'Y';
+    sym.MaskPattern = 255;
+    if (sym.DataLength < kDataBufferSize) sym.SymbolData[sym.DataLength] = 0;
+    road.SampleSense = s.direction;
+    w.Reader.StartPatternWidth = w.Reader.StopPatternWidth = -1;
+    SymbolInfo* rec = ctx.Source.WorkRecord;
+    const int rotation = Rotation(ctx);
+    if (rec) {
+        SymbolInfo& r = *rec;
+        r[2] = 'Y';
+        r[3] = 0;
+        r[4] = s.rows;
+        r[5] = s.columns;
+        r[6] = s.ecLevel;
+        r[7] = w.Macro.present ? w.Macro.lastSegment : 0;
+        r[8] = w.Macro.present ? w.Macro.segmentIndex : 0;
+        r[13] = 0;
+        r[9] = total;
+        r[10] = 2 << s.ecLevel;
+        r[11] = sym.DataLength;
+        const int (*c)[2] = st.ResultCorners;
+        r[14] = c[0][0], r[15] = c[0][1];
+        r[16] = c[2][0], r[17] = c[2][1];
+        r[18] = c[1][0], r[19] = c[1][1];
+        r[20] = c[3][0], r[21] = c[3][1];
+        if (rotation >= 0) r[12] = rotation;
+    }
+    if (rotation < 0) return -1;
+    return sym.DataLength > 0 ? sym.DataLength : 0;
+}
+
+}  // namespace vistrel

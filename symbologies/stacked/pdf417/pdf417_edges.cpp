@@ -1,0 +1,191 @@
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/context.h"
+#include "engine/primitives/bar_edge.h"
+#include "symbologies/stacked/pdf417/pdf417_reader.h"
+
+namespace vistrel {
+namespace {
+
+bool Inside(const EngineContext& ctx, int y, int x) {
+    return y > 0 && y < ctx.Geometry.ImageHeight - 1 && x > 0 && x < ctx.Geometry.ImageWidth - 1;
+}
+
+// The part (x 128) of the segment from (y1, x1) to (y2, x2) that lies inside the image.
+int VisibleFraction(const EngineContext& ctx, int y1, int x1, int y2, int x2) {
+    int inside = 0;
+    for (int k = 0; k <= 32; ++k) {
+        const int y = y1 + (y2 - y1) * k / 32, x = x1 + (x2 - x1) * k / 32;
+        if (Inside(ctx, y, x)) ++inside;
+    }
+    return inside * 128 / 33;
+}
+
+}  // namespace
+
+int Pdf417TraceSideEdge(EngineContext& ctx, int far, int y, int x, int& slope) {
+    StackedWorkArea& w = ctx.Stacked;
+    const Pdf417Symbol& s = w.Symbol;
+    int sense = s.direction;
+    if (w.Reader.StartPatternWidth <= 0) sense = -sense;
+    const int r = TraceBarEdge(ctx, s.axis, sense, y, x, ctx.Geometry.ImageHeight);
+    if (r < 0) return r;
+    const BarEdgeTrace& t = ctx.BarEdge;
+    const int dy = t.SecondEndRow - t.FirstEndRow, dx = t.SecondEndColumn - t.FirstEndColumn;
+    if (s.axis == 0) slope = dy ? static_cast<int>(int64_t{dx} * 1024 / dy) : 0;
+    else slope = dx ? static_cast<int>(int64_t{dy} * 1024 / dx) : 0;
+    const bool startSide = (far == 0) != (s.fromStop != 0);
+    Pdf417SideEdge& e = w.Pdf.SideEdges[startSide ? kSideLeft : kSideRight];
+    e.present = 1;
+    e.y[0] = t.FirstEndRow;
+    e.x[0] = t.FirstEndColumn;
+    e.y[1] = t.SecondEndRow;
+    e.x[1] = t.SecondEndColumn;
+    return r;
+}
+
+int Pdf417FitEdges(EngineContext& ctx) {
+    StackedWorkArea& w = ctx.Stacked;
+    Pdf417Symbol& s = w.Symbol;
+    Pdf417State& st = w.Pdf;
+    if (s.rows < 2) return 0;
+    const int last = s.firstRow + s.rows - 1;
+    struct SideFit {
+        int n = 0, r1 = -1, r2 = -1, y1 = 0, x1 = 0, y2 = 0, x2 = 0, widths = 0;
+    } fit[2];
+    for (int side = 0; side < 2; ++side) {
+        SideFit& f = fit[side];
+        for (int r = std::max(0, s.firstRow); r <= std::min(last, kPdf417MaxRows - 1); ++r) {
+            const RapRowEntry& e = st.RowIndicators[side][r];
+            if (e.value < 0 || e.value == 999) continue;
+            ++f.n;
+            f.widths += e.width;
+            if (f.r1 < 0) {
+                f.r1 = r;
+                f.y1 = e.y;
+                f.x1 = e.x;
+            }
+            f.r2 = r;
+            f.y2 = e.y;
+            f.x2 = e.x;
+        }
+        st.EdgesFitted[side] = 0;
+        const int across1 = s.axis == 0 ? f.y1 : f.x1, across2 = s.axis == 0 ? f.y2 : f.x2;
+        if (f.n < 2 || across1 == across2 || f.r2 == f.r1) continue;
+        const int along1 = s.axis == 0 ? f.x1 : f.y1, along2 = s.axis == 0 ? f.x2 : f.y2;
+        const int sl = static_cast<int>(int64_t{along2 - along1} * 1024 / (across2 - across1));
+        (side ? s.rightSlope : s.leftSlope) = sl;
+        const int rowsSpan = f.r2 - f.r1;
+        // Corners: the first indicator moved back to the first row, the last on to the last row.
+        const int64_t dy = f.y2 - f.y1, dx = f.x2 - f.x1;
+        int* top = st.Corners[side ? 1 : 0];
+        int* bottom = st.Corners[side ? 3 : 2];
+        top[0] = f.y1 - static_cast<int>(dy * (f.r1 - s.firstRow) / rowsSpan);
+        top[1] = f.x1 - static_cast<int>(dx * (f.r1 - s.firstRow) / rowsSpan);
+        bottom[0] = f.y2 + static_cast<int>(dy * (last - f.r2) / rowsSpan);
+        bottom[1] = f.x2 + static_cast<int>(dx * (last - f.r2) / rowsSpan);
+        const int acrossTop = s.axis == 0 ? top[0] : top[1], acrossBottom = s.axis == 0 ? bottom[0] : bottom[1];
+        (side ? s.rightRowPitch : s.leftRowPitch) = (acrossBottom - acrossTop) * 32 / std::max(1, s.rows - 1);
+        st.EdgesFitted[side] = 1;
+    }
+    // A side without two indicators: parallel to the other, through its one indicator or
+    // shifted across the symbol by the columns' width.
+    for (int side = 0; side < 2; ++side) {
+        if (st.EdgesFitted[side] || !st.EdgesFitted[1 - side]) continue;
+        const int other = 1 - side;
+        const int* oTop = st.Corners[other ? 1 : 0];
+        const int* oBottom = st.Corners[other ? 3 : 2];
+        int* top = st.Corners[side ? 1 : 0];
+        int* bottom = st.Corners[side ? 3 : 2];
+        int oy = 0, ox = 0;
+        if (fit[side].n == 1) {
+            // Through the single indicator, parallel to the other side.
+            const int r = fit[side].r1;
+            const int ry = oTop[0] + (oBottom[0] - oTop[0]) * (r - s.firstRow) / std::max(1, s.rows - 1);
+            const int rx = oTop[1] + (oBottom[1] - oTop[1]) * (r - s.firstRow) / std::max(1, s.rows - 1);
+            oy = fit[side].y1 - ry;
+            ox = fit[side].x1 - rx;
+        } else {
+            const int mean = fit[other].n ? fit[other].widths / fit[other].n : 0;
+            const int dist = (s.columns + 2) * mean;  // 1/16 pixel
+            const int sign = (side == kSideRight) == (s.reversed == 0) ? 1 : -1;
+            const int64_t along = int64_t{dist} * s.cos / 16384 * sign, across = int64_t{dist} * s.sin / 16384 * sign;
+            if (s.axis == 0) {
+                ox = static_cast<int>(along);
+                oy = static_cast<int>(across);
+            } else {
+                oy = static_cast<int>(along);
+                ox = static_cast<int>(across);
+            }
+        }
+        top[0] = oTop[0] + oy;
+        top[1] = oTop[1] + ox;
+        bottom[0] = oBottom[0] + oy;
+        bottom[1] = oBottom[1] + ox;
+        (side ? s.rightSlope : s.leftSlope) = other ? s.rightSlope : s.leftSlope;
+        (side ? s.rightRowPitch : s.leftRowPitch) = other ? s.rightRowPitch : s.leftRowPitch;
+        st.EdgesFitted[side] = 1;
+    }
+    return st.EdgesFitted[0] && st.EdgesFitted[1] ? 1 : 0;
+}
+
+int Pdf417CheckCorners(EngineContext& ctx, int mode) {
+    const Pdf417State& st = ctx.Stacked.Pdf;
+    const Pdf417Symbol& s = ctx.Stacked.Symbol;
+    const int (*c)[2] = st.Corners;  // TL, TR, BL, BR
+    int inside = 0;
+    for (int i = 0; i < 4; ++i) inside += Inside(ctx, c[i][0], c[i][1]);
+    if (inside == 4 || mode != 0 || inside < 2) return 0;
+    const bool leftIn = Inside(ctx, c[0][0], c[0][1]) && Inside(ctx, c[2][0], c[2][1]);
+    const bool rightIn = Inside(ctx, c[1][0], c[1][1]) && Inside(ctx, c[3][0], c[3][1]);
+    const bool topIn = Inside(ctx, c[0][0], c[0][1]) && Inside(ctx, c[1][0], c[1][1]);
+    const bool bottomIn = Inside(ctx, c[2][0], c[2][1]) && Inside(ctx, c[3][0], c[3][1]);
+    int u, threshold;
+    if (leftIn || rightIn) {
+        const int a = VisibleFraction(ctx, c[0][0], c[0][1], c[1][0], c[1][1]);
+        const int b = VisibleFraction(ctx, c[2][0], c[2][1], c[3][0], c[3][1]);
+        u = (a + b + 1) / 2;
+        threshold = 109 * (s.columns + 1) / (s.columns + 2);
+    } else if (topIn || bottomIn) {
+        const int a = VisibleFraction(ctx, c[0][0], c[0][1], c[2][0], c[2][1]);
+        const int b = VisibleFraction(ctx, c[1][0], c[1][1], c[3][0], c[3][1]);
+        u = (a + b + 1) / 2;
+        threshold = 109;
+    } else {
+        return 0;
+    }
+    return s.dataShare > 0 && u * 128 / s.dataShare < threshold ? 1 : 0;
+}
+
+int Pdf417OutputCorners(EngineContext& ctx) {
+    Pdf417State& st = ctx.Stacked.Pdf;
+    const Pdf417Symbol& s = ctx.Stacked.Symbol;
+    int out[4][2];  // TL, TR, BL, BR (y, x)
+    for (int i = 0; i < 4; ++i) out[i][0] = st.Corners[i][0], out[i][1] = st.Corners[i][1];
+    if (s.variant == kPdf417VariantPdf417 && s.columns > 0) {
+        const int c = s.columns + 2;
+        bool rightPresent = false;
+        for (int r = 0; r < kPdf417MaxRows; ++r)
+            if (st.RowIndicators[kSideRight][r].value >= 0) rightPresent = true;
+        const int rightSign = s.patternsSeen == 2 && !rightPresent ? -1 : 1;
+        for (int pair = 0; pair < 2; ++pair) {
+            const int* l = st.Corners[pair * 2];
+            const int* r = st.Corners[pair * 2 + 1];
+            for (int k = 0; k < 2; ++k) {
+                const int d32 = (r[k] - l[k]) * 32 / c;
+                out[pair * 2][k] = l[k] - d32 / 32;
+                out[pair * 2 + 1][k] = r[k] + rightSign * d32 / 32;
+            }
+        }
+    }
+    int result = 0;
+    for (int i = 0; i < 4; ++i) {
+        st.ResultCorners[i][0] = out[i][1];
+        st.ResultCorners[i][1] = out[i][0];
+        if (out[i][0] < 0 || out[i][1] < 0) result = -1;
+    }
+    return result;
+}
+
+}  // namespace vistrel

@@ -1,0 +1,72 @@
+// PDF417 symbol reading: the stages from the first line to the decoded symbol.
+#pragma once
+#include <cstdint>
+
+namespace vistrel {
+
+struct EngineContext;
+struct Pdf417Symbol;
+struct Pdf417LineCodeword;
+
+// Statistics of a line's codeword records (Pdf417LineRunStats).
+struct Pdf417RunStats {
+    int longest = 0, longestCluster = -1, longestFirst = -1;
+    int leading = 0;         // run beginning at the marker
+    int leadingInSequence = 0;
+    int trailing = 0;        // run ending on a closing marker
+    int trailingLast = -1;
+    int firstCluster = -1, secondCluster = -1;
+    int smallSteps = 1;      // every column step below 4
+};
+
+// Lines.
+int Pdf417SampleLine(EngineContext& ctx, int axis, int sense, int y, int x, int extent, int mode);
+int Pdf417ReadLine(EngineContext& ctx, int lineType, int row);
+void Pdf417RereadWeakLine(EngineContext& ctx, int lineType, int row);
+// Image point (pixels) of a position along the line last sampled (1/16 sample).
+void Pdf417LinePoint(EngineContext& ctx, int position, int& y, int& x);
+void Pdf417PointAlongLine(EngineContext& ctx, int axis, int direction, int y, int x, int distance,
+                          int unitShift, int& yOut, int& xOut);
+int Pdf417ClipLineStart(EngineContext& ctx, int axis, int direction, int length, int slope, int& y, int& x,
+                        int& remaining);
+int Pdf417LineQuality(const Pdf417LineCodeword* list, int count);
+int Pdf417LineRunStats(EngineContext& ctx, int mode, Pdf417RunStats& stats, const Pdf417LineCodeword* list,
+                       int count);
+
+// Symbol record and first line.
+void Pdf417ResetSymbol(EngineContext& ctx);
+void Pdf417InitSymbol(EngineContext& ctx, int axis, int direction, int startY, int startX);
+int Pdf417ScanFirstLine(EngineContext& ctx, const int* runs, int runCount);
+int Pdf417CompareAttempts(const int* a, const int* b);
+void Pdf417MirrorRows(EngineContext& ctx);
+int Pdf417CountErasures(EngineContext& ctx, int& empty);
+int Pdf417CountEmptyCells(EngineContext& ctx);
+
+// Row indicators and dimensions.
+int Pdf417ReadRowIndicators(EngineContext& ctx);
+int Pdf417VoteRowIndicators(EngineContext& ctx, int minVotes);
+int Pdf417SetDimensions(EngineContext& ctx);
+void Pdf417CheckRowIndicators(EngineContext& ctx);
+// The indicator value the dimensions give a row on one side (kSideLeft or kSideRight).
+int Pdf417ExpectedIndicator(const Pdf417Symbol& s, int row, int side);
+int Pdf417Orientation(EngineContext& ctx);
+
+// Edges and corners.
+int Pdf417TraceSideEdge(EngineContext& ctx, int far, int y, int x, int& slope);
+int Pdf417FitEdges(EngineContext& ctx);
+int Pdf417CheckCorners(EngineContext& ctx, int mode);
+int Pdf417OutputCorners(EngineContext& ctx);
+
+// Row scanning.
+int Pdf417AssignLine(EngineContext& ctx, int fromIndicator, int row, int& leftIndex, int& rightIndex);
+int Pdf417VoteLine(EngineContext& ctx, int row);
+int Pdf417ScanRows(EngineContext& ctx, int firstRow, int lastRow);
+// Rescans the rows with empty cells from both sides; 2 when a scheduled correction succeeded.
+int Pdf417RescanMissing(EngineContext& ctx);
+int Pdf417CountFilledCells(EngineContext& ctx);
+
+// Driver.
+int Pdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int startY, int startX, const int* runs,
+                       int runCount);
+
+}  // namespace vistrel

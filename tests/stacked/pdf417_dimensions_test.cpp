@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/context.h"
+#include "symbologies/stacked/pdf417/pdf417_reader.h"
+
+namespace vistrel {
+namespace {
+
+class Pdf417DimensionsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ctx_ = std::make_unique<EngineContext>(); }
+    Pdf417State& St() { return ctx_->Stacked.Pdf; }
+    Pdf417Symbol& Sym() { return ctx_->Stacked.Symbol; }
+    void AddReading(int side, int rows, int ec, int columns, int quality) {
+        Pdf417IndicatorReading& r = St().Readings[St().ReadingCount++];
+        r = Pdf417IndicatorReading{};
+        r.side = static_cast<uint8_t>(side);
+        r.rowsValue = static_cast<int16_t>(rows);
+        r.ecValue = static_cast<int16_t>(ec);
+        r.columnsValue = static_cast<int16_t>(columns);
+        r.quality = static_cast<uint8_t>(quality);
+    }
+    std::unique_ptr<EngineContext> ctx_;
+};
+
+TEST_F(Pdf417DimensionsTest, VotedValuesGiveRowsColumnsAndLevel) {
+    struct Case {
+        int r, e, c;
+        int ok, rows, columns, level;
+    } cases[] = {
+        {29, 26, 29, 1, 90, 30, 8},  // the largest values (the driver then refuses 2,700 cells)
+        {0, 2, 0, 1, 3, 1, 0},
+        {0, 0, 0, 0, -1, 1, 0},      // 1 row
+        {5, 27, 3, 0, 0, 0, -1},     // level 9
+        {3, 7, 30, 0, 11, -1, 2},    // 31 columns
+    };
+    for (const Case& c : cases) {
+        Sym() = Pdf417Symbol{};
+        St().Vote = {static_cast<int16_t>(c.r), static_cast<int16_t>(c.e), static_cast<int16_t>(c.c)};
+        EXPECT_EQ(Pdf417SetDimensions(*ctx_), c.ok) << c.r << " " << c.e << " " << c.c;
+        EXPECT_EQ(Sym().ecLevel, c.level);
+        if (c.level >= 0) {
+            EXPECT_EQ(Sym().rows, c.rows);
+            EXPECT_EQ(Sym().columns, c.columns);
+        }
+    }
+    St().Vote = {0, 2, 0};
+    ASSERT_EQ(Pdf417SetDimensions(*ctx_), 1);
+    EXPECT_EQ(Sym().erasureBudget, 0);  // level 0: two check codewords, none to spare
+    EXPECT_EQ(Sym().dataShare, 128);
+}
+
+TEST_F(Pdf417DimensionsTest, VoteNeedsMoreThanTheMinimumAndFirstMetWinsTies) {
+    AddReading(4, 3, -1, -1, 4);  // quality 3 or more: 2 votes
+    AddReading(5, -1, 7, -1, 4);
+    AddReading(4, -1, -1, 5, 4);
+    EXPECT_EQ(Pdf417VoteRowIndicators(*ctx_, 3), 0);  // 2 votes each: not more than 3
+    AddReading(5, 3, -1, -1, 4);
+    AddReading(4, -1, 7, -1, 4);
+    AddReading(5, -1, -1, 5, 4);
+    EXPECT_EQ(Pdf417VoteRowIndicators(*ctx_, 3), 1);
+    EXPECT_EQ(St().Vote.rowsValue, 3);
+    // A tie between two values: the one met first.
+    St().ReadingCount = 0;
+    AddReading(4, 2, 4, 6, 1);
+    AddReading(4, 1, 4, 6, 1);
+    AddReading(4, 1, 4, 6, 1);
+    AddReading(4, 2, 4, 6, 1);
+    EXPECT_EQ(Pdf417VoteRowIndicators(*ctx_, 1), 1);
+    EXPECT_EQ(St().Vote.rowsValue, 2);
+    // At the final vote a missing column value falls back to the first line's count.
+    St().ReadingCount = 0;
+    AddReading(4, 2, 4, -1, 3);
+    Sym().columns = 7;
+    EXPECT_EQ(Pdf417VoteRowIndicators(*ctx_, 1), 1);
+    EXPECT_EQ(St().Vote.columnsValue, 6);
+}
+
+TEST_F(Pdf417DimensionsTest, IndicatorsThatDisagreeWithTheDimensionsAreRemoved) {
+    Sym().rows = 9;
+    Sym().columns = 4;
+    Sym().ecLevel = 2;
+    // Row 4 (group 1, cluster 3): left 30 + E' with E' = 3 x 2 + 8 mod 3 = 8; right 30 + R' = 32.
+    St().RowIndicators[kSideLeft][4].value = 38;
+    St().RowIndicators[kSideRight][4].value = 32;
+    // Row 5 (cluster 6): left 30 + C' = 33, right 30 + E' = 38; a right one of 33 is wrong.
+    St().RowIndicators[kSideLeft][5].value = 33;
+    St().RowIndicators[kSideRight][5].value = 33;
+    Pdf417CheckRowIndicators(*ctx_);
+    EXPECT_EQ(St().RowIndicators[kSideLeft][4].value, 38);
+    EXPECT_EQ(St().RowIndicators[kSideRight][4].value, 32);
+    EXPECT_EQ(St().RowIndicators[kSideLeft][5].value, 33);
+    EXPECT_EQ(St().RowIndicators[kSideRight][5].value, -1);
+}
+
+}  // namespace
+}  // namespace vistrel

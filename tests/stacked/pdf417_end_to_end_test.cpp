@@ -1,0 +1,152 @@
+// PDF417 symbols made by zint, read through the control as a host reads them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/control_fixtures.h"
+#include "tests/support/prep_fixtures.h"
+
+namespace vistrel {
+namespace {
+
+using testing::FixtureDir;
+
+// A zint PDF417 symbol as an 8-bit BMP, changed by ImageMagick when asked.
+std::string ZintPdf417Bmp(const std::string& name, const std::string& options, const std::string& data,
+                          const std::string& convertArgs = "") {
+    const std::string in = FixtureDir() + "/" + name + ".txt";
+    const std::string png = FixtureDir() + "/" + name + ".png";
+    const std::string bmp = FixtureDir() + "/" + name + ".bmp";
+    if (FILE* f = std::fopen(in.c_str(), "wb")) {
+        std::fwrite(data.data(), 1, data.size(), f);
+        std::fclose(f);
+    } else {
+        return "";
+    }
+    const std::string zint = "zint -b PDF417 --quietzones --scale=1.5 " + options + " -i '" + in + "' -o '" + png +
+                             "' >/dev/null 2>&1";
+    const std::string convert = "convert '" + png + "' -background white " + convertArgs +
+                                " -colorspace Gray -type Grayscale BMP3:'" + bmp + "' >/dev/null 2>&1";
+    if (std::system(zint.c_str()) != 0 || std::system(convert.c_str()) != 0) return "";
+    return bmp;
+}
+
+class Pdf417ThroughControl : public fixtures::ControlTest {
+protected:
+    void SetUp() override {
+        fixtures::ControlTest::SetUp();
+        Put("CodeKind", 8);
+    }
+    std::string Decode(const std::string& bmp) {
+        EXPECT_EQ(PutText("LoadBMPFile", bmp), S_OK);
+        EXPECT_EQ(Put("Start", 0), S_OK);
+        records = GetLongs("InfDataV");
+        if (Get("Status") != 1) return "";
+        const std::vector<uint8_t> bytes = GetBytes("DecDataV");
+        return std::string(bytes.begin(), bytes.end() - 1);
+    }
+    LONG Field(int f) const { return records[f]; }
+    std::vector<LONG> records;
+};
+
+std::string Text(size_t length, unsigned seed) {
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:-/+!?";
+    std::string s;
+    for (size_t i = 0; i < length; ++i) s += kAlphabet[(i * 7 + seed * 13 + i * i) % (sizeof kAlphabet - 1)];
+    return s;
+}
+
+TEST_F(Pdf417ThroughControl, EveryColumnCountAndLevel) {
+    struct Case {
+        int columns, level;
+        size_t length;
+    } cases[] = {{1, 0, 20}, {2, 1, 10}, {3, 2, 30}, {4, 3, 40},   {5, 4, 60},   {6, 5, 60},  {8, 6, 80},
+                 {10, 7, 80}, {12, 8, 50}, {15, 2, 200}, {20, 3, 300}, {25, 1, 400}, {30, 4, 500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "columns " << c.columns << " level " << c.level);
+        const std::string data = Text(c.length, c.columns);
+        const std::string bmp = ZintPdf417Bmp("c" + std::to_string(c.columns),
+                                              "--cols=" + std::to_string(c.columns) + " --secure=" +
+                                                  std::to_string(c.level),
+                                              data);
+        ASSERT_FALSE(bmp.empty());
+        EXPECT_EQ(Decode(bmp), data);
+        EXPECT_EQ(Field(0), 0);
+        EXPECT_EQ(Field(1), static_cast<LONG>(data.size()));
+        EXPECT_EQ(Field(2), 'Y');
+        EXPECT_EQ(Field(5), c.columns);
+        EXPECT_EQ(Field(6), c.level);
+        EXPECT_EQ(Field(9), Field(4) * c.columns);
+        EXPECT_EQ(Field(10), 2 << c.level);
+        EXPECT_EQ(Field(7), 0);
+        EXPECT_EQ(Field(8), 0);
+    }
+}
+
+TEST_F(Pdf417ThroughControl, BinaryNumericAndMixedData) {
+    std::string binary;
+    for (int i = 0; i < 256; ++i) binary += static_cast<char>(i);
+    const struct {
+        std::string options, data;
+    } cases[] = {
+        {"--binary --cols=8", binary},
+        {"--cols=4", "12345678901234567890123456789012345678901234567890"},
+        {"--cols=5", "Code 2024: abc,DEF;ghi@jkl 0123456789012345 end."},
+    };
+    for (const auto& c : cases) {
+        const std::string bmp = ZintPdf417Bmp("data", c.options, c.data);
+        ASSERT_FALSE(bmp.empty());
+        EXPECT_EQ(Decode(bmp), c.data) << c.options;
+    }
+}
+
+TEST_F(Pdf417ThroughControl, MacroSegmentsGiveFlagIndexAndOnlyTheirText) {
+    const struct {
+        const char* structapp;
+        int last, index;
+    } cases[] = {{"1,3,417", 0, 0}, {"2,3,417", 0, 1}, {"3,3,417", 1, 2}};
+    for (const auto& c : cases) {
+        const std::string data = std::string("Segment ") + c.structapp;
+        const std::string bmp = ZintPdf417Bmp("macro", std::string("--cols=4 --structapp=") + c.structapp, data);
+        ASSERT_FALSE(bmp.empty());
+        EXPECT_EQ(Decode(bmp), data) << c.structapp;
+        EXPECT_EQ(Field(7), c.last) << c.structapp;
+        EXPECT_EQ(Field(8), c.index) << c.structapp;
+    }
+}
+
+TEST_F(Pdf417ThroughControl, TurnedAndSkewedSymbols) {
+    const std::string data = Text(120, 5);
+    for (const char* turn : {"-rotate 90", "-rotate 180", "-rotate 270", "-rotate 7", "-rotate -40", "-flop"}) {
+        const std::string bmp = ZintPdf417Bmp("turn", "--cols=5 --secure=3", data, turn);
+        ASSERT_FALSE(bmp.empty());
+        EXPECT_EQ(Decode(bmp), data) << turn;
+    }
+}
+
+TEST_F(Pdf417ThroughControl, BlotsCorrectWithinTheBudgetAndFailBeyond) {
+    const std::string data = Text(80, 9);
+    // A light blot over a few codewords of level 4 (32 check codewords) is corrected.
+    const std::string small = ZintPdf417Bmp("blot", "--cols=6 --secure=4", data,
+                                            "-fill white -draw 'rectangle 120,20 150,60'");
+    ASSERT_FALSE(small.empty());
+    EXPECT_EQ(Decode(small), data);
+    // Level 1 (4 check codewords) cannot take the same blot.
+    const std::string big = ZintPdf417Bmp("blot2", "--cols=6 --secure=1", data,
+                                          "-fill white -draw 'rectangle 120,20 190,60'");
+    ASSERT_FALSE(big.empty());
+    EXPECT_EQ(Decode(big), "");
+    EXPECT_EQ(Ctl().Symbol.FailBits & 0x800u, 0x800u);
+}
+
+TEST_F(Pdf417ThroughControl, NotReadUnderTheQrKind) {
+    const std::string bmp = ZintPdf417Bmp("qrkind", "--cols=4", "PDF417 under QR");
+    ASSERT_FALSE(bmp.empty());
+    Put("CodeKind", 1);
+    EXPECT_EQ(Decode(bmp), "");
+}
+
+}  // namespace
+}  // namespace vistrel
