@@ -1,0 +1,243 @@
+// The far-border search of the second route: a line parallel to each solid side pushed across
+// the symbol two modules at a time until it lies on the far clock track.
+#include "symbologies/datamatrix/second/dm_far_borders.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/context.h"
+#include "engine/primitives/grey_profile.h"
+#include "symbologies/datamatrix/dm_corners.h"
+#include "symbologies/datamatrix/finder/dm_lines.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr int kNoMeasure = 99999;
+constexpr int kMaxCrossings = 6;
+constexpr int kLastCount = 28;
+
+ImagePoint Plus(ImagePoint a, ImagePoint b) { return ImagePoint{a.x + b.x, a.y + b.y}; }
+ImagePoint Minus(ImagePoint a, ImagePoint b) { return ImagePoint{a.x - b.x, a.y - b.y}; }
+ImagePoint Half(ImagePoint a) { return ImagePoint{a.x / 2, a.y / 2}; }
+int Length(ImagePoint v) { return PointDistance(0, 0, v.x, v.y); }
+
+// What one scan line along a candidate border showed.
+struct LineAnalysis {
+    int modules = 0;
+    int pairWidth = 0;
+    int crossings = 0;
+};
+
+// Classifies the element widths w[0..n) of a line from `start` to `end` expected to cross `count`
+// modules between region boundaries (pair length L: the width of two modules in 1/16 px).
+int AnalyseClockLine(const int* w, int n, int count, int L, LineAnalysis& out) {
+    out = LineAnalysis{};
+    if (n < 3 || count <= 0 || L <= 0) return -1;
+    if (w[0] > (75 * L) / 100 || w[1] + w[2] > (3 * L) / 2 || w[1] + w[2] < L / 2) return -1;
+    int m = 2, ref = w[1] + w[2], older = ref, lastRegular = 2, episodes = 0, t = 0;
+    enum { kNormal, kPending, kInterpreted } state = kNormal;
+    for (int j = 2; j < n / 2; ++j) {
+        const int u = w[2 * j - 1] + w[2 * j];
+        const bool regular = ref >= (77 * u) / 100 && ref <= (13 * u) / 10;
+        if (regular && state != kPending) {
+            m += 2, lastRegular = 2 * j, state = kNormal, older = ref, ref = u;
+            if (m % count == 0 && out.crossings < kMaxCrossings) ++out.crossings;
+            continue;
+        }
+        if (episodes >= 2 || state == kInterpreted || m < 16) break;
+        if (state != kPending) {
+            t = u, state = kPending;
+            continue;
+        }
+        if (j == n / 2 - 1 || older <= 0) break;
+        const int k = (older / 2 + u + t) / older;
+        if (k > 8 || k == 0) break;
+        const int next = (m / count + 1) * count;
+        if (m + 2 * k >= next && out.crossings < kMaxCrossings) ++out.crossings;
+        m += 2 * k, state = kInterpreted, ref = older, ++episodes;
+    }
+    const int coverage = lastRegular * 100 / std::max(n - 1, 1);
+    if (coverage < 70 && m < count) {
+        out.modules = m;
+        return -1;
+    }
+    if (lastRegular + 1 < n) {
+        const int v = w[lastRegular + 1];
+        if ((150 * v) / 100 < ref && ref < (260 * v) / 100) m += 2;
+    }
+    int code = out.crossings > 1 ? 2 : out.crossings == 1 ? 3 : -1;
+    if (m == count * (out.crossings + 1) && out.crossings < kMaxCrossings) {
+        code = m < kLastCount ? 0 : ((m / count) % 2 == 0 ? 1 : 2);
+    }
+    out.modules = m;
+    out.pairWidth = ref;
+    return code;
+}
+
+// Element widths of the line from p to q into the scratch record; 0 when it cannot be sampled.
+int LineWidths(EngineContext& ctx, ImagePoint p, ImagePoint q, int*& widths) {
+    widths = ctx.DataMatrix.CountRecords[0].e;
+    if (ScanLineSetup(ctx, p.x, p.y, q.x, q.y) <= 0) return -1;
+    return ScanLineEdges(ctx, 1, widths, kDmClockWidths);
+}
+
+}  // namespace
+
+int DmAlignLine(EngineContext& ctx, ImagePoint& p, ImagePoint& q, ImagePoint step) {
+    const int M = Length(step);
+    const ImagePoint d{step.x / 8, step.y / 8};
+    int best = kNoMeasure;
+    ImagePoint bp = p, bq = q;
+    for (int s = -2; s <= 2; ++s) {
+        const ImagePoint a{p.x + s * d.x, p.y + s * d.y}, b{q.x + s * d.x, q.y + s * d.y};
+        const int v = EdgeStrengthAlongLine(ctx, a.x, a.y, b.x, b.y, M, 30, 0);
+        if (v != kEdgeStrengthNone && v < best) best = v, bp = a, bq = b;
+    }
+    const ImagePoint e{step.x / 16, step.y / 16};
+    const ImagePoint base = bq;
+    for (int w : {1, -1, 2, -2}) {
+        const ImagePoint b{base.x - e.x * w, base.y - e.y * w};
+        const int v = EdgeStrengthAlongLine(ctx, bp.x, bp.y, b.x, b.y, M, 30, 0);
+        if (v != kEdgeStrengthNone && v < best) best = v, bq = b;
+    }
+    p = bp, q = bq;
+    return best;
+}
+
+ImagePoint DmFindBorderPoint(EngineContext& ctx, ImagePoint p0, ImagePoint p1, ImagePoint s) {
+    const ImageGeometry& g = ctx.Geometry;
+    const BlockMaps& maps = ctx.Blocks;
+    if (!DmInsideImage(ctx, p0) || !DmInsideImage(ctx, p1) || !DmInsideImage(ctx, s) || (p0.x == p1.x && p0.y == p1.y))
+        return ImagePoint{0, 0};
+    const int dx = p1.x - p0.x, dy = p1.y - p0.y, e = g.BlockSize;
+    ImagePoint step;
+    int f, t;
+    if (std::abs(dy) < std::abs(dx)) {
+        const int s_x = dx > 0 ? e : -e;
+        step = ImagePoint{32 * s_x, static_cast<int>(int64_t{32} * s_x * dy / dx)};
+        f = 0, t = 1;
+        if (step.y != 0 && std::abs((320 * s_x) / step.y) <= 23) f = 1, t = (s_x > 0) == (step.y > 0) ? 1 : -1;
+    } else {
+        const int s_y = dy > 0 ? e : -e;
+        step = ImagePoint{static_cast<int>(int64_t{32} * s_y * dx / dy), 32 * s_y};
+        f = 1, t = 0;
+        if (step.x != 0 && std::abs((320 * s_y) / step.x) <= 23) f = 1, t = (s_y > 0) == (step.x > 0) ? 1 : -1;
+    }
+    const int T = std::abs(maps.BinaryOffset);
+    auto range = [&](int col, int row) {
+        if (col < 0 || row < 0 || col >= g.BlockColumns || row >= g.BlockRows) return 0;
+        const size_t i = static_cast<size_t>(row) * g.BlockColumns + col;
+        if (i >= maps.BlockMax.size || i >= maps.BlockMin.size) return 0;
+        return static_cast<int>(maps.BlockMax[i]) - static_cast<int>(maps.BlockMin[i]);
+    };
+    ImagePoint w = s;
+    for (int k = 0; k < g.BlockColumns; ++k) {
+        const int col = w.x / (32 * e), row = w.y / (32 * e);
+        if (col < 1 || col > g.BlockColumns - 2 || row < 1 || row > g.BlockRows - 2) break;
+        if (range(col, row) <= T && range(col + f, row + t) <= T && range(col - f, row - t) <= T) break;
+        w = Plus(w, step);
+    }
+    const int total = PointDistance(p0.x, p0.y, p1.x, p1.y), walked = PointDistance(p0.x, p0.y, w.x, w.y);
+    if (total <= 0) return ImagePoint{0, 0};
+    return ImagePoint{p0.x + static_cast<int>(int64_t{dx} * walked / total),
+                      p0.y + static_cast<int>(int64_t{dy} * walked / total)};
+}
+
+int DmTestFarBorders(EngineContext& ctx, DmBorderLines& b, ImagePoint stepAD, ImagePoint stepAB, int nAB, int nAD) {
+    const DataMatrixWorkArea& dm = ctx.DataMatrix;
+    LineAnalysis row, column;
+    int rowCode = -1, columnCode = -1;
+    int* w = nullptr;
+    const int g = LineWidths(ctx, Minus(b.rowNear, Half(stepAD)), b.rowFar, w);
+    if (g < 0) return -1;
+    if (g > 8) rowCode = AnalyseClockLine(w, g, nAD, Length(stepAD), row);
+    const int k = LineWidths(ctx, Minus(b.columnNear, Half(stepAB)), b.columnFar, w);
+    if (k < 0) return -1;
+    if (k > 8) columnCode = AnalyseClockLine(w, k, nAB, Length(stepAB), column);
+    if (nAB > 8 && (rowCode == 0 || columnCode == 0)) {
+        if (column.modules >= row.modules) {
+            if (column.modules == nAB) return 0;
+        } else if (row.modules == nAD) {
+            return 0;
+        }
+    }
+    const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB), D = DmCorner(dm, kDmCornerD);
+    if (nAB > 8 && g < (15 * nAD) / 100 && k < (15 * nAB) / 100 && std::abs(A.y - B.y) < std::abs(b.rowNear.y - A.y) &&
+        std::abs(A.x - D.x) < std::abs(b.columnNear.x - A.x))
+        return 6;
+    if ((nAB == 8 || nAB == 12) && (column.modules > (3 * nAB) / 2 || row.modules > (3 * nAD) / 2)) return 7;
+    if (rowCode == 1) return columnCode == 1 ? 1 : 2;
+    if (columnCode == 1) return 2;
+    if (rowCode == 2 && columnCode == 2) return 3;
+    if (rowCode == 2 || columnCode == 2) return 4;
+    if (nAB > 14 && (rowCode == 3 || columnCode == 3)) return 5;
+    return -1;
+}
+
+int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, int& regionSize) {
+    const DataMatrixWorkArea& dm = ctx.DataMatrix;
+    const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB), D = DmCorner(dm, kDmCornerD);
+    b.columnFar = Plus(b.columnNear, Minus(B, A));
+    b.rowFar = Plus(b.rowNear, Minus(D, A));
+    ImagePoint stepAB{B.x - A.x < 0 ? -dm.moduleABAcross : dm.moduleABAcross, B.y - A.y < 0 ? -dm.moduleAB : dm.moduleAB};
+    ImagePoint stepAD{D.x - A.x < 0 ? -dm.moduleAD : dm.moduleAD, D.y - A.y < 0 ? -dm.moduleADAcross : dm.moduleADAcross};
+    // Moves a line by `by` and re-centres it; the step follows the line's actual move.
+    auto advance = [&](ImagePoint& near, ImagePoint& far, ImagePoint& step, ImagePoint by, int times) {
+        const ImagePoint old = near;
+        near = Plus(near, by), far = Plus(far, by);
+        DmAlignLine(ctx, near, far, step);
+        const ImagePoint moved = Minus(near, old);
+        step = ImagePoint{(moved.x / times + step.x) / 2, (moved.y / times + step.y) / 2};
+    };
+    if (nAB % 2 == 1) advance(b.rowNear, b.rowFar, stepAB, stepAB, 1), ++nAB;
+    if (nAD % 2 == 1) advance(b.columnNear, b.columnFar, stepAD, stepAD, 1), ++nAD;
+    while (nAB < nAD) advance(b.rowNear, b.rowFar, stepAB, ImagePoint{2 * stepAB.x, 2 * stepAB.y}, 2), nAB += 2;
+    while (nAD < nAB) advance(b.columnNear, b.columnFar, stepAD, ImagePoint{2 * stepAD.x, 2 * stepAD.y}, 2), nAD += 2;
+    regionSize = nAB;
+    int code = -1;
+    DmBorderLines before = b;
+    while (nAB < 29) {
+        for (ImagePoint p : {b.columnNear, b.rowNear, b.columnFar, b.rowFar})
+            if (!DmInsideImage(ctx, p)) return -1;
+        if (nAB >= 8) {
+            // Region boundaries and rectangle sides need refinements not built yet: the search
+            // goes on past them, so only single-region squares end here.
+            code = DmTestFarBorders(ctx, b, stepAD, stepAB, nAB, nAD);
+            if (code == 0 || code == 6) break;
+            code = -1;
+        }
+        before = b;
+        b.rowNear = Plus(b.rowNear, ImagePoint{2 * stepAB.x, 2 * stepAB.y});
+        b.rowFar = Plus(b.rowFar, ImagePoint{2 * stepAB.x, 2 * stepAB.y});
+        b.columnNear = Plus(b.columnNear, ImagePoint{2 * stepAD.x, 2 * stepAD.y});
+        b.columnFar = Plus(b.columnFar, ImagePoint{2 * stepAD.x, 2 * stepAD.y});
+        b.rowFar = DmFindBorderPoint(ctx, b.rowNear, b.rowFar, b.rowFar);
+        b.columnFar = DmFindBorderPoint(ctx, b.columnNear, b.columnFar, b.columnFar);
+        if (b.rowFar.x == 0 || b.columnFar.x == 0) return -1;
+        DmAlignLine(ctx, b.rowNear, b.rowFar, stepAB);
+        const ImagePoint rowMoved = Minus(b.rowNear, before.rowNear);
+        stepAB = ImagePoint{(rowMoved.x / 2 + stepAB.x) / 2, (rowMoved.y / 2 + stepAB.y) / 2};
+        nAB += 2;
+        DmAlignLine(ctx, b.columnNear, b.columnFar, stepAD);
+        const ImagePoint columnMoved = Minus(b.columnNear, before.columnNear);
+        stepAD = ImagePoint{(columnMoved.x / 2 + stepAD.x) / 2, (columnMoved.y / 2 + stepAD.y) / 2};
+        nAD += 2;
+        regionSize += 2;
+        if (nAB > kLastCount) {
+            code = -1;
+            break;
+        }
+    }
+    switch (code) {
+        case 0: return 0;
+        case 6:
+            b = before;
+            nAB -= 2, nAD -= 2, regionSize -= 2;
+            return 0;
+        default: return -1;
+    }
+}
+
+}  // namespace vistrel

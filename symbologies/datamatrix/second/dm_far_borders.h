@@ -1,0 +1,29 @@
+// The far-border search of the second route. The column line (parallel to AB) is pushed along
+// AD towards side CD, the row line (parallel to AD) along AB towards side BC, two modules at a
+// time, until a test finds them on the far clock tracks.
+#pragma once
+
+#include "engine/primitives/lines.h"
+
+namespace vistrel {
+
+struct EngineContext;
+
+struct DmBorderLines {
+    ImagePoint columnNear, rowNear, columnFar, rowFar;  // 1/32 px
+};
+
+// Pushes the lines out from their near points (the far points are set here); on 0 the column
+// line lies on side CD and the row line on side BC with the counts advanced. -1 when no border
+// was found (also for the region-boundary cases, whose refinements are not built).
+int DmFindFarBorders(EngineContext& ctx, DmBorderLines& lines, int& nAB, int& nAD, int& regionSize);
+// The result code of the lines at the current counts: 0 on the far clock tracks, 6 past the
+// symbol, 1 to 5 and 7 at region boundaries or rectangle sides, -1 no decision.
+int DmTestFarBorders(EngineContext& ctx, DmBorderLines& lines, ImagePoint stepAD, ImagePoint stepAB, int nAB, int nAD);
+// Re-centres the line p-q on its track by small shifts across it; the lowest edge measure.
+int DmAlignLine(EngineContext& ctx, ImagePoint& p, ImagePoint& q, ImagePoint step);
+// The point on p0-p1 as far from p0 as the walk from s through non-blank blocks reaches;
+// (0, 0) on failure.
+ImagePoint DmFindBorderPoint(EngineContext& ctx, ImagePoint p0, ImagePoint p1, ImagePoint s);
+
+}  // namespace vistrel

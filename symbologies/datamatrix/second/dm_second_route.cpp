@@ -1,0 +1,143 @@
+#include "symbologies/datamatrix/second/dm_second_route.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/context.h"
+#include "symbologies/datamatrix/decode/dm_data.h"
+#include "symbologies/datamatrix/decode/dm_placement.h"
+#include "symbologies/datamatrix/dm_corners.h"
+#include "symbologies/datamatrix/finder/dm_lines.h"
+#include "symbologies/datamatrix/grid/dm_grid.h"
+#include "symbologies/datamatrix/grid/dm_sample.h"
+#include "symbologies/datamatrix/grid/dm_symbol_tables.h"
+#include "symbologies/datamatrix/search/dm_visited.h"
+#include "symbologies/datamatrix/second/dm_edge_thickness.h"
+#include "symbologies/datamatrix/second/dm_far_borders.h"
+
+namespace vistrel {
+
+namespace {
+
+ImagePoint Plus(ImagePoint a, ImagePoint b) { return ImagePoint{a.x + b.x, a.y + b.y}; }
+ImagePoint Minus(ImagePoint a, ImagePoint b) { return ImagePoint{a.x - b.x, a.y - b.y}; }
+ImagePoint Mid(ImagePoint a, ImagePoint b) { return ImagePoint{(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+ImagePoint Intersect(ImagePoint a, ImagePoint b, ImagePoint c, ImagePoint d) {
+    return IntersectLines(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
+}
+
+// The corner-module centres from the centre lines of the two solid sides and the two far borders.
+void RecomputeCorners(DataMatrixWorkArea& dm, ImagePoint MAB, ImagePoint MAD, const DmBorderLines& b) {
+    const ImagePoint A = DmCorner(dm, kDmCornerA);
+    const ImagePoint vAB = Minus(DmCorner(dm, kDmCornerB), A), vAD = Minus(DmCorner(dm, kDmCornerD), A);
+    SetDmCorner(dm, kDmCornerA, Intersect(MAB, Plus(MAB, vAB), MAD, Plus(MAD, vAD)));
+    SetDmCorner(dm, kDmCornerB, Intersect(MAB, Plus(MAB, vAB), b.rowNear, b.rowFar));
+    SetDmCorner(dm, kDmCornerD, Intersect(MAD, Plus(MAD, vAD), b.columnNear, b.columnFar));
+    SetDmCorner(dm, kDmCornerC, Intersect(b.columnNear, b.columnFar, b.rowNear, b.rowFar));
+}
+
+bool CornersInside(const EngineContext& ctx) {
+    for (int k = 0; k < 4; ++k)
+        if (!DmInsideImage(ctx, DmCorner(ctx.DataMatrix, k))) return false;
+    return true;
+}
+
+// Counts the modules along one side, directly for small modules, else by maxima with the track
+// point half a module on for large ones; an odd count ends half a module further out.
+bool CountSide(EngineContext& ctx, int form, int sx, int sy, ImagePoint& point, int& n, int slope, bool small) {
+    DataMatrixWorkArea& dm = ctx.DataMatrix;
+    int sl = slope;
+    if (small) return DmCountTrackModules(ctx, form, sx, sy, point, n, sl, 1) == 1;
+    const bool ab = form == kDmFormAB;
+    const int module = ab ? dm.moduleAB : dm.moduleAD;
+    auto halfStep = [&] {
+        return ab ? ImagePoint{(dm.moduleABAcross * sx) / 2, (dm.moduleAB * sy) / 2}
+                  : ImagePoint{(dm.moduleAD * sx) / 2, (dm.moduleADAcross * sy) / 2};
+    };
+    if (module >= 384) point = Plus(point, halfStep());
+    if (DmCountTrackModules(ctx, form, sx, sy, point, n, sl, 0) != 1) return false;
+    if (n % 2 == 0) {
+        point = Minus(point, halfStep());
+    } else {
+        point = Plus(point, halfStep());
+        ++n;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool DmSecondRoute(EngineContext& ctx, const DmSecondRouteRequest& r) {
+    DataMatrixWorkArea& dm = ctx.DataMatrix;
+    const int sx = r.sx, sy = r.sy;
+    dm.slopeAB = r.slopeAB, dm.slopeAD = r.slopeAD;
+    const ImagePoint A = r.A;
+    const ImagePoint B{A.x + static_cast<int>(int64_t{r.B.y - A.y} * r.slopeAB / 1024), r.B.y};
+    const ImagePoint D{r.D.x, A.y + static_cast<int>(int64_t{r.D.x - A.x} * r.slopeAD / 1024)};
+    SetDmCorner(dm, kDmCornerA, A);
+    SetDmCorner(dm, kDmCornerB, B);
+    SetDmCorner(dm, kDmCornerD, D);
+
+    // Thickness of both solid sides, the centre lines through them, and a refinement for small modules.
+    DmBorderLines lines{A, A, A, A};
+    if (DmEdgeThickness(ctx, -1, sx, sy, lines.columnNear, (8 * std::abs(A.y - B.y)) / 10, dm.slopeAB, dm.slopeAD) != 1 ||
+        DmEdgeThickness(ctx, 1, sx, sy, lines.rowNear, (8 * std::abs(A.x - D.x)) / 10, dm.slopeAD, dm.slopeAB) != 1)
+        return false;
+    ImagePoint MAB = Mid(A, lines.columnNear), MAD = Mid(A, lines.rowNear);
+    if (dm.moduleAD < 128 && DmRefineEdgeThickness(ctx, 1, sx, sy, lines.columnNear, MAB, dm.slopeAD, A, B) != 1) return false;
+    if (dm.moduleAB < 128 && DmRefineEdgeThickness(ctx, -1, sx, sy, lines.rowNear, MAD, dm.slopeAB, A, D) != 1) return false;
+    const int s1 = static_cast<int>(std::sqrt(static_cast<double>(dm.moduleAD) * dm.moduleAD +
+                                              static_cast<double>(dm.moduleADAcross) * dm.moduleADAcross));
+    const int s2 = static_cast<int>(std::sqrt(static_cast<double>(dm.moduleABAcross) * dm.moduleABAcross +
+                                              static_cast<double>(dm.moduleAB) * dm.moduleAB));
+    const bool small = (dm.moduleAD + dm.moduleAB + 1) / 2 < 128;
+    if (s1 < 64 || s2 < 64) return false;
+
+    int nAB = 0, nAD = 0;
+    if (!CountSide(ctx, kDmFormAB, sx, sy, lines.rowNear, nAB, dm.slopeAD, small && s2 < 160) ||
+        !CountSide(ctx, kDmFormAD, sx, sy, lines.columnNear, nAD, dm.slopeAB, small && s1 < 160))
+        return false;
+    const int p = std::abs(dm.moduleAD), q = std::abs(dm.moduleAB);
+    if (std::max(p, q) > 3 * std::min(p, q)) return false;
+
+    int u = 0;
+    if (DmFindFarBorders(ctx, lines, nAB, nAD, u) != 0) return false;
+    RecomputeCorners(dm, MAB, MAD, lines);
+    if (!CornersInside(ctx)) return false;
+    if (nAB != nAD || u <= 0 || nAB / u >= 2) return false;  // several regions: not read by this route yet
+
+    // Orientation: a standard L with plain mirroring keeps rows along AB.
+    const int m = ctx.Run.MirrorBits & 3;
+    const bool standard = dm.abUp == dm.adRight;
+    const bool plain = ((m == 0 || m == 3) && standard) || ((m == 1 || m == 2) && !standard);
+    dm.rows = plain ? nAB : nAD;
+    dm.columns = plain ? nAD : nAB;
+    if (!plain) {
+        const ImagePoint b = DmCorner(dm, kDmCornerB);
+        SetDmCorner(dm, kDmCornerB, DmCorner(dm, kDmCornerD));
+        SetDmCorner(dm, kDmCornerD, b);
+    }
+    auto& N = dm.DmRegionCorners;
+    N[0][0] = DmCorner(dm, kDmCornerB), N[1][0] = DmCorner(dm, kDmCornerA);
+    N[0][1] = DmCorner(dm, kDmCornerC), N[1][1] = DmCorner(dm, kDmCornerD);
+    if (dm.columns % 2 == 1) return false;
+    dm.regionSize = DmSymbolAttr(kDmAttrRegionSize, dm.rows, dm.columns);
+    if (dm.regionSize < 0) return false;
+    if (SymbolInfo* rec = ctx.Source.WorkRecord) {
+        (*rec)[4] = dm.rows;
+        (*rec)[5] = dm.columns;
+        (*rec)[9] = DmSymbolAttr(kDmAttrTotal, dm.rows, dm.columns);
+    }
+    if (!CornersInside(ctx) || !DmBuildModuleGrid(ctx)) return false;
+    dm.DmSampleRetry = 0;
+    if (DmSampleModules(ctx)) {
+        DmReadCodewords(ctx);
+        if (DmDecodeData(ctx) == 1 && ctx.Symbol.DataLength > 0) return true;
+    }
+    DmMarkVisited(ctx);
+    return false;
+}
+
+}  // namespace vistrel

@@ -1,0 +1,251 @@
+// Data Matrix symbols made by zint, read through the control as a host reads them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/support/control_fixtures.h"
+#include "tests/support/prep_fixtures.h"
+
+namespace vistrel {
+namespace {
+
+using testing::GreyImage;
+using testing::MakeSymbolImage;
+
+constexpr int kScale = 3;        // zint --scale=3: 6 pixels a module
+constexpr int kMargin = 128;     // light pixels added around the symbol, in total per axis
+
+struct Size {
+    int version, rows, columns;
+};
+
+constexpr Size kSizes[] = {
+    {1, 10, 10},   {2, 12, 12},   {3, 14, 14},   {4, 16, 16},     {5, 18, 18},     {6, 20, 20},
+    {7, 22, 22},   {8, 24, 24},   {9, 26, 26},   {10, 32, 32},    {11, 36, 36},    {12, 40, 40},
+    {13, 44, 44},  {14, 48, 48},  {15, 52, 52},  {16, 64, 64},    {17, 72, 72},    {18, 80, 80},
+    {19, 88, 88},  {20, 96, 96},  {21, 104, 104}, {22, 120, 120}, {23, 132, 132},  {24, 144, 144},
+    {25, 8, 18},   {26, 8, 32},   {27, 12, 26},  {28, 12, 36},    {29, 16, 36},    {30, 16, 48},
+};
+
+// Total codewords of each size, in the order above.
+constexpr int kTotalCodewords[] = {8,   12,  18,  24,  32,  40,  50,   60,   72,   98,   128,  162, 200, 242, 288,
+                                   392, 512, 648, 800, 968, 1152, 1458, 1800, 2178, 12, 21,   30,  40,  56,  77};
+
+class DmThroughControl : public fixtures::ControlTest {
+protected:
+    void SetUp() override {
+        fixtures::ControlTest::SetUp();
+        ASSERT_EQ(Put("CodeKind", 4), S_OK);
+    }
+    // A zint Data Matrix symbol with a light margin, turned by the given degrees.
+    static GreyImage Symbol(const std::string& name, const std::string& zintArgs, int rows, int columns,
+                            int degrees = 0, const std::string& convertArgs = "") {
+        int w = columns * 2 * kScale + kMargin, h = rows * 2 * kScale + kMargin;
+        if (degrees != 0) w = h = (degrees % 90 != 0 ? 3 : 2) * std::max(w, h) / 2;  // room to turn
+        GreyImage image =
+            MakeSymbolImage(name, "-b 71 --scale=" + std::to_string(kScale) + " " + zintArgs, w, h, degrees);
+        if (!convertArgs.empty() && image.Width > 0) image = Converted(name, image, convertArgs);
+        return image;
+    }
+    static GreyImage Converted(const std::string& name, const GreyImage& in, const std::string& args);
+    std::string Decode(const GreyImage& image) {
+        EXPECT_GT(image.Width, 0);
+        EXPECT_EQ(Put("MemSizeX", image.Width), S_OK);
+        EXPECT_EQ(Put("MemSizeY", image.Height), S_OK);
+        EXPECT_EQ(PutAddress("MemAddr", image.Pixels.data()), S_OK);
+        EXPECT_EQ(Put("Start", 0), S_OK);
+        records = GetLongs("InfDataV");
+        if (Get("Status") != 1) return "";
+        const std::vector<uint8_t> bytes = GetBytes("DecDataV");
+        return std::string(bytes.begin(), bytes.end() - 1);
+    }
+    LONG Field(int f) const { return records[f]; }
+    std::vector<LONG> records;
+};
+
+GreyImage DmThroughControl::Converted(const std::string& name, const GreyImage& in, const std::string& args) {
+    const std::string src = testing::FixtureDir() + "/" + name + "-in.pgm";
+    const std::string dst = testing::FixtureDir() + "/" + name + "-out.pgm";
+    FILE* f = std::fopen(src.c_str(), "wb");
+    if (f == nullptr) return {};
+    std::fprintf(f, "P5\n%d %d\n255\n", in.Width, in.Height);
+    std::fwrite(in.Pixels.data(), 1, in.Pixels.size(), f);
+    std::fclose(f);
+    const std::string cmd = "convert '" + src + "' " + args + " -colorspace Gray -depth 8 '" + dst + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) return {};
+    return testing::ReadPgm(dst);
+}
+
+class DmSizes : public DmThroughControl, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DmSizes, EverySizeDecodesWithItsRecord) {
+    const Size s = kSizes[GetParam()];
+    // As much text as the size holds, shortened until zint fits it.
+    std::string data;
+    GreyImage image;
+    for (int length = kTotalCodewords[GetParam()]; image.Width == 0 && length > 0; length = length * 4 / 5) {
+        data.clear();
+        for (int i = 0; static_cast<int>(data.size()) < length; ++i) data += static_cast<char>('a' + (i * 7) % 26);
+        image = Symbol("size" + std::to_string(s.version), "--vers=" + std::to_string(s.version) + " -d '" + data + "'",
+                       s.rows, s.columns);
+    }
+    ASSERT_GT(image.Width, 0);
+    EXPECT_EQ(Decode(image), data);
+    EXPECT_EQ(Field(0), 0);
+    EXPECT_EQ(Field(1), static_cast<LONG>(data.size()));
+    EXPECT_EQ(Field(2), 'Z');
+    const bool twoRegions = s.rows < s.columns && s.columns != 18 && s.columns != 26;
+    EXPECT_EQ(Field(3), twoRegions ? 1 : 0);
+    EXPECT_EQ(Field(4), s.rows);
+    EXPECT_EQ(Field(5), s.columns);
+    EXPECT_EQ(Field(9), kTotalCodewords[GetParam()]);
+    EXPECT_EQ(Field(10), 0);
+    EXPECT_EQ(Field(11), static_cast<LONG>(data.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zint, DmSizes, ::testing::Range(0, 30),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             const Size s = kSizes[info.param];
+                             return std::to_string(s.rows) + "x" + std::to_string(s.columns);
+                         });
+
+// Direction in degrees (0..359, y down) from one reported corner to another.
+double Direction(const std::vector<LONG>& r, int from, int to) {
+    const double a = std::atan2(r[to + 1] - r[from + 1], r[to] - r[from]) * 180.0 / 3.141592654;
+    return a < 0 ? a + 360 : a;
+}
+
+double AngleGap(double a, double b) {
+    const double d = std::fmod(std::fabs(a - b), 360.0);
+    return d > 180 ? 360 - d : d;
+}
+
+TEST_F(DmThroughControl, TurnedSymbolsReportTheirRotationAndCornerOrder) {
+    for (int degrees : {0, 90, 180, 270, 30}) {
+        const GreyImage image = Symbol("turn" + std::to_string(degrees), "--vers=8 -d 'Turned by some degrees'", 24, 24,
+                                       degrees);
+        ASSERT_EQ(Decode(image), "Turned by some degrees") << degrees;
+        EXPECT_LE(AngleGap(Field(12), degrees), 1.0) << degrees;
+        // Finder corner, top-left, bottom-right, top-right: the bottom side runs along the
+        // rotation, the left side a quarter turn before it.
+        EXPECT_LE(AngleGap(Direction(records, 14, 18), degrees), 3.0) << degrees;
+        EXPECT_LE(AngleGap(Direction(records, 14, 16), degrees + 270), 3.0) << degrees;
+        EXPECT_LE(AngleGap(Direction(records, 16, 20), degrees), 3.0) << degrees;
+    }
+}
+
+TEST_F(DmThroughControl, MirroredSymbolNeedsMirrorMode) {
+    const GreyImage image = Symbol("mirror", "--vers=7 -d 'Seen in a mirror'", 22, 22, 0, "-flop");
+    ASSERT_EQ(Put("MirrorMode", 1), S_OK);
+    EXPECT_EQ(Decode(image), "Seen in a mirror");
+    ASSERT_EQ(Put("MirrorMode", 0), S_OK);
+    EXPECT_EQ(Decode(image), "");
+}
+
+TEST_F(DmThroughControl, SlightlyBlurredSymbolDecodes) {
+    const GreyImage image = Symbol("blur", "--vers=10 -d 'Out of focus a little'", 32, 32, 0, "-blur 0x1.2");
+    EXPECT_EQ(Decode(image), "Out of focus a little");
+}
+
+// Data that makes zint choose an encodation, and the latch codeword it starts with.
+struct Encodation {
+    const char* name;
+    const char* zintData;  // after --esc
+    std::string decoded;
+    int latch;
+};
+
+TEST_F(DmThroughControl, EveryEncodationDecodes) {
+    const Encodation cases[] = {
+        {"c40", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEF", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEF", 230},
+        {"text", "abcdefghijklmnopqrstuvwxyz0123456789abcdef", "abcdefghijklmnopqrstuvwxyz0123456789abcdef", 239},
+        {"x12", "ABC>DEF*GHI\\rJKL>MNO*PQR\\rSTU>VWX*", "ABC>DEF*GHI\rJKL>MNO*PQR\rSTU>VWX*", 238},
+        {"edifact", "A@B^C=D;E:F?G<H@I^J=K;L:M?N<O@P^Q=", "A@B^C=D;E:F?G<H@I^J=K;L:M?N<O@P^Q=", 240},
+        {"base256", "\\xE4\\xF6\\xFC\\x81\\x82\\x83\\x84\\x85\\x86\\x87\\x88\\x89\\x8A\\x8B",
+         "\xE4\xF6\xFC\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B", 231},
+    };
+    for (const Encodation& c : cases) {
+        const GreyImage image =
+            Symbol(std::string("enc-") + c.name, "--vers=11 --binary --esc -d '" + std::string(c.zintData) + "'", 36, 36);
+        EXPECT_EQ(Decode(image), c.decoded) << c.name;
+        const uint8_t* cw = Ctl().DataMatrix.DmDataCodewords;
+        EXPECT_TRUE(cw[0] == c.latch || cw[1] == c.latch || cw[2] == c.latch) << c.name;
+    }
+}
+
+TEST_F(DmThroughControl, Gs1DataLeavesOutTheLeadingFnc1) {
+    const GreyImage image = Symbol("gs1", "--vers=10 --gs1 -d '[01]09501101530003[10]AB-123[17]140704'", 32, 32);
+    EXPECT_EQ(Decode(image), "0109501101530003" "10AB-123\x1d" "17140704");
+}
+
+TEST_F(DmThroughControl, MacroHeaderAndTrailerAreRestored) {
+    for (const char* macro : {"05", "06"}) {
+        const std::string data = std::string("[)>\x1e") + macro + "\x1dMACRO DATA 123\x1e\x04";
+        const GreyImage image =
+            Symbol(std::string("macro") + macro, "--vers=10 --esc -d '[)>\\R" + std::string(macro) + "\\GMACRO DATA 123\\R\\E'",
+                   32, 32);
+        EXPECT_EQ(Decode(image), data) << macro;
+        EXPECT_TRUE(Ctl().DataMatrix.DmDataCodewords[0] == 236 || Ctl().DataMatrix.DmDataCodewords[0] == 237);
+    }
+}
+
+TEST_F(DmThroughControl, StructuredAppendReportsPositionAndTotal) {
+    const GreyImage image = Symbol("append", "--vers=10 --structapp=2,3,1001 -d 'Second of three'", 32, 32);
+    EXPECT_EQ(Decode(image), "Second of three");
+    EXPECT_EQ(Field(7), 3);
+    EXPECT_EQ(Field(8), 2);
+}
+
+TEST_F(DmThroughControl, BlottedModulesAreCorrected) {
+    GreyImage image = Symbol("blot", "--vers=8 -d 'A few modules are blotted here'", 24, 24);
+    ASSERT_GT(image.Width, 0);
+    // Three single modules far apart inside the data area, turned to their opposite colour.
+    const int m = 2 * kScale, x0 = kMargin / 2, y0 = kMargin / 2;
+    for (auto [r, c] : {std::pair{4, 4}, std::pair{12, 17}, std::pair{19, 9}}) {
+        const int x = x0 + c * m, y = y0 + r * m;
+        const uint8_t v = image.At(x + m / 2, y + m / 2) < 128 ? 255 : 0;
+        for (int dy = 0; dy < m; ++dy)
+            for (int dx = 0; dx < m; ++dx) image.At(x + dx, y + dy) = v;
+    }
+    EXPECT_EQ(Decode(image), "A few modules are blotted here");
+    EXPECT_EQ(Field(10), 3);
+}
+
+TEST_F(DmThroughControl, SymbolTwoPixelsFromTheImageCornerDecodes) {
+    const int side = 24 * 2 * kScale;
+    const GreyImage symbol = MakeSymbolImage("corner", "-b 71 --scale=3 --vers=8 -d 'Near the corner'", side, side, 0);
+    ASSERT_EQ(symbol.Width, side);
+    for (int off : {2, 4}) {
+        GreyImage image(300, 300, 255);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) image.At(off + x, 300 - side - off + y) = symbol.At(x, y);
+        EXPECT_EQ(Decode(image), "Near the corner") << off;
+    }
+}
+
+TEST_F(DmThroughControl, DamagedClockTrackIsReadByTheSecondRoute) {
+    GreyImage image = Symbol("whitened", "--vers=6 -d 'Clock track damaged'", 20, 20);
+    ASSERT_GT(image.Width, 0);
+    // Whiten eight modules of the top clock track.
+    const int m = 2 * kScale, x0 = kMargin / 2, y0 = kMargin / 2;
+    for (int y = y0; y < y0 + m; ++y)
+        for (int x = x0 + 5 * m; x < x0 + 13 * m; ++x) image.At(x, y) = 255;
+    EXPECT_EQ(Decode(image), "Clock track damaged");
+    EXPECT_EQ(Field(4), 20);
+    EXPECT_EQ(Field(5), 20);
+}
+
+TEST_F(DmThroughControl, NoSymbolGivesNothing) {
+    GreyImage image(300, 200, 255);
+    for (int y = 40; y < 160; ++y)
+        for (int x = 60; x < 240; ++x) image.At(x, y) = ((x / 7 + y / 5) % 3 == 0) ? 0 : 255;
+    EXPECT_EQ(Decode(image), "");
+    EXPECT_NE(Field(0), 0);
+}
+
+}  // namespace
+}  // namespace vistrel

@@ -1,0 +1,78 @@
+// The Data Matrix search over one region: visited cells accumulate over the regions of an area
+// run, and the stop word ends the search.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/context.h"
+#include "engine/image_prep.h"
+#include "symbologies/datamatrix/dm_reader.h"
+#include "symbologies/datamatrix/finder/dm_candidate.h"
+#include "symbologies/datamatrix/search/dm_search.h"
+#include "symbologies/datamatrix/search/dm_visited.h"
+#include "tests/support/prep_fixtures.h"
+
+namespace vistrel {
+namespace {
+
+using testing::GreyImage;
+
+struct PreparedSymbol {
+    GreyImage image;
+    std::unique_ptr<EngineContext> ctx = std::make_unique<EngineContext>();
+    SymbolInfo record{};
+    uint8_t out[kDataBufferSize] = {};
+
+    PreparedSymbol() : image(testing::MakeSymbolImage("search", "-b 71 --scale=3 --vers=8 -d 'Searched once'", 300, 260, 0)) {
+        testing::ArmMemoryImage(*ctx, image, 4);
+        EXPECT_TRUE(testing::BeginAreaRun(*ctx));
+        PrepareImage(*ctx);
+        ctx->Source.WorkRecord = &record;
+        ctx->Source.DataOut = out;
+        ctx->DataMatrix.ClearVisitedMaps = 1;
+    }
+    int Read() { return ReadDataMatrix(*ctx, 100, 200, 80, 180); }
+};
+
+TEST(DmSearch, MarkedCellsAreNotExaminedAgainUntilTheMapsAreCleared) {
+    PreparedSymbol s;
+    ASSERT_EQ(s.Read(), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(s.out)), "Searched once");
+    // The same region again in the same area run: every transition lies in a marked cell.
+    EXPECT_EQ(s.Read(), -1);
+    EXPECT_TRUE(DmVisited(*s.ctx, 150, 130));
+    // A marked start pixel is refused before any tracing, with no failure bit.
+    s.ctx->Symbol.FailBits = 0x1;
+    EXPECT_EQ(DmReadCandidate(*s.ctx, 1, 1, 150, 130), 0);
+    EXPECT_EQ(s.ctx->Symbol.FailBits, 0u);
+    // A new area run clears the maps.
+    s.ctx->DataMatrix.ClearVisitedMaps = 1;
+    EXPECT_EQ(s.Read(), 0);
+}
+
+TEST(DmSearch, StopWordEndsTheSearchWithoutTheBorderLines) {
+    // A region right of the symbol: its own lines miss it, the border line from the left finds it.
+    PreparedSymbol s;
+    EXPECT_EQ(DmFindSymbols(*s.ctx, 270, 290, 120, 140), 13);
+    PreparedSymbol t;
+    t.ctx->DataMatrix.ClearVisitedMaps = 0;
+    DmClearVisitedMaps(*t.ctx);
+    t.ctx->Trace.StopWord = 1;
+    t.record[0] = 12345;
+    EXPECT_EQ(DmFindSymbols(*t.ctx, 270, 290, 120, 140), -1);
+    EXPECT_EQ(t.record[0], 12345);
+}
+
+TEST(DmSearch, RegionAtTheImageBorderStaysInside) {
+    PreparedSymbol s;
+    // Regions of one pixel and regions beyond the image are widened and clamped, never read outside.
+    EXPECT_EQ(DmFindSymbols(*s.ctx, 0, 0, 0, 0), -1);
+    s.ctx->DataMatrix.ClearVisitedMaps = 1;
+    EXPECT_EQ(DmFindSymbols(*s.ctx, 290, 299, 250, 259), -1);
+    s.ctx->DataMatrix.ClearVisitedMaps = 1;
+    EXPECT_EQ(DmFindSymbols(*s.ctx, 149, 150, 129, 130), 13);
+}
+
+}  // namespace
+}  // namespace vistrel
