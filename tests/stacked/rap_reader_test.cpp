@@ -14,6 +14,9 @@ namespace {
 
 using fixtures::ModuleRows;
 
+// Modules across a MicroPDF417 symbol of 1 to 4 columns.
+constexpr int kWidth[5] = {0, 38, 55, 82, 99};
+
 // Run lengths of modules [from, to) of a row, each module `unit` (1/16 sample) wide, with a
 // small alternating error on every element.
 std::vector<int> Runs(const std::vector<bool>& row, int from, int to, int unit) {
@@ -48,11 +51,10 @@ TEST_F(RapReaderTest, ReadsEveryPatternOfZintSymbols) {
         std::string data;
     } cases[] = {{1, "1234"}, {1, std::string(40, '7')}, {2, "ABCDEFGHIJ"}, {2, std::string(60, 'x')},
                  {3, "3 columns"}, {3, std::string(70, '5')}, {4, "four"}, {4, std::string(120, 'q')}};
-    const int width[5] = {0, 38, 55, 82, 99};
     const int centreAt[5] = {0, 0, 0, 27, 44};
     int symbols = 0;
     for (const Case& c : cases) {
-        const ModuleRows m = fixtures::ZintDump("-b MICROPDF417 --cols=" + std::to_string(c.columns), c.data);
+        const ModuleRows m = fixtures::ZintDump("-b MICROPDF417 --cols=" + std::to_string(c.columns), c.data, kWidth[c.columns]);
         ASSERT_FALSE(m.empty()) << c.data;
         const int rows = static_cast<int>(m.size());
         const MicroPdf417Version* v = nullptr;
@@ -60,7 +62,7 @@ TEST_F(RapReaderTest, ReadsEveryPatternOfZintSymbols) {
             if (x.columns == c.columns && x.rows == rows) v = &x;
         ASSERT_NE(v, nullptr) << c.columns << " x " << rows;
         ++symbols;
-        const int w = width[c.columns], unit = 37;
+        const int w = kWidth[c.columns], unit = 37;
         for (int r = 0; r < rows; ++r) {
             auto number = [&](int first) { return (first - 1 + r) % 52 + 1; };
             const std::vector<bool>& row = m[r];

@@ -8,7 +8,7 @@
 
 namespace vistrel::fixtures {
 
-ModuleRows ZintDump(const std::string& options, const std::string& data) {
+ModuleRows ZintDump(const std::string& options, const std::string& data, int width) {
     char path[] = "/tmp/vistrel-zint-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) return {};
@@ -33,8 +33,9 @@ ModuleRows ZintDump(const std::string& options, const std::string& data) {
         if (pclose(p) != 0) rows.clear();
     }
     std::remove(path);
-    // Each row is padded to whole hex digits: keep as many modules as there are rows.
-    for (auto& row : rows) row.resize(rows.size());
+    // Each row is padded to whole hex digits: keep the symbol's width (as many modules as
+    // there are rows unless given).
+    for (auto& row : rows) row.resize(width > 0 ? width : rows.size());
     return rows;
 }
 

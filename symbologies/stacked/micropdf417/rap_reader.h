@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "symbologies/stacked/micropdf417/rap_tables.h"
+#include "symbologies/stacked/micropdf417/variant.h"
 
 namespace vistrel {
 
@@ -18,6 +19,8 @@ struct MicroPdf417State {
     // up, the pattern number in bits 0..11.
     int32_t RapKeys[3][kRapCount] = {};
     int VariantType = -1;  // 2 once a line was identified as a CC-A component
+    VariantVote Vote;      // the lines of the current candidate
+    VariantVote LineVariant;  // the last line's identification
 };
 
 void MicroPdf417InitRapTables(EngineContext& ctx);
