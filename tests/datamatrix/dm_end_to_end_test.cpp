@@ -146,6 +146,13 @@ TEST_F(DmThroughControl, MirroredSymbolNeedsMirrorMode) {
     EXPECT_EQ(Decode(image), "");
 }
 
+TEST_F(DmThroughControl, SymbolSeenInPerspectiveDecodes) {
+    const GreyImage image = Symbol("perspective", "--vers=10 -d 'Seen at an angle'", 32, 32, 0,
+                                   "-virtual-pixel white -distort Perspective "
+                                   "'0,0 30,10 319,0 290,30 319,319 309,290 0,319 10,309'");
+    EXPECT_EQ(Decode(image), "Seen at an angle");
+}
+
 TEST_F(DmThroughControl, SlightlyBlurredSymbolDecodes) {
     const GreyImage image = Symbol("blur", "--vers=10 -d 'Out of focus a little'", 32, 32, 0, "-blur 0x1.2");
     EXPECT_EQ(Decode(image), "Out of focus a little");
@@ -237,6 +244,16 @@ TEST_F(DmThroughControl, DamagedClockTrackIsReadByTheSecondRoute) {
     EXPECT_EQ(Decode(image), "Clock track damaged");
     EXPECT_EQ(Field(4), 20);
     EXPECT_EQ(Field(5), 20);
+}
+
+TEST_F(DmThroughControl, LargeModulesDecode) {
+    for (int scale : {6, 8}) {  // 12 and 16 pixels a module
+        const int side = 16 * 2 * scale;
+        const GreyImage image = MakeSymbolImage("large" + std::to_string(scale),
+                                                "-b 71 --vers=4 --scale=" + std::to_string(scale) + " -d 'Big ones'",
+                                                side + 200, side + 200, 0);
+        EXPECT_EQ(Decode(image), "Big ones") << scale;
+    }
 }
 
 TEST_F(DmThroughControl, NoSymbolGivesNothing) {

@@ -51,6 +51,7 @@ ImagePoint DmIntersectLines(const LineEquation& l1, const LineEquation& l2) {
         const float s1 = l1.kind == kLineHorizontal ? 0.0f : l1.slope;
         const float s2 = l2.kind == kLineHorizontal ? 0.0f : l2.slope;
         const float q = s2 - s1;
+        if (q == 0.0f) return ImagePoint{0, 0};  // parallel: no point (outside every image)
         x = (0.5f * q + (l1.intercept - l2.intercept)) / q;
         y = (0.5f * q + (s2 * l1.intercept - s1 * l2.intercept)) / q;
     } else {

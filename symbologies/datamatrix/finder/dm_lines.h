@@ -11,7 +11,8 @@ struct EngineContext;
 // Fits the points (1/32 px). Mostly horizontal points give y = m x + c (kind 1 when m is 0),
 // others x = m' y + c' (kind 0 with slope 1024 when m' is 0). 1, or 0 when they give no line.
 int DmFitLine(const ImagePoint* points, int n, LineEquation& line);
-// Intersection of two lines plus one half, truncated; non-finite values saturate.
+// Intersection of two lines plus one half, truncated; non-finite values saturate and parallel
+// lines give (0, 0), which lies outside every image's walk area.
 ImagePoint DmIntersectLines(const LineEquation& l1, const LineEquation& l2);
 // True when the point lies inside [32, (width - 1) x 32) x [32, (height - 1) x 32).
 bool DmInsideImage(const EngineContext& ctx, ImagePoint p);

@@ -2,6 +2,8 @@
 // run, and the stop word ends the search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "symbologies/datamatrix/finder/dm_candidate.h"
 #include "symbologies/datamatrix/search/dm_search.h"
 #include "symbologies/datamatrix/search/dm_visited.h"
+#include "symbologies/datamatrix/second/dm_second_route.h"
 #include "tests/support/prep_fixtures.h"
 
 namespace vistrel {
@@ -24,7 +27,13 @@ struct PreparedSymbol {
     SymbolInfo record{};
     uint8_t out[kDataBufferSize] = {};
 
-    PreparedSymbol() : image(testing::MakeSymbolImage("search", "-b 71 --scale=3 --vers=8 -d 'Searched once'", 300, 260, 0)) {
+    explicit PreparedSymbol(bool whitenClockTrack = false)
+        : image(testing::MakeSymbolImage("search", "-b 71 --scale=3 --vers=8 -d 'Searched once'", 300, 260, 0)) {
+        // The symbol's 144 px lie at (78, 58); whitening eight modules of its top clock track
+        // leaves the first route without that track.
+        if (whitenClockTrack)
+            for (int y = 58; y < 64; ++y)
+                for (int x = 78 + 30; x < 78 + 78; ++x) image.At(x, y) = 255;
         testing::ArmMemoryImage(*ctx, image, 4);
         EXPECT_TRUE(testing::BeginAreaRun(*ctx));
         PrepareImage(*ctx);
@@ -72,6 +81,26 @@ TEST(DmSearch, RegionAtTheImageBorderStaysInside) {
     EXPECT_EQ(DmFindSymbols(*s.ctx, 290, 299, 250, 259), -1);
     s.ctx->DataMatrix.ClearVisitedMaps = 1;
     EXPECT_EQ(DmFindSymbols(*s.ctx, 149, 150, 129, 130), 13);
+}
+
+TEST(DmSecondRoute, ReadsFromTheRequestTheFirstRouteBuilt) {
+    PreparedSymbol s(true);
+    ASSERT_EQ(s.Read(), 0);  // the first route hands the candidate over, the second decodes it
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(s.out)), "Searched once");
+    const DmSecondRouteRequest request = s.ctx->DataMatrix.Request;
+    EXPECT_EQ(request.sx, 1);
+    EXPECT_EQ(request.sy, -1);
+    std::fill(std::begin(s.out), std::end(s.out), 0);
+    ASSERT_TRUE(DmSecondRoute(*s.ctx, request));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(s.out)), "Searched once");
+    EXPECT_EQ(s.record[4], 24);
+    EXPECT_EQ(s.record[5], 24);
+    // A request whose corner lies on no symbol reads nothing.
+    DmSecondRouteRequest elsewhere = request;
+    elsewhere.A = ImagePoint{32 * 20, 32 * 240};
+    elsewhere.B = ImagePoint{32 * 20, 32 * 100};
+    elsewhere.D = ImagePoint{32 * 60, 32 * 240};
+    EXPECT_FALSE(DmSecondRoute(*s.ctx, elsewhere));
 }
 
 }  // namespace
