@@ -8,6 +8,7 @@
 #include "engine/block_maps.h"
 #include "engine/geometry.h"
 #include "engine/mean_filter.h"
+#include "engine/primitives/bar_edge.h"
 #include "engine/primitives/line_trace.h"
 #include "engine/primitives/module_sampling.h"
 #include "engine/primitives/reed_solomon.h"
@@ -80,6 +81,7 @@ struct EngineContext {
     LineTraceState Lines;
     ScanProfile Profile;
     ScanDirection Direction;
+    BarEdgeTrace BarEdge;
     ReaderEntries Readers;
     // Lets tests refuse a work-buffer allocation of the given byte count (null: never refuse).
     bool (*AllocationHook)(size_t bytes) = nullptr;

@@ -93,12 +93,43 @@ int WalkScanLine(EngineContext& ctx, int axis, int xIncrement, int yIncrement, I
 
 namespace {
 
-// Sample i of the profile, the ends continued flat (the sample after the last equals it).
-int At(const uint8_t* s, int length, int i) { return s[std::clamp(i, 0, length - 1)]; }
+// The profile read forward or from its last sample backwards, the ends continued flat.
+struct ProfileView {
+    const uint8_t* s;
+    int length;
+    bool reversed;
+    int operator[](int i) const {
+        i = std::clamp(i, 0, length - 1);
+        return s[reversed ? length - 1 - i : i];
+    }
+    // Mean of the four samples from two before to one after sample k.
+    int FourSampleMean(int k) const {
+        return ((*this)[k - 2] + (*this)[k - 1] + (*this)[k] + (*this)[k + 1]) / 4;
+    }
+};
 
-// Mean of the four samples from two before to one after sample k.
-int FourSampleMean(const uint8_t* s, int length, int k) {
-    return (At(s, length, k - 2) + At(s, length, k - 1) + At(s, length, k) + At(s, length, k + 1)) / 4;
+// Index (in the view) of the peak that starts the first significant fall; -1 when none.
+int FirstSignificantFall(const ProfileView& s, int minimumAmplitude, int& noise) {
+    noise = 0;
+    bool rising = true, firstFall = true;
+    int peakLevel = s.length > 0 ? s[0] : 0, peakIndex = 0, peakMean = peakLevel;
+    for (int k = 1; k < s.length; ++k) {
+        const int d = s[k] - s[k - 1];
+        if (rising && d < 0) {
+            peakLevel = s[k - 1];
+            peakIndex = k - 1;
+            peakMean = s.FourSampleMean(k);
+            rising = false;
+        } else if (!rising && d > 0) {
+            const int fall = peakLevel - s[k - 1];
+            if (fall >= minimumAmplitude && peakMean - s.FourSampleMean(k) >= minimumAmplitude / 2)
+                return peakIndex;
+            if (!firstFall && fall > noise) noise = fall;
+            firstFall = false;
+            rising = true;
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -151,27 +182,16 @@ int ProfileStatistics(const uint8_t* s, int length, int16_t* derivative, int& co
 
 int FindLeftQuietZone(const uint8_t* s, int length, int minimumAmplitude, int& noise) {
     noise = 0;
-    bool rising = true, firstFall = true;
-    int peakLevel = length > 0 ? s[0] : 0, peakIndex = 0, peakMean = peakLevel;
-    for (int k = 1; k < length; ++k) {
-        const int d = s[k] - s[k - 1];
-        if (rising && d < 0) {
-            peakLevel = s[k - 1];
-            peakIndex = k - 1;
-            peakMean = FourSampleMean(s, length, k);
-            rising = false;
-        } else if (!rising && d > 0) {
-            const int valley = s[k - 1];
-            const int fall = peakLevel - valley;
-            if (fall >= minimumAmplitude &&
-                peakMean - FourSampleMean(s, length, k) >= minimumAmplitude / 2)
-                return peakIndex;
-            if (!firstFall && fall > noise) noise = fall;
-            firstFall = false;
-            rising = true;
-        }
-    }
-    return 0;
+    if (length <= 0) return 0;
+    const int peak = FirstSignificantFall({s, length, false}, minimumAmplitude, noise);
+    return peak < 0 ? 0 : peak;
+}
+
+int FindRightQuietZone(const uint8_t* s, int length, int minimumAmplitude, int& noise) {
+    noise = 0;
+    if (length <= 0) return 0;
+    const int peak = FirstSignificantFall({s, length, true}, minimumAmplitude, noise);
+    return peak < 0 ? length : length - peak;
 }
 
 }  // namespace vistrel

@@ -56,5 +56,40 @@ int ProfileStatistics(const uint8_t* profile, int length, int16_t* derivative, i
 // Index of the peak that starts the first fall of at least minimumAmplitude (with 4-sample
 // means differing by half of it); 0 when none. noise: the largest smaller fall after the first.
 int FindLeftQuietZone(const uint8_t* profile, int length, int minimumAmplitude, int& noise);
+// The same search from the last sample backwards: the index one past the peak that starts
+// the last significant rise; length when none.
+int FindRightQuietZone(const uint8_t* profile, int length, int minimumAmplitude, int& noise);
+
+// Extraction modes: quiet zones at both ends, none, the left one only, the right one only.
+constexpr int kEdgesBothQuietZones = 0;
+constexpr int kEdgesNoQuietZone = 1;
+constexpr int kEdgesLeftQuietZone = 2;
+constexpr int kEdgesRightQuietZone = 3;
+
+// Element widths in 1/16 sample of the profile, edges at the extrema of its slope, the
+// leading margin first and the trailing margin last, into widths[0 .. capacity) (a capacity
+// of length + 2 always suffices). Uses the ScanDerivative buffer and leaves the mean edge
+// amplitude in ctx.Profile. Returns the width count; 0 when no edge is found.
+int ExtractLineEdges(EngineContext& ctx, int mode, const uint8_t* profile, int length, int* widths,
+                     int capacity);
+
+// Merges weak elements (a shallow notch inside a wide element) into their neighbours and
+// compacts the list; returns the new count.
+int RefineLineEdges(EngineContext& ctx, const uint8_t* profile, int length, int* widths, int count);
+
+// Removes the entries <= 0 in place, keeping the order; returns the remaining count.
+int DropEmptyWidths(int* widths, int count);
+
+// darkLevel for RestoreWeakElements: take the levels from windows of 30 samples.
+constexpr int kRestoreLocalLevels = -1;
+
+// Rewrites the profile so that every element reaches the light (dark) level at its extreme
+// sample. darkLevel kRestoreLocalLevels chooses windowed levels (lightLevel is then unused).
+void RestoreWeakElements(uint8_t* profile, int length, const int* widths, int count, int darkLevel,
+                         int lightLevel);
+
+// Mean over the elements of (light maximum - dark minimum) along the profile; 0 without
+// elements.
+int ElementContrast(const uint8_t* profile, int length, const int* widths, int count);
 
 }  // namespace vistrel

@@ -78,7 +78,7 @@ int StrongestStepIndex(const EngineContext& ctx, const int* s, int count, int& p
     const int second = secondRankOne >= 0 ? secondRankOne : firstRankTwo;
 
     bool single = maxRank < 3;
-    if (!single && ctx.Linear.LinearStepAnalysisSwitch != 0 && ctx.Linear.LinearStepOverride == 0 &&
+    if (!single && ctx.Linear.LinearAreaActive != 0 && ctx.Stacked.StackedReadingFlag == 0 &&
         second >= 0) {
         const int64_t x1 = s[first], x2 = s[second];
         const bool dominant = x1 >= 0 ? x1 > 2 * x2 : x1 < 2 * x2;

@@ -3,12 +3,22 @@
 #include <cstdint>
 
 #include "engine/work_buffer.h"
+#include "symbologies/linear/codabar/codabar_state.h"
+#include "symbologies/linear/code128/code128_state.h"
+#include "symbologies/linear/code39/code39_state.h"
+#include "symbologies/linear/code93/code93_state.h"
+#include "symbologies/linear/databar/databar_state.h"
+#include "symbologies/linear/ean/ean_state.h"
+#include "symbologies/linear/itf/itf_state.h"
+#include "symbologies/linear/road/road_state.h"
+#include "symbologies/linear/std2of5/std2of5_state.h"
 
 namespace vistrel {
 
 constexpr int kMultiBarEntries = 3;
 constexpr int kMultiBarFoundMax = 4;
 constexpr int kMultiBarSlotBytes = 100;
+constexpr int kLinearCharsMax = 256;  // characters of one linear symbol
 
 // One entry of the MultiBar list.
 struct MultiBarEntry {
@@ -50,14 +60,37 @@ struct LinearWorkArea {
     int LinearLineKind = 0;
     int LineMinimumAmplitude = 256;
     int LineReferenceWidth = -1;
-    int LinearStepAnalysisSwitch = 0;
-    int LinearStepOverride = 0;
+    int LinearAreaActive = 0;  // 1 while a scan region is read; steers the edge-step ranking
     int RequiredReads = 2;           // agreeing scan lines for a symbol and for an add-on
-    int ScanLinesPerRegion = 10;
+    int ScanLinesPerRegion = 10;     // scan lines per region before the fallback
     int EanAttemptSwitch = 1;
-    int MinInterleavedLength = 4;
+    int MinInterleavedLength = 4;    // shortest Interleaved 2 of 5 data (2 or 4)
     int MinCodabarLength = 3;
-    int CentreLine = 0;
+
+    // Words every linear decoder shares (the decoder contract, road/linear_decoder.h).
+    uint8_t LinearChars[kLinearCharsMax] = {};
+    int LinearCharCount = 0;
+    int CharsThisTry = 0;
+    uint8_t ReadReversed = 0;    // 1 while the symbol is read from its stop end
+    int RunListRemaining = 0;    // elements left from the decoder's position
+    int LineStartElement = 0;    // index in the walked list of the candidate's first element
+    int SymbolElementCount = 0;  // the decoded symbol's length in elements
+    int ElementsConsumed = 0;    // elements from the read's start position to after its last character
+    int ReadResult = 0;          // what the last ReadLine returned
+    int SymbolMayContinue = 0;   // the run list ends within reach of the symbol's last character
+    int LineStartsAtBorder = 0;  // leave to accept a missing quiet zone at the line's start
+    int LineEndsAtBorder = 0;    // the line's far end lies on the image border
+
+    // The road and the decoders' own state.
+    LinearRoadState Road;
+    Code128State Code128;
+    Code39State Code39;
+    Code93State Code93;
+    ItfState Itf;
+    CodabarState Codabar;
+    Std2of5State Std2of5;
+    EanState Ean;
+    DataBarState DataBar;
 
     // Work buffers of one area run.
     WorkBuffer<uint8_t> ScanGrey;         // ScanProfile grey samples, 2L

@@ -162,7 +162,7 @@ TEST_F(Fuzz, TrigAndSteps) {
         const int n = Pick(17);
         for (int k = 0; k < n; ++k) steps[k] = Pick(4) ? Pick(61) - 30 : Coord();
         int pos = 0;
-        ctx().Linear.LinearStepAnalysisSwitch = Pick(2);
+        ctx().Linear.LinearAreaActive = Pick(2);
         StrongestStepIndex(ctx(), steps, n, pos, Pick(3) - 1);
         IndexOfMax(steps, n, pos);
         IndexOfMin(steps, n, pos);

@@ -40,8 +40,8 @@ class StrongestStep : public ::testing::TestWithParam<StepCase> {};
 TEST_P(StrongestStep, Choice) {
     const StepCase& c = GetParam();
     auto ctx = std::make_unique<EngineContext>();
-    ctx->Linear.LinearStepAnalysisSwitch = c.analysisSwitch;
-    ctx->Linear.LinearStepOverride = c.override;
+    ctx->Linear.LinearAreaActive = c.analysisSwitch;
+    ctx->Stacked.StackedReadingFlag = c.override;
     int pos = -1;
     EXPECT_EQ(StrongestStepIndex(*ctx, c.steps.data(), static_cast<int>(c.steps.size()), pos,
                                  c.mode), c.result);

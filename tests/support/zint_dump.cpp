@@ -8,7 +8,10 @@
 
 namespace vistrel::fixtures {
 
-ModuleRows ZintDump(const std::string& options, const std::string& data, int width) {
+namespace {
+
+// The hex rows that `zint --dump` prints, each padded to whole hex digits.
+ModuleRows ZintDumpRows(const std::string& options, const std::string& data) {
     char path[] = "/tmp/vistrel-zint-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) return {};
@@ -20,23 +23,44 @@ ModuleRows ZintDump(const std::string& options, const std::string& data, int wid
     const std::string command = "zint --dump " + options + " -i " + path + " 2>/dev/null";
     ModuleRows rows;
     if (FILE* p = popen(command.c_str(), "r")) {
-        char line[512];
-        while (std::fgets(line, sizeof line, p)) {
+        std::string line;
+        for (int ch; (ch = std::fgetc(p)) != EOF || !line.empty();) {
+            if (ch != EOF && ch != '\n') {
+                line += static_cast<char>(ch);
+                continue;
+            }
             std::vector<bool> row;
-            for (const char* c = line; *c; ++c) {
+            for (const char* c = line.c_str(); *c; ++c) {
                 if (*c == ' ' || *c == '\n') continue;
                 const int v = std::strtol(std::string(1, *c).c_str(), nullptr, 16);
                 for (int b = 3; b >= 0; --b) row.push_back((v >> b) & 1);
             }
             if (!row.empty()) rows.push_back(row);
+            line.clear();
+            if (ch == EOF) break;
         }
         if (pclose(p) != 0) rows.clear();
     }
     std::remove(path);
+    return rows;
+}
+
+}  // namespace
+
+ModuleRows ZintDump(const std::string& options, const std::string& data, int width) {
+    ModuleRows rows = ZintDumpRows(options, data);
     // Each row is padded to whole hex digits: keep the symbol's width (as many modules as
     // there are rows unless given).
     for (auto& row : rows) row.resize(width > 0 ? width : rows.size());
     return rows;
+}
+
+std::vector<bool> ZintBarModules(const std::string& options, const std::string& data) {
+    ModuleRows rows = ZintDumpRows(options, data);
+    if (rows.empty()) return {};
+    std::vector<bool> bars = rows.front();
+    while (!bars.empty() && !bars.back()) bars.pop_back();
+    return bars;
 }
 
 ModuleRows Transposed(const ModuleRows& m) {

@@ -14,6 +14,10 @@ using ModuleRows = std::vector<std::vector<bool>>;
 // when zint fails or prints nothing.
 ModuleRows ZintDump(const std::string& options, const std::string& data, int width = 0);
 
+// The modules of a linear symbol (`zint --dump <options>`, first row), true = dark, the
+// light padding after the last bar dropped. Empty when zint fails.
+std::vector<bool> ZintBarModules(const std::string& options, const std::string& data);
+
 // The transposed matrix (a mirrored symbol).
 ModuleRows Transposed(const ModuleRows& m);
 

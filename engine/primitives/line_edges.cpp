@@ -1,0 +1,263 @@
+// Sub-pixel edge extraction: edges sit at the extrema of the grey slope, and the grey
+// extrema between them decide which slope extrema are real edges.
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/context.h"
+#include "engine/primitives/scan_line.h"
+
+namespace vistrel {
+
+namespace {
+
+enum class Extreme { None, Minimum, Maximum };
+
+// The walk's state over one profile.
+class EdgeWalk {
+public:
+    EdgeWalk(const int16_t* d, int length, int* widths, int capacity)
+        : D(d), length_(length), widths_(widths), capacity_(capacity) {}
+
+    const int16_t* D;
+    int u = 0;         // position of the last edge, 1/16 sample
+    int n = 0;         // widths written
+    int parity = 0;    // 0: a falling edge comes next
+    int a1 = 0, a2 = 512, a3 = 512, a4 = 512;
+    bool failed = false;
+
+    // D[i], with D[-1] = D[-2] = 0 and the slope after the profile 0.
+    int Slope(int i) const { return i < 0 || i >= length_ ? 0 : D[i]; }
+
+    // Interpolated position of the slope extremum found at k, 1/16 sample.
+    int Position(int k) const {
+        const int c = Slope(k) - Slope(k - 1);
+        const int f = c - (Slope(k - 1) - Slope(k - 2));
+        if (c == 0 || f == 0) return 16 * k;
+        return 16 * k - ((c * 32 / f + 1) >> 1);
+    }
+
+    bool Place(int position) {
+        if (n >= capacity_ - 2) {
+            failed = true;
+            return false;
+        }
+        widths_[n++] = position - u;
+        u = position;
+        parity ^= 1;
+        a4 = a3;
+        a3 = a2;
+        a2 = a1;
+        return true;
+    }
+
+    bool Remove() {
+        if (--n < 0) {
+            failed = true;
+            return false;
+        }
+        parity ^= 1;
+        a2 = a3;
+        a3 = a4;
+        u -= widths_[n];
+        return true;
+    }
+
+    int Close(int end) {
+        if (failed) return 0;
+        if (parity == 1) {
+            if (end + 1 >= length_) {
+                if (n >= capacity_ - 1) return 0;
+                int w = length_ * 16 - u - 16;
+                widths_[n++] = w == 0 ? 1 : w;
+                widths_[n++] = 16;
+                return n;
+            }
+            const int k = end + 1;
+            const int c = Slope(k) - Slope(k - 1), previous = Slope(k - 1) - Slope(k - 2);
+            const bool reverses = (c > 0 && previous < 0) || (c < 0 && previous > 0);
+            if (!Place(reverses ? Position(k) : 16 * k)) return 0;
+        }
+        if (n >= capacity_) return 0;
+        const int w = length_ * 16 - u;
+        widths_[n++] = w == 0 ? 1 : w;
+        return n;
+    }
+
+private:
+    int length_;
+    int* widths_;
+    int capacity_;
+};
+
+// Threshold of an accepted grey extreme.
+int ExtremeThreshold(int b, bool clean, int m0, int largest) {
+    if (b <= 9) return b / 2;
+    if (clean) {
+        const bool flat = largest < 2 * b;
+        if ((flat ? b / 6 : largest / 8) >= m0) return flat ? b / 6 : largest / 10;
+        return m0;
+    }
+    if (b < 40) return 3;
+    if (b < 60) return 5;
+    if (b < 80) return 10;
+    if (b < 120) return 15;
+    return 20;
+}
+
+}  // namespace
+
+int ExtractLineEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, int* widths,
+                     int capacity) {
+    ScanProfile& p = ctx.Profile;
+    WorkBuffer<int16_t>& derivative = ctx.Linear.ScanDerivative;
+    p.MeanAmplitude = 0;
+    if (!s || !widths || length < 2 || capacity < 3 || !derivative ||
+        static_cast<size_t>(length) > derivative.size)
+        return 0;
+    int contrast = 0, imbalance = 0, darkLevel = 0, lightLevel = 0, runs = 0, largest = 0;
+    const int b = ProfileStatistics(s, length, derivative.get(), contrast, imbalance, darkLevel,
+                                    lightLevel, runs, largest);
+    if (b == 0) return 0;
+    p.MeanAmplitude = b;
+
+    int start = 0, end = length - 1, qL = 0, qR = 0;
+    if (mode == kEdgesBothQuietZones || mode == kEdgesLeftQuietZone)
+        start = FindLeftQuietZone(s, length, 15, qL);
+    if (mode == kEdgesBothQuietZones || mode == kEdgesRightQuietZone)
+        end = std::min(FindRightQuietZone(s, length, 15, qR), length - 1);
+    int m0 = 10;
+    if (mode == kEdgesBothQuietZones) m0 = std::max(qL, qR);
+    else if (mode == kEdgesLeftQuietZone) m0 = qL;
+    else if (mode == kEdgesRightQuietZone) m0 = qR;
+    const bool leftZone = mode == kEdgesBothQuietZones || mode == kEdgesLeftQuietZone;
+    if (leftZone && start <= 4) return 0;
+
+    const bool clean = !((ctx.Stacked.StackedReadingFlag != 0 && ctx.Linear.LinearLineKind != 0) ||
+                         (end - start) / runs < 4 || contrast < b / 2 || imbalance > 5);
+    p.Clean = clean ? 1 : 0;
+    int T = ExtremeThreshold(b, clean, m0, largest);
+    if (ctx.Stacked.StackedReadingFlag != 0 && ctx.Stacked.StackedEdgeFloor != 256 &&
+        T < ctx.Stacked.StackedEdgeFloor)
+        T = ctx.Stacked.StackedEdgeFloor;
+
+    EdgeWalk w(derivative.get(), length, widths, capacity);
+    Extreme kind = Extreme::None;
+    int level = -255;
+    int lastExtreme = start, previousExtreme = start;
+    bool noEdgeSinceExtreme = true;  // F0
+    int parityAtExtreme = 0;
+    bool pending = false;
+    int lastSlopeExtremum = -1;
+    int previousChange = 0;  // c'
+    int nextNonzero = start;  // scan pointer for the sign of a zero slope
+
+    // Sign of D[i]; a zero slope takes the sign of the next nonzero one (0 when none).
+    auto negative = [&](int i) {
+        if (w.Slope(i) != 0) return w.Slope(i) < 0;
+        if (nextNonzero < i) nextNonzero = i;
+        while (nextNonzero < length && w.Slope(nextNonzero) == 0) ++nextNonzero;
+        return nextNonzero < length && w.Slope(nextNonzero) < 0;
+    };
+
+    for (int k = start + 1; k <= end && !w.failed; ++k) {
+        const int g = s[k - 1];
+        int m = g;
+        const bool wasNegative = negative(k - 1), isNegative = negative(k);
+
+        // Grey extreme at k - 1.
+        if (wasNegative != isNegative) {
+            if ((kind == Extreme::Minimum && g <= darkLevel && g > level) ||
+                (kind == Extreme::Maximum && g >= lightLevel && g < level)) {
+                m = -1;
+            } else if (std::abs(level - g) > T) {
+                bool repeated = false;
+                if (kind == Extreme::None) {
+                    kind = isNegative ? Extreme::Maximum : Extreme::Minimum;
+                } else if (kind == Extreme::Maximum) {
+                    if (g > level) {
+                        repeated = true;
+                        if (!noEdgeSinceExtreme && !w.Remove()) break;
+                    } else {
+                        kind = Extreme::Minimum;
+                    }
+                } else {
+                    if (g < level) {
+                        repeated = true;
+                        if (!noEdgeSinceExtreme && parityAtExtreme == 1 && !w.Remove()) break;
+                    } else {
+                        kind = Extreme::Maximum;
+                    }
+                }
+                pending = !repeated && noEdgeSinceExtreme &&
+                          (leftZone || w.n > 0);
+                level = g;
+                previousExtreme = lastExtreme;
+                lastExtreme = k;
+                parityAtExtreme = w.parity;
+                noEdgeSinceExtreme = true;
+            } else {
+                if (kind == Extreme::Maximum) level = std::max(level, g);
+                else level = std::min(level, g);
+                m = -1;
+            }
+        }
+
+        // Slope extremum between k - 1 and k.
+        const int c = w.Slope(k) - w.Slope(k - 1);
+        const int cPrevious = previousChange;
+        previousChange = c;
+        if (c != 0 && (cPrevious == 0 || (c > 0) == (cPrevious > 0))) {
+            if (pending && lastSlopeExtremum > previousExtreme && lastSlopeExtremum < lastExtreme) {
+                if (!w.Place(w.Position(lastSlopeExtremum))) break;
+                pending = false;
+                noEdgeSinceExtreme = false;
+            }
+            continue;
+        }
+        lastSlopeExtremum = k;
+        w.a1 = std::abs(w.Slope(k - 1));
+        if (!pending && w.a1 <= 7 && std::abs(w.Slope(k)) <= 7) continue;
+        const bool agrees = w.parity == 0 ? w.Slope(k - 1) <= 0 : w.Slope(k - 1) >= 0;
+        const int position = c == 0 ? 16 * k : w.Position(k);
+
+        // What this extremum does: place an edge, move the last one or the last two.
+        int removals = 0;
+        bool place = false, flipKind = false;
+        if (!agrees && k == lastExtreme) {
+            if (w.a1 > w.a2) removals = 1, place = true;
+        } else if (!noEdgeSinceExtreme) {
+            if (agrees && w.Slope(k - 1) != 0 && w.a1 > w.a3 && m >= 0)
+                removals = 2, place = true, flipKind = true;
+            else if (!agrees && w.a1 > w.a2)
+                removals = 1, place = true;
+        } else if (pending) {
+            place = true;
+        } else if (agrees && (m >= 0 || !clean)) {
+            place = true;
+        } else {
+            const bool wrongSide = w.parity == 0 ? g <= level : g >= level;
+            if (!(m <= 0 || wrongSide || w.a2 >= w.a1)) removals = 1, place = true, flipKind = true;
+        }
+        if (!place) continue;
+        if (removals > 0) {
+            const int a1 = w.a1;
+            bool ok = true;
+            for (int r = 0; r < removals && ok; ++r) ok = w.Remove();
+            if (!ok) break;
+            w.a1 = a1;
+        }
+        if (flipKind && kind != Extreme::None) kind = kind == Extreme::Maximum ? Extreme::Minimum : Extreme::Maximum;
+        const bool wasPending = pending;
+        if (!w.Place(position)) break;
+        pending = false;
+        if (k == lastExtreme) {
+            if (wasPending) parityAtExtreme = w.parity;
+        } else {
+            noEdgeSinceExtreme = false;
+        }
+    }
+    if (w.failed) return 0;
+    return w.Close(end);
+}
+
+}  // namespace vistrel

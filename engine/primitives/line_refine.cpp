@@ -1,0 +1,247 @@
+// Work on an element width list against its grey profile: merging weak elements,
+// compaction, restoring weak extremes and the mean element contrast.
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/context.h"
+#include "engine/primitives/scan_line.h"
+
+namespace vistrel {
+
+namespace {
+
+// One element of a width list: its entries, colour and the extreme sample inside it.
+struct Element {
+    int entry = 0;      // first entry of the element
+    int entries = 1;    // entries it spans (3 for a margin of width 1 taken with the next two)
+    bool light = true;
+    int extreme = 0;    // maximum grey (light) or minimum grey (dark)
+    int index = 0;      // sample of the extreme
+    int first = 0, last = 0;  // samples covered
+};
+
+// Walks the elements of a list: the leading margin is light; a first or last width of 1
+// is taken with the next two entries (the two before it, for the last) as one element.
+class ElementWalk {
+public:
+    ElementWalk(const uint8_t* s, int length, const int* widths, int count)
+        : s_(s), length_(length), widths_(widths), count_(count) {}
+
+    bool Next(Element& e) {
+        while (i_ < count_ && widths_[i_] <= 0) ++i_;
+        if (i_ >= count_ || length_ <= 0) return false;
+        int span = 1;
+        if (widths_[i_] == 1 && i_ == 0 && count_ >= 3) span = 3;
+        if (i_ + 3 == count_ && widths_[count_ - 1] == 1 && i_ > 0) span = 3;
+        int64_t width = 0;
+        for (int j = 0; j < span; ++j) width += std::max(0, widths_[i_ + j]);
+        e.entry = i_;
+        e.entries = span;
+        e.light = light_;
+        e.first = std::clamp(static_cast<int>(pos_ / 16), 0, length_ - 1);
+        e.last = std::clamp(static_cast<int>((pos_ + std::max<int64_t>(width, 1) - 1) / 16), e.first,
+                            length_ - 1);
+        e.extreme = s_[e.first];
+        e.index = e.first;
+        for (int k = e.first + 1; k <= e.last; ++k)
+            if (light_ ? s_[k] > e.extreme : s_[k] < e.extreme) e.extreme = s_[k], e.index = k;
+        pos_ += width;
+        i_ += span;
+        light_ = !light_;
+        return true;
+    }
+
+private:
+    const uint8_t* s_;
+    int length_;
+    const int* widths_;
+    int count_;
+    int i_ = 0;
+    int64_t pos_ = 0;
+    bool light_ = true;
+};
+
+// The last three elements of one colour.
+struct Recent {
+    Element e[3];
+    int n = 0;
+    void Push(const Element& x) {
+        if (n == 3) DropOldest();
+        e[n++] = x;
+    }
+    void DropOldest() {
+        for (int i = 1; i < n; ++i) e[i - 1] = e[i];
+        --n;
+    }
+    void RemoveAt(int i) {
+        for (int j = i + 1; j < n; ++j) e[j - 1] = e[j];
+        --n;
+    }
+};
+
+// The largest step between adjacent samples over an element and its flanks.
+int FlankStep(const uint8_t* s, int length, const Element& e) {
+    int best = 0;
+    for (int k = std::max(1, e.first - 1); k <= std::min(length - 1, e.last + 1); ++k)
+        best = std::max(best, std::abs(s[k] - s[k - 1]));
+    return best;
+}
+
+// Merges neighbour, weak element and neighbour into the first neighbour's entry.
+void MergeThree(int* widths, const Element& before, const Element& weak, const Element& after) {
+    int64_t sum = 0;
+    for (const Element* x : {&before, &weak, &after})
+        for (int j = 0; j < x->entries; ++j) {
+            sum += std::max(0, widths[x->entry + j]);
+            widths[x->entry + j] = 0;
+        }
+    widths[before.entry] = static_cast<int>(std::min<int64_t>(sum, 0x7fffffff));
+}
+
+}  // namespace
+
+int DropEmptyWidths(int* widths, int count) {
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+        if (widths[i] > 0) widths[n++] = widths[i];
+    return n;
+}
+
+int RefineLineEdges(EngineContext& ctx, const uint8_t* s, int length, int* widths, int count) {
+    if (!s || !widths || count < 5 || length <= 0) return count;
+    const LinearWorkArea& lin = ctx.Linear;
+    const bool judgeLight = lin.LinearLineKind == 2;
+    Recent darks, lights;
+    bool firstExamination = true;
+    int keptDepth = -1;
+    int firstDarkMinimum = -1;
+    ElementWalk walk(s, length, widths, count);
+    Element e;
+    while (walk.Next(e)) {
+        Recent& own = e.light ? lights : darks;
+        Recent& other = e.light ? darks : lights;
+        own.Push(e);
+        if (!e.light && firstDarkMinimum < 0) firstDarkMinimum = e.extreme;
+        if (own.n < 3 || other.n < 2 || (e.light && !judgeLight)) continue;
+        const Element& o1 = own.e[0];
+        const Element& mid = own.e[1];
+        const Element& o3 = own.e[2];
+        const Element& na = other.e[other.n - 2];
+        const Element& nb = other.e[other.n - 1];
+        // Contrast of the two neighbours against the two outer elements of mid's colour.
+        const int spread = e.light ? ((o1.extreme + o3.extreme) - (na.extreme + nb.extreme)) / 2
+                                   : ((na.extreme + nb.extreme) - (o1.extreme + o3.extreme)) / 2;
+        bool examine = spread > 31;
+        if (!examine && firstExamination) {
+            const int divisor = std::abs(na.extreme - o1.extreme);
+            examine = divisor == 0 || 16 * std::abs(na.extreme - mid.extreme) / divisor > 56;
+        }
+        if (!examine) {
+            own.DropOldest();
+            continue;
+        }
+        firstExamination = false;
+        const int neighbourMean = (na.extreme + nb.extreme) / 2;
+        const int outer = std::max(std::abs(na.extreme - o1.extreme), std::abs(nb.extreme - o3.extreme));
+        bool merge;
+        int depth = 0;
+        if (!mid.light) {
+            if (mid.extreme >= neighbourMean) {
+                merge = true;
+            } else {
+                depth = neighbourMean - mid.extreme;
+                const int R = 10 * outer / depth;
+                const int reach = std::max(na.extreme, nb.extreme) - mid.extreme;
+                const int widthOf = widths[mid.entry];
+                merge = !(R < 45 && (lin.LineMinimumAmplitude == 256 || lin.LineReferenceWidth < 1 ||
+                                     reach >= lin.LineMinimumAmplitude ||
+                                     (R <= 40 && (R < 38 || 2 * widthOf >= lin.LineReferenceWidth))));
+            }
+        } else {
+            if (mid.extreme <= neighbourMean) {
+                merge = true;
+            } else {
+                depth = mid.extreme - neighbourMean;
+                const int R = 10 * outer / depth;
+                const int flank = FlankStep(s, length, mid);
+                if (depth > 14) merge = false;
+                else if (R > 44) merge = !(depth > 9 && flank > 9);
+                else merge = !(keptDepth < 0 || keptDepth <= 2 * depth || (depth > 12 && flank > 14));
+            }
+        }
+        if (merge) {
+            MergeThree(widths, na, mid, nb);
+            Element joined = na;
+            joined.entries = nb.entry + nb.entries - na.entry;
+            if (e.light ? nb.extreme < na.extreme : nb.extreme > na.extreme)
+                joined.extreme = nb.extreme, joined.index = nb.index;
+            joined.last = nb.last;
+            other.e[other.n - 2] = joined;
+            other.RemoveAt(other.n - 1);
+            own.RemoveAt(1);
+        } else {
+            keptDepth = depth;
+            own.DropOldest();
+        }
+    }
+    // A last dark element far weaker than the first is merged into the light around it.
+    if (darks.n == 2 && lights.n >= 2 && firstDarkMinimum >= 0) {
+        const Element& lastDark = darks.e[1];
+        const Element& lastLight = lights.e[lights.n - 1];
+        const Element& lightBefore = lights.e[lights.n - 2];
+        const int divisor = lastLight.extreme - lastDark.extreme;
+        if (lastLight.entry > lastDark.entry && lightBefore.entry < lastDark.entry &&
+            (divisor <= 0 || 16 * (lastLight.extreme - firstDarkMinimum) / divisor > 56))
+            MergeThree(widths, lightBefore, lastDark, lastLight);
+    }
+    return DropEmptyWidths(widths, count);
+}
+
+void RestoreWeakElements(uint8_t* s, int length, const int* widths, int count, int darkLevel,
+                         int lightLevel) {
+    if (!s || !widths || length <= 0) return;
+    const bool windowed = darkLevel == kRestoreLocalLevels;
+    // Extremes of the first window widen those of every later one.
+    int firstMax = 0, firstMin = 255;
+    for (int k = 0; k < std::min(30, length); ++k) {
+        firstMax = std::max<int>(firstMax, s[k]);
+        firstMin = std::min<int>(firstMin, s[k]);
+    }
+    int windowStart = -1, windowLight = lightLevel, windowDark = darkLevel;
+    auto levelsAt = [&](int k) {
+        if (!windowed) return;
+        if (windowStart >= 0 && k < windowStart + 30) return;
+        windowStart = windowStart < 0 ? 0 : windowStart + 30 * ((k - windowStart) / 30);
+        int hi = firstMax, lo = firstMin;
+        for (int j = windowStart; j < std::min(windowStart + 30, length); ++j) {
+            hi = std::max<int>(hi, s[j]);
+            lo = std::min<int>(lo, s[j]);
+        }
+        windowLight = hi - (hi - lo) / 10;
+        windowDark = lo + (hi - lo) / 10;
+    };
+    ElementWalk walk(s, length, widths, count);
+    Element e;
+    while (walk.Next(e)) {
+        levelsAt(e.index);
+        if (e.light && e.extreme < windowLight) s[e.index] = static_cast<uint8_t>(std::clamp(windowLight, 0, 255));
+        if (!e.light && e.extreme > windowDark) s[e.index] = static_cast<uint8_t>(std::clamp(windowDark, 0, 255));
+    }
+}
+
+int ElementContrast(const uint8_t* s, int length, const int* widths, int count) {
+    if (!s || !widths || length <= 0) return 0;
+    ElementWalk walk(s, length, widths, count);
+    Element e;
+    int64_t sum = 0;
+    int elements = 0, latestMax = 0, latestMin = 255;
+    while (walk.Next(e)) {
+        if (e.light) latestMax = e.extreme;
+        else latestMin = e.extreme;
+        sum += latestMax - latestMin;
+        ++elements;
+    }
+    return elements == 0 ? 0 : static_cast<int>(sum / elements);
+}
+
+}  // namespace vistrel

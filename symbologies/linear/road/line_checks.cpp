@@ -1,0 +1,313 @@
+#include "symbologies/linear/road/line_checks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/context.h"
+#include "engine/primitives/bar_edge.h"
+#include "engine/primitives/saturate.h"
+#include "symbologies/linear/road/linear_decoder.h"
+
+namespace vistrel {
+
+namespace {
+
+// The direction set of `dir` for a slope t (x 1024): cos and sin from the float tangent.
+DirectionSet DirectionFromSlope(int slope) {
+    const double t = slope / 1024.0;
+    const double q = std::sqrt(1.0 + t * t);
+    return {slope, SaturatingTrunc(t / q * 1024.0), SaturatingTrunc(1024.0 / q)};
+}
+
+}  // namespace
+
+int ScanLineFromBarEdges(EngineContext& ctx, int dir, int sense, int y, int x, int limit) {
+    LinearRoadState& road = ctx.Linear.Road;
+    if (TraceBarEdgePolarity(ctx, 1, dir, sense, y, x, limit) < 0) return -1;
+    const BarEdgeTrace& t = ctx.BarEdge;
+    const int y1 = t.FirstEndRow, x1 = t.FirstEndColumn, y2 = t.SecondEndRow, x2 = t.SecondEndColumn;
+    road.BarEdgeEnds[0] = y1;
+    road.BarEdgeEnds[1] = x1;
+    road.BarEdgeEnds[2] = y2;
+    road.BarEdgeEnds[3] = x2;
+    const int length = dir == 1 ? x2 - x1 + 1 : y2 - y1 + 1;
+    const int cross = dir == 1 ? y2 - y1 : x2 - x1;
+    road.BarEdgeLength = length;
+    if (length <= 0) return -1;
+    const int m = cross * 1024 / length;
+    if (m < -1220 || m > 1220) return -1;
+    DirectionSet& set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+    set = DirectionFromSlope(-m);
+
+    // Offsets across the lines of every position along the edge, 0 at the line's own.
+    WorkBuffer<int32_t>& offsets = ctx.Linear.EdgeOffsets;
+    const int capacity = static_cast<int>(offsets.size);
+    road.EdgeOffsetBase = capacity / 2;
+    const int first = road.EdgeOffsetBase + (dir == 1 ? x1 - x : y1 - y);
+    for (int i = 0; i < length; ++i) {
+        const int k = first + i;
+        if (k >= 0 && k < capacity) offsets[k] = i * m / 1024;
+    }
+    const int own = road.EdgeOffsetBase >= first && road.EdgeOffsetBase < first + length
+                        ? offsets[road.EdgeOffsetBase] : 0;
+    for (int i = 0; i < length; ++i) {
+        const int k = first + i;
+        if (k >= 0 && k < capacity) offsets[k] -= own;
+    }
+
+    road.ShortBarEdge = 0;
+    if (length >= 15) return 0;
+    if (length >= 8) {
+        road.ShortBarEdge = 1;
+        return 0;
+    }
+    if (length + std::abs(x2 - x1) / 2 < 15) return -1;
+    road.ShortBarEdge = 1;
+    return 0;
+}
+
+bool PointOnImageBorder(const EngineContext& ctx, int y, int x) {
+    const int* rows = ctx.Linear.LinearScanRowLimits;
+    return x <= 2 || x >= ctx.Geometry.ImageWidth - 3 || y <= rows[0] + 1 || y >= rows[1] - 2;
+}
+
+void ClearTriedCells(EngineContext& ctx) {
+    WorkBuffer<uint8_t>& map = ctx.Linear.TriedCellMap;
+    if (map) std::fill(map.get(), map.get() + map.size, 0);
+}
+
+namespace {
+
+// The byte and bit of the cell holding (y, x); false outside the map.
+bool CellOf(const EngineContext& ctx, int y, int x, size_t& byte, uint8_t& bit) {
+    const LinearWorkArea& lin = ctx.Linear;
+    if (x < 0 || y < 0 || x >= ctx.Geometry.ImageWidth || y >= ctx.Geometry.ImageHeight) return false;
+    byte = static_cast<size_t>(y / 8) * lin.TriedCellRowBytes + x / 64;
+    bit = static_cast<uint8_t>(0x80 >> ((x / 8) & 7));
+    return byte < lin.TriedCellMap.size;
+}
+
+void MarkCell(EngineContext& ctx, int y, int x) {
+    size_t byte;
+    uint8_t bit;
+    if (CellOf(ctx, y, x, byte, bit)) ctx.Linear.TriedCellMap[byte] |= bit;
+}
+
+bool CellMarked(const EngineContext& ctx, int y, int x) {
+    size_t byte;
+    uint8_t bit;
+    return CellOf(ctx, y, x, byte, bit) && (ctx.Linear.TriedCellMap[byte] & bit) != 0;
+}
+
+}  // namespace
+
+void MarkTriedCells(EngineContext& ctx, int dir, int, int y, int x) {
+    const LinearRoadState& road = ctx.Linear.Road;
+    if (!ctx.Linear.TriedCellMap) return;
+    if (road.BarEdgeLength == 0) {
+        MarkCell(ctx, y, x);
+        return;
+    }
+    const WorkBuffer<int32_t>& offsets = ctx.Linear.EdgeOffsets;
+    const int capacity = static_cast<int>(offsets.size);
+    const int along = dir == 1 ? x : y;
+    const int end1 = dir == 1 ? road.BarEdgeEnds[1] : road.BarEdgeEnds[0];
+    const int end2 = dir == 1 ? road.BarEdgeEnds[3] : road.BarEdgeEnds[2];
+    const int base = road.EdgeOffsetBase >= 0 && road.EdgeOffsetBase < capacity ? offsets[road.EdgeOffsetBase] : 0;
+    for (int side = -1; side <= 1; side += 2) {
+        const int end = side < 0 ? end1 : end2;
+        if ((end - along) * side < 0) continue;
+        const int cells = (std::abs(end - along) + 8) / 8;
+        for (int j = 0; j < cells; ++j) {
+            const int step = side * 8 * j;
+            const int k = road.EdgeOffsetBase + step;
+            const int offset = (k >= 0 && k < capacity ? offsets[k] : 0) - base;
+            if (dir == 1) MarkCell(ctx, y + offset, x + step);
+            else MarkCell(ctx, y + step, x + offset);
+        }
+    }
+}
+
+int IsTriedCell(const EngineContext& ctx, int y, int x) {
+    if (!ctx.Linear.TriedCellMap) return 0;
+    if (CellMarked(ctx, y, x)) return 1;
+    int column = x;
+    if (x % 8 == 7 && x + 1 < ctx.Geometry.ImageWidth) column = x + 1;
+    else if (x % 8 == 0 && x >= 8) column = x - 1;
+    if (column != x && CellMarked(ctx, y, column)) return 1;
+    if (y % 8 == 7 && y + 1 < ctx.Geometry.ImageHeight && CellMarked(ctx, y + 1, column)) return 1;
+    if (y % 8 == 0 && y >= 8 && CellMarked(ctx, y - 1, column)) return 1;
+    return 0;
+}
+
+int QuietZoneCheck(const int* widths, int n, int reference) {
+    if (reference <= 0) return 0;
+    int64_t sum = 0;
+    for (int i = 0; i < n; ++i) sum += widths[i];
+    return sum * 10 < static_cast<int64_t>(reference) * 16 ? 1 : 0;
+}
+
+int WidthsBelowLimit(const int* widths, int n, int limit) {
+    int64_t sum = 0;
+    for (int i = 0; i < n; ++i) {
+        sum += widths[i];
+        if (sum >= limit) return 0;
+    }
+    return 1;
+}
+
+namespace {
+
+// Elements summed, dark and light divisors and elements scanned at one end of a symbol.
+struct EndMeasure {
+    int summed, darkDivisor, lightDivisor, scanned;
+    bool moduleWidth;  // both results are one module width
+};
+
+EndMeasure EndMeasureFor(const EngineContext& ctx, int kind, int role) {
+    switch (kind) {
+    case 1: return {role ? 7 : 6, role ? 11 : 10, role ? 11 : 10, 6, true};
+    case kKindDataBar: {
+        const bool limited = ctx.Linear.DataBar.DataBarMode == 2;
+        return {limited ? 14 : 5, limited ? 18 : 15, limited ? 18 : 15, limited ? 14 : 5, true};
+    }
+    case kKindCode93: return {6, 6, 3, 6, false};
+    case kKindStd2of5: return {5, 5, 2, 5, false};
+    case kKindCode128: {
+        const bool ab = ctx.Linear.Code128.StartSet == 'A' || ctx.Linear.Code128.StartSet == 'B';
+        if (role) return {7, 5, 5, 6, false};
+        return {6, ab ? 4 : 6, ab ? 7 : 5, 6, false};
+    }
+    case kKindItf: return {4, role ? 3 : 2, 2, 7, false};
+    case kKindCodabar: return {7, 5, 5, 7, false};
+    case kKindCode39: return {9, 7, 5, 9, false};
+    case kKindEanUpc: return {3, 3, 3, 7, true};
+    default: return {role ? 9 : 8, 11, (role ? 9 : 8) - 2, 8, false};
+    }
+}
+
+}  // namespace
+
+int EdgeModuleLevels(EngineContext& ctx, int kind, int role, const int* elements, int elementStep, int available,
+                     const uint8_t* greys, int count, int start, int sampleStep) {
+    LinearRoadState& road = ctx.Linear.Road;
+    EndMeasure e = EndMeasureFor(ctx, kind, role);
+    e.summed = std::min(e.summed, std::max(available, 1));
+    e.scanned = std::min(e.scanned, std::max(available, 0));
+    int64_t darkSum = 0, lightSum = 0;
+    for (int i = 0; i < e.summed; ++i) (i % 2 == 0 ? darkSum : lightSum) += elements[i * elementStep];
+    if (e.moduleWidth) {
+        road.EdgeNarrowDark = road.EdgeNarrowLight = static_cast<int>((darkSum + lightSum) / e.darkDivisor);
+    } else {
+        road.EdgeNarrowDark = static_cast<int>(darkSum / e.darkDivisor);
+        road.EdgeNarrowLight = static_cast<int>(lightSum / e.lightDivisor);
+    }
+    // Extremes of the scanned elements along the profile.
+    int extremes[16], n = 0;
+    int position = start * 16;
+    int darkMean = 0, lightMean = 0, darks = 0, lights = 0;
+    for (int i = 0; i < e.scanned && n < 16; ++i) {
+        const int w = elements[i * elementStep];
+        const bool dark = i % 2 == 0;
+        int best = dark ? 255 : 0;
+        const int samples = std::max(1, w / 16);
+        for (int k = 0; k < samples; ++k) {
+            const int s = position / 16 + k * sampleStep - (sampleStep < 0 ? 1 : 0);
+            if (s < 0 || s >= count) break;
+            best = dark ? std::min<int>(best, greys[s]) : std::max<int>(best, greys[s]);
+        }
+        position += sampleStep * w;
+        extremes[n++] = best;
+        if (dark) darkMean += best, ++darks;
+        else lightMean += best, ++lights;
+    }
+    int t = 256, o = 0;
+    for (int i = 1; i < n; ++i) {
+        const int d = std::abs(extremes[i] - extremes[i - 1]);
+        t = std::min(t, d);
+        o = std::max(o, d);
+    }
+    if (n < 2) t = 0;
+    road.EdgeDarkLevel = darks ? darkMean / darks : 0;
+    road.EdgeLightLevel = lights ? lightMean / lights : 255;
+    if (t > 0 && o * 16 / t <= 32 && darks >= 2 && lights >= 2) {
+        // Extrapolated one module beyond the edge from the first two extremes of each colour.
+        road.EdgeDarkLevel = std::clamp(2 * extremes[0] - extremes[2], 0, 255);
+        road.EdgeLightLevel = std::clamp(2 * extremes[1] - extremes[3], 0, 255);
+    }
+    return kind == 0 ? 256 : t * 35 / 100;
+}
+
+int QuietZoneClear(const uint8_t* greys, int count, int start, int sampleStep, int width, int darkLevel,
+                   int lightLevel) {
+    const int available = sampleStep > 0 ? count - 1 - start : start;
+    const int examined = std::min(width, std::max(0, available));
+    if (examined <= 0) return 0;
+    const int threshold = (darkLevel + lightLevel) / 2;
+    int light = 0, darkRun = 0, darkTotal = 0;
+    bool seenLight = false, darkAfterLight = false;
+    for (int i = 1; i <= examined; ++i) {
+        const int s = start + i * sampleStep;
+        if (greys[s] < threshold && seenLight) {
+            darkAfterLight = true;
+            if (++darkRun >= 5 || 2 * ++darkTotal >= examined) return 0;
+            continue;
+        }
+        darkRun = 0;
+        seenLight = true;
+        if (!darkAfterLight && ++light >= width) return 1;
+    }
+    return light >= width ? 1 : 0;
+}
+
+int ElementToPoint(EngineContext& ctx, int, int n, const int* elements, int available, int dir, int sense,
+                   int& dy, int& dx) {
+    if (available < n || n < 0) return 0;
+    int64_t sum = 0;
+    for (int i = 0; i < n; ++i) sum += elements[i];
+    const DirectionSet& set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+    const DirectionSet d = DirectionFromSlope(set.Tan);
+    const int cosV = sense < 0 ? -d.Cos : d.Cos, sinV = sense < 0 ? -d.Sin : d.Sin;
+    if (dir == 1) {
+        dy = ClampToInt(cosV * sum / 16384);
+        dx = ClampToInt(sinV * sum / 16384);
+    } else {
+        dy = ClampToInt(sinV * sum / 16384);
+        dx = ClampToInt(cosV * sum / 16384);
+    }
+    return 1;
+}
+
+int RankWidths(const int* widthsEnd, int n) {
+    const int m = std::min(n - 1, 14);
+    if (m <= 0) return 1;
+    int w[14], rank[14];
+    for (int i = 0; i < m; ++i) w[i] = widthsEnd[-1 - i];
+    int top = 0;
+    for (int i = 0; i < m; ++i) {
+        rank[i] = 1;
+        for (int j = 0; j < m; ++j)
+            if (w[j] > w[i]) ++rank[i];
+        top = std::max(top, rank[i]);
+    }
+    if (top <= 2) {
+        for (int i = 0; i < m; ++i)
+            if (rank[i] == 1) return i == 0 ? 2 : i + 1;
+        return 1;
+    }
+    int best = 0, bestSum = rank[0] + rank[1], ties = 0;
+    for (int i = 1; i + 1 < m; ++i) {
+        const int sum = rank[i] + rank[i + 1];
+        if (sum < bestSum) best = i, bestSum = sum, ties = 0;
+        else if (sum == bestSum) ++ties;
+    }
+    if (ties == 0) return best + 2;
+    const int firstLarger = std::max(rank[0], rank[1]);
+    int chosen = -1;
+    for (int i = 0; i < ties && i + 1 < m; ++i)
+        if (std::max(rank[i], rank[i + 1]) < firstLarger) chosen = i;
+    return chosen < 0 ? 2 : chosen + 2;
+}
+
+}  // namespace vistrel

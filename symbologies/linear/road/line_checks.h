@@ -1,0 +1,47 @@
+// Measures and bookkeeping the road and the decoders share: aiming a scan line across a
+// traced bar edge, the tried-cell map, run-list tests at a symbol's ends, the grey-profile
+// quiet-zone test and element positions as image points.
+#pragma once
+#include <cstdint>
+
+namespace vistrel {
+
+struct EngineContext;
+
+// Traces the bar edge beside (y, x) (polarity from the sense) for up to `limit` pixels and
+// sets the ScanDirection of `dir` across it; BarEdgeEnds, BarEdgeLength, EdgeOffsets and
+// ShortBarEdge follow. 0 aimed, -1 no usable edge.
+int ScanLineFromBarEdges(EngineContext& ctx, int dir, int sense, int y, int x, int limit);
+
+// Whether (y, x) lies within two pixels of the image border or the scan rows' limits.
+bool PointOnImageBorder(const EngineContext& ctx, int y, int x);
+
+// Tried-cell map: 8 x 8-pixel cells of the image.
+void ClearTriedCells(EngineContext& ctx);
+void MarkTriedCells(EngineContext& ctx, int dir, int sense, int y, int x);
+int IsTriedCell(const EngineContext& ctx, int y, int x);
+
+// 1 when the n widths sum to less than 1.6 x reference (0 also for a reference of 0).
+int QuietZoneCheck(const int* widths, int n, int reference);
+// 1 while the running sum of the first n widths stays below limit.
+int WidthsBelowLimit(const int* widths, int n, int limit);
+
+// Narrow element widths and grey levels at one end of a symbol of `kind` (role: this end is
+// the stop end), measured from `elements` (at most `available` of them in the step's
+// direction) on the profile `greys` starting at sample `start` with sampleStep +1 (into the
+// symbol to the right) or -1. Returns the contrast floor.
+int EdgeModuleLevels(EngineContext& ctx, int kind, int role, const int* elements, int elementStep, int available,
+                     const uint8_t* greys, int count, int start, int sampleStep);
+// 1 when `width` samples from `start` away from the symbol are light.
+int QuietZoneClear(const uint8_t* greys, int count, int start, int sampleStep, int width,
+                   int darkLevel, int lightLevel);
+
+// The offset (dy, dx) along the current direction of `dir` covered by the first n elements;
+// 0 when fewer than n are available.
+int ElementToPoint(EngineContext& ctx, int kind, int n, const int* elements, int available, int dir,
+                   int sense, int& dy, int& dx);
+
+// Resume offset (1 to n) among the n - 1 widths before widthsEnd.
+int RankWidths(const int* widthsEnd, int n);
+
+}  // namespace vistrel

@@ -1,0 +1,178 @@
+#include "symbologies/linear/road/linear_driver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/context.h"
+#include "engine/primitives/saturate.h"
+#include "symbologies/linear/road/line_checks.h"
+#include "symbologies/linear/road/region_finder.h"
+#include "symbologies/linear/road/row_scan.h"
+#include "symbologies/linear/road/scan_dispatch.h"
+
+namespace vistrel {
+
+void LinearAreaReset(EngineContext& ctx) {
+    LinearWorkArea& lin = ctx.Linear;
+    LinearRoadState& road = lin.Road;
+    ctx.Trace.StopWord = 0;
+    ctx.Symbol.CodeKindLetter = ' ';
+    lin.LinearCharCount = 0;
+    lin.LinearAreaActive = 1;
+    road.LineMask = lin.LinearEnableMask;
+    road.CompositePending = (ctx.Run.SymbologyMask & 0x80) ? lin.CompositeKinds : 0;
+    road.LinearAreaDone = 0;
+    road.MultiBarFoundCount = 0;
+    lin.DataBar = DataBarState{};
+    road.CompositeLinkFlag = -1;
+    road.PendingLinearKinds = road.PendingFamily = 0;
+    road.ReadTableCount = 0;
+    for (int& c : road.StoredCorners) c = 9999;
+}
+
+int LinearAreaResult(EngineContext& ctx, int result) {
+    ctx.Linear.LinearAreaActive = 0;
+    return result;
+}
+
+int ScanLineEnds(EngineContext& ctx, int dir, int sense, int y, int x, const int* rect, int& startY,
+                 int& startX) {
+    const int width = ctx.Geometry.ImageWidth;
+    const int top = rect[0], bottom = rect[1], left = rect[2], right = rect[3];
+    if (dir == 1) {
+        const int tan = ctx.Direction.YMajor.Tan;
+        int row = sense > 0 ? top : bottom;
+        int column = ClampToInt(x + static_cast<int64_t>(tan) * (row - y) / 1024);
+        if ((column < 1 || column > width - 1) && tan != 0) {
+            column = column < 1 ? 1 : width - 2;
+            row = ClampToInt(y + static_cast<int64_t>(column - x) * 1024 / tan);
+        }
+        startY = row;
+        startX = column;
+        return sense > 0 ? bottom - row : row - top;
+    }
+    const int tan = ctx.Direction.XMajor.Tan;
+    const int firstRow = ctx.Linear.LinearScanRowLimits[0], lastRow = ctx.Linear.LinearScanRowLimits[1] - 1;
+    int column = sense > 0 ? left : right;
+    int row = ClampToInt(y + static_cast<int64_t>(tan) * (column - x) / 1024);
+    if ((row < firstRow || row > lastRow) && tan != 0) {
+        row = row < firstRow ? firstRow : lastRow;
+        column = ClampToInt(x + static_cast<int64_t>(row - y) * 1024 / tan);
+    }
+    startY = row;
+    startX = column;
+    return sense > 0 ? right - column : column - left;
+}
+
+namespace {
+
+DirectionSet RegionDirection(int slope) {
+    const double t = slope / 1024.0, q = std::sqrt(1.0 + t * t);
+    return {slope, SaturatingTrunc(1024.0 * t / q), SaturatingTrunc(1024.0 / q)};
+}
+
+DirectionSet& DirectionOf(EngineContext& ctx, int dir) {
+    return dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+}
+
+}  // namespace
+
+int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, int y1) {
+    LinearWorkArea& lin = ctx.Linear;
+    LinearRoadState& road = lin.Road;
+    const ImageGeometry& g = ctx.Geometry;
+    lin.LinearScanRowLimits[0] = 1;
+    lin.LinearScanRowLimits[1] = g.ImageHeight - 1;
+    LinearAreaReset(ctx);
+    if (!lin.ScanGrey || !lin.Elements || !lin.ScanDerivative) return LinearAreaResult(ctx, -1);
+    if (LinearFindRegion(ctx, x0, x1, y0, y1) <= 0) return LinearAreaResult(ctx, -1);
+    if (road.TriedMapStale) {
+        ClearTriedCells(ctx);
+        road.TriedMapStale = 0;
+    }
+    road.MultiBarActive = (ctx.Run.RunCodeKind & 0x10) && lin.MultiBarCount > 0 ? 1 : 0;
+    const int dir = road.RegionOrientationBin > 8 ? 1 : 0;
+    const int* rect = road.ScanRect;
+    if (rect[1] <= rect[0] || rect[3] <= rect[2]) return LinearAreaResult(ctx, -1);
+    road.RegionDirection = RegionDirection(road.RegionSlope);
+    DirectionOf(ctx, dir) = road.RegionDirection;
+    road.HitDirection.Valid = 0;
+    road.HitDirection.Set.Tan = 9999;
+    road.RowScanActive = 0;
+
+    int limit = lin.ScanLinesPerRegion, step;
+    if (dir == 0) {
+        step = std::max(2, (rect[1] - rect[0]) / std::max(1, limit));
+        if (step > 30) {
+            step = 30;
+            limit = (rect[1] - rect[0]) / 30;
+        }
+        if (road.MultiBarActive) limit = 0;
+    } else {
+        step = std::max(2, (rect[3] - rect[2]) / 7);
+        if (lin.MultiBarCount >= 2) limit = 0;
+    }
+    BarAngleProbe(ctx, dir, road.ScanCentreY, road.ScanCentreX);
+    const DirectionSet probed = DirectionOf(ctx, dir);
+
+    const int centre = dir == 0 ? road.ScanCentreY : road.ScanCentreX;
+    const int low = dir == 0 ? rect[0] : rect[2], high = dir == 0 ? rect[1] : rect[3];
+    bool lowDone = false, highDone = false;
+    int lines = 0;
+    for (int k = 0; !(lowDone && highDone); ++k) {
+        for (int side = (k == 0 ? 1 : -1); side <= 1; side += 2) {
+            bool& done = side < 0 ? lowDone : highDone;
+            if (done) continue;
+            const int position = centre + side * k * step;
+            if (position < low || (dir == 0 ? position > high : position >= high)) {
+                done = true;
+                if (k == 0) lowDone = true;
+                continue;
+            }
+            ++lines;
+            if (limit > 0 && lines > limit) return LinearAreaResult(ctx, -1);
+            if (dir == 1 && lines > 11 && !road.LinearCandidateSeen && !road.MultiBarActive)
+                return LinearAreaResult(ctx, -1);
+            if (road.RowScanActive == 0)
+                DirectionOf(ctx, dir) = road.HitDirection.Valid ? road.HitDirection.Set : probed;
+            int sy = 0, sx = 0;
+            const int extent = dir == 1 ? ScanLineEnds(ctx, 1, 1, road.ScanCentreY, position, rect, sy, sx)
+                                        : ScanLineEnds(ctx, 0, 1, position, road.ScanCentreX, rect, sy, sx);
+            const int r = ScanLineDispatch(ctx, dir, 1, sy, sx, extent);
+            if (r > 0) return LinearAreaResult(ctx, r);
+            if (road.LinearAreaDone == 9) road.LinearAreaDone = 0;
+            else if (road.LinearAreaDone != 0) return LinearAreaResult(ctx, -1);
+            if (r == -9 && RowScanWanted(ctx)) return StackedRowScan(ctx, dir, position);
+            if (ctx.Trace.StopWord) return LinearAreaResult(ctx, -1);
+            if (k == 0) break;
+        }
+    }
+    if (!road.LinearCandidateSeen) {
+        const int r = CentreLineScans(ctx, regionIndex);
+        if (r > 0) return LinearAreaResult(ctx, r);
+    }
+    return LinearAreaResult(ctx, -1);
+}
+
+int CentreLineScans(EngineContext& ctx, int regionIndex) {
+    LinearRoadState& road = ctx.Linear.Road;
+    const ImageGeometry& g = ctx.Geometry;
+    road.ScanRect[2] = 1;
+    road.ScanRect[3] = g.ImageWidth - 2;
+    ctx.Direction.XMajor = {0, 0, 1024};
+    const int rows[4] = {road.ScanCentreY, road.ImageCentreRow, road.ImageCentreRow - road.CentreRowOffset,
+                         road.ImageCentreRow + road.CentreRowOffset};
+    const int count = regionIndex + 1 >= ctx.Blocks.RegionCount ? 4 : 1;
+    for (int i = 0; i < count; ++i) {
+        const int r = ScanLineDispatch(ctx, 0, 1, rows[i], 1, g.ImageWidth - 2);
+        if (r > 0) return r;
+        if (ctx.Trace.StopWord) return -1;
+        if (r == -9 && RowScanWanted(ctx)) return StackedRowScan(ctx, 0, rows[i]);
+        if (r != -9 && road.LinearCandidateSeen) return -1;
+        if (road.LinearAreaDone != 0 || regionIndex > 0) return -1;
+    }
+    return -1;
+}
+
+}  // namespace vistrel

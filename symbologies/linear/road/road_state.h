@@ -1,0 +1,101 @@
+// State of the linear reading road (driver, scan-line dispatcher, line decoder) held in the
+// linear work area, and the per-candidate records of the line decoder.
+#pragma once
+#include <cstdint>
+
+#include "engine/primitives/scan_line.h"
+
+namespace vistrel {
+
+constexpr int kReadTableEntries = 12;
+constexpr int kReadTableBytes = 256;
+constexpr int kReadTableLines = 64;
+constexpr int kRowBandSlots = 13;
+
+// One distinct read of the current candidate and the lines that gave it.
+struct ReadTableEntry {
+    uint8_t Data[kReadTableBytes] = {};
+    int Length = 0;
+    int Lines = 0;
+    int Found = 0;
+    int StartY[kReadTableLines] = {}, StartX[kReadTableLines] = {};
+    int EndY[kReadTableLines] = {}, EndX[kReadTableLines] = {};
+};
+
+// The state of one LinearDecodeLine call, handed to the LinearTry entries.
+struct LineDecodeState {
+    uint16_t Kinds = 0;
+    const int* Elements = nullptr;
+    int ElementCount = 0;
+    int BestCount = 0, BestKind = 0, BestElements = 0;
+    int ReadOnLine = 0;
+    int Continuing = 0;
+    int ResumeIndex = 0;
+    int KeptChars = 0;
+    int ResultState = 0;  // 2 read, 9 continue on the next line
+    // The swept line: its whole element list and where it starts in the image.
+    const int* LineList = nullptr;
+    int LineCount = 0;
+    int LineStartY = 0, LineStartX = 0;
+};
+
+struct HitDirectionWord {
+    int Valid = 0;
+    DirectionSet Set{9999, 0, 1024};
+};
+
+struct LinearRoadState {
+    // Driver.
+    int ScanRect[4] = {};  // top, bottom, left, right
+    int ScanCentreX = 0, ScanCentreY = 0;
+    int ImageCentreRow = 0, CentreRowOffset = 20;
+    int RegionOrientationBin = 0, RegionSlope = 0;
+    DirectionSet RegionDirection;
+    HitDirectionWord HitDirection;
+    int RowScanActive = 0;
+    int LinearAreaDone = 0;
+    int LinearCandidateSeen = 0;
+    int MultiBarActive = 0;
+    uint16_t MultiBarKinds = 0;
+    int TriedMapStale = 1;
+    int BarEdgeEnds[4] = {};  // y1, x1, y2, x2
+    int BarEdgePoint[2] = {};  // y, x
+    int RowBands[kRowBandSlots][6] = {};
+    int TrackedRowCount = 0;
+    int TrackedSpanLow = 999999, TrackedSpanHigh = -1;
+    int MultiBarFoundCount = 0;
+    int CompositeLinkFlag = -1;
+    uint16_t PendingLinearKinds = 0, PendingFamily = 0;
+    uint16_t CompositePending = 0;
+
+    // Scan-line dispatcher.
+    uint16_t LineMask = 0;
+    uint16_t LineKindHint = 0;
+    int LastMarkedKind = -1;
+    int LineContrast = 0;
+    int HitKind = -1;
+    int LineEdgeRefinement = 2;  // the line-edge refinement switch
+    int SymbolStartPoint[2] = {};
+    int FirstReadValid = 0;
+    int FullReadAtPosition = 0;
+    int LineDirection = 1;
+
+    // Line decoder.
+    ReadTableEntry ReadTable[kReadTableEntries];
+    int ReadTableCount = 0;
+    int ShortBarEdge = 0;
+    int BarEdgeLength = 0;
+    int EdgeOffsetBase = 0;
+    int SampleSense = 1;
+    int SymbolStartEdge[2] = {}, SymbolEndEdge[2] = {};
+    int SymbolFirstPoint[2] = {};
+    int ResumePoint[2] = {};
+    int SweepLineLength = 0;
+    int StoredCorners[8] = {};
+
+    // Scan-line checks.
+    int EdgeNarrowDark = -1, EdgeNarrowLight = -1, EdgeContrastFloor = 256;
+    int EdgeDarkLevel = 0, EdgeLightLevel = 255;
+};
+
+}  // namespace vistrel

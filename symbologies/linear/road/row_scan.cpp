@@ -1,0 +1,133 @@
+// Rows of a symbol that spans several scan rows (a stacked GS1 DataBar, the linear component
+// of a composite): the row just read is tracked and lines are laid beyond it, row by row.
+#include "symbologies/linear/road/row_scan.h"
+
+#include <algorithm>
+
+#include "engine/context.h"
+#include "symbologies/linear/road/linear_driver.h"
+#include "symbologies/linear/road/scan_dispatch.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr int kMaxTrackedRows = 12;
+constexpr int kRowScanLines = 50;
+constexpr int kPhaseLines = 10;
+
+const DirectionSet& DirectionOf(const EngineContext& ctx, int dir) {
+    return dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+}
+
+}  // namespace
+
+bool RowScanWanted(const EngineContext& ctx) {
+    const LinearRoadState& road = ctx.Linear.Road;
+    const DataBarState& bar = ctx.Linear.DataBar;
+    const char letter = ctx.Symbol.CodeKindLetter;
+    if (road.MultiBarFoundCount > 0) return false;
+    if ((bar.DataBarMode == 1 || bar.DataBarMode == 3) && (bar.DataBarReadUnderWay > 0 || road.CompositeLinkFlag > 0))
+        return true;
+    if (bar.DataBarMode == 2 && road.CompositeLinkFlag > 0) return true;
+    if (letter == 'W' && road.CompositeLinkFlag > 0) return true;
+    return letter >= 'A' && letter <= 'C' && (road.CompositePending & 0x30) != 0;
+}
+
+void ProjectToCentreLine(const EngineContext& ctx, int dir, int y, int x, int& outY, int& outX) {
+    const LinearRoadState& road = ctx.Linear.Road;
+    if (dir == 0) {
+        outY = static_cast<int>(y + static_cast<int64_t>(road.ScanCentreX - x) * DirectionOf(ctx, 0).Tan / 1024);
+        outX = road.ScanCentreX;
+    } else {
+        outY = road.ScanCentreY;
+        outX = static_cast<int>(x + static_cast<int64_t>(road.ScanCentreY - y) * DirectionOf(ctx, 1).Tan / 1024);
+    }
+}
+
+int TrackRow(EngineContext& ctx, int dir, int updateSpan) {
+    LinearRoadState& road = ctx.Linear.Road;
+    const int row = std::min(road.TrackedRowCount + 1, kMaxTrackedRows);
+    road.TrackedRowCount = row;
+    int y1, x1, y2, x2;
+    ProjectToCentreLine(ctx, dir, road.BarEdgeEnds[0], road.BarEdgeEnds[1], y1, x1);
+    ProjectToCentreLine(ctx, dir, road.BarEdgeEnds[2], road.BarEdgeEnds[3], y2, x2);
+    int* band = road.RowBands[row];
+    band[0] = y1;  // row-low
+    band[1] = y2;  // row-high
+    band[2] = x1;  // column-low
+    band[3] = x2;  // column-high
+    band[4] = road.BarEdgePoint[0];
+    band[5] = road.BarEdgePoint[1];
+    if (updateSpan) {
+        road.TrackedSpanLow = std::min(road.TrackedSpanLow, dir == 0 ? band[0] : band[2]);
+        road.TrackedSpanHigh = std::max(road.TrackedSpanHigh, dir == 0 ? band[1] : band[3]);
+    }
+    return row;
+}
+
+int RowOfPoint(const EngineContext& ctx, int dir, int y, int x) {
+    const LinearRoadState& road = ctx.Linear.Road;
+    if (road.TrackedRowCount <= 0) return -1;
+    int py, px;
+    ProjectToCentreLine(ctx, dir, y, x, py, px);
+    for (int i = 1; i <= std::min(road.TrackedRowCount, kMaxTrackedRows); ++i) {
+        const int* band = road.RowBands[i];
+        const int v = dir == 1 ? px : py;
+        const int low = dir == 1 ? band[2] : band[0], high = dir == 1 ? band[3] : band[1];
+        if (v >= std::min(low, high) && v <= std::max(low, high)) return i - 1;
+    }
+    return -1;
+}
+
+int RowStartOffset(int sense, int fixedMode, int offset, int low, int high) {
+    int d;
+    if (fixedMode) d = sense < 0 ? -offset : offset;
+    else {
+        d = offset > 0 ? 2 * (high - low) / 3 : (high - low) / 2;
+        if (sense <= 0) d = -d;
+    }
+    return sense > 0 ? high + d : low + d;
+}
+
+int StackedRowScan(EngineContext& ctx, int dir, int) {
+    LinearRoadState& road = ctx.Linear.Road;
+    road.TrackedRowCount = 0;
+    road.TrackedSpanLow = 999999;
+    road.TrackedSpanHigh = -1;
+    TrackRow(ctx, dir, 1);
+    road.RowScanActive = 1;
+    road.LinearCandidateSeen = 1;
+    const int* rect = road.ScanRect;
+    int lines = 0, last = -9;
+    // The rows after the tracked ones first, then those before them.
+    for (int side = 1; side >= -1; side -= 2) {
+        int position = RowStartOffset(side, 0, 0, road.TrackedSpanLow, road.TrackedSpanHigh);
+        int previousY = -1, previousX = -1;
+        for (int phase = 0; phase < kPhaseLines; ++phase) {
+            if (ctx.Trace.StopWord || road.LinearAreaDone != 0) return LinearAreaResult(ctx, -1);
+            if (++lines > kRowScanLines) return LinearAreaResult(ctx, last);
+            int sy, sx;
+            const int extent = dir == 1 ? ScanLineEnds(ctx, 1, 1, road.ScanCentreY, position, rect, sy, sx)
+                                        : ScanLineEnds(ctx, 0, 1, position, road.ScanCentreX, rect, sy, sx);
+            if (sy == previousY && sx == previousX) break;
+            previousY = sy;
+            previousX = sx;
+            last = ScanLineDispatch(ctx, dir, 1, sy, sx, extent);
+            if (last > 0) return LinearAreaResult(ctx, last);
+            if (road.LinearAreaDone == 9) road.LinearAreaDone = 0;
+            else if (road.LinearAreaDone != 0) return LinearAreaResult(ctx, -1);
+            if (last == -9 && road.TrackedRowCount < kMaxTrackedRows) {
+                // A further row was read: go on beyond it.
+                TrackRow(ctx, dir, 1);
+                position = RowStartOffset(side, 0, 0, road.TrackedSpanLow, road.TrackedSpanHigh);
+                phase = -1;
+                continue;
+            }
+            position += 2 * side;
+        }
+    }
+    return LinearAreaResult(ctx, last);
+}
+
+}  // namespace vistrel

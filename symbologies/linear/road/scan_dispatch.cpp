@@ -1,0 +1,263 @@
+#include "symbologies/linear/road/scan_dispatch.h"
+
+#include <algorithm>
+
+#include "engine/context.h"
+#include "symbologies/linear/codabar/codabar_reader.h"
+#include "symbologies/linear/code128/code128_reader.h"
+#include "symbologies/linear/code39/code39_reader.h"
+#include "symbologies/linear/code93/code93_reader.h"
+#include "symbologies/linear/databar/databar_reader.h"
+#include "symbologies/linear/ean/ean_reader.h"
+#include "symbologies/linear/itf/itf_reader.h"
+#include "symbologies/linear/road/line_checks.h"
+#include "symbologies/linear/road/line_decode.h"
+#include "symbologies/linear/road/linear_decoder.h"
+#include "symbologies/linear/std2of5/std2of5_reader.h"
+#include "symbologies/stacked/stacked_hooks.h"
+
+namespace vistrel {
+
+namespace {
+
+// The start tests of the linear kinds, in the order they are tried at a position.
+struct StartTest {
+    uint16_t kind;
+    ReadLineEntry read;
+    CopyResultEntry copy;  // run at once for a complete read; null for the others
+};
+
+constexpr StartTest kStartTests[] = {
+    {kKindCode39, Code39ReadLine, Code39CopyResult},   {kKindCodabar, CodabarReadLine, CodabarCopyResult},
+    {kKindCode128, Code128ReadLine, nullptr},          {kKindItf, ItfReadLine, ItfCopyResult},
+    {kKindStd2of5, Std2of5ReadLine, nullptr},          {kKindCode93, Code93ReadLine, Code93CopyResult},
+    {kKindEanUpc, EanReadLine, nullptr},
+};
+
+// Whether a start test's outcome is a candidate (keptItf: characters of an ITF read kept
+// while EAN/UPC may still claim the position).
+bool IsCandidate(const EngineContext& ctx, uint16_t kind, int result, uint16_t kinds, int keptItf) {
+    const int count = ctx.Linear.LinearCharCount;
+    switch (kind) {
+    case kKindItf: return result > 0 || count >= 6 || ((count == 4 || count == 5) && !(kinds & kKindEanUpc));
+    case kKindStd2of5:
+    case kKindCode93: return result > 0 || count >= 2;
+    case kKindEanUpc: return result > 0 || (count >= 3 && count >= keptItf);
+    default: return count >= 2;
+    }
+}
+
+// An ITF read of 4 or 5 characters, kept while the later tries of the position run.
+struct KeptItf {
+    uint8_t chars[kLinearCharsMax];
+    int count = 0;
+};
+
+// The walked list of one cursor and its place.
+struct Cursor {
+    const int* list = nullptr;
+    int index = 0;
+    int64_t position = 0;  // 1/16 sample before the cursor's element
+    bool enabled = true;
+    bool reversed = false;
+};
+
+}  // namespace
+
+int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int extent) {
+    LinearWorkArea& lin = ctx.Linear;
+    LinearRoadState& road = lin.Road;
+    lin.SymbolMayContinue = 0;
+    road.LineKindHint = 0;
+    road.LastMarkedKind = -1;
+    road.EdgeNarrowDark = road.EdgeNarrowLight = -1;
+    road.EdgeContrastFloor = 256;
+
+    uint8_t* greys = lin.SecondGrey.get();
+    const int samples = SampleScanLine(ctx, dir, sense, y, x, extent, greys, lin.SecondGrey.size);
+    if (samples < 50) return -1;
+    const int capacity = std::min(lin.ElementCapacity, static_cast<int>(lin.Elements.size / 2));
+    int* forward = lin.Elements.get();
+    int* backward = forward + capacity;
+    int n = ExtractLineEdges(ctx, kEdgesBothQuietZones, greys, samples, forward, capacity);
+    if (n == 0) n = ExtractLineEdges(ctx, kEdgesNoQuietZone, greys, samples, forward, capacity);
+    if (n == 0) return -1;
+    if (road.LineEdgeRefinement != 0) n = RefineLineEdges(ctx, greys, samples, forward, n);
+    if ((ctx.Run.SymbologyMask & 0x80) || (lin.LinearModeBits & 0x2))
+        road.LineContrast = ElementContrast(greys, samples, forward, n);
+    const int profileStart[2] = {ctx.Profile.StartRow, ctx.Profile.StartColumn};
+    const int profileEnd[2] = {ctx.Profile.EndRow, ctx.Profile.EndColumn};
+    const bool startAtImageBorder = PointOnImageBorder(ctx, profileStart[0], profileStart[1]);
+    const bool endAtImageBorder = PointOnImageBorder(ctx, profileEnd[0], profileEnd[1]);
+
+    road.LineDirection = 1;
+    road.FullReadAtPosition = 0;
+    road.ReadTableCount = 0;
+    road.LineMask = lin.LinearEnableMask;
+    if (road.CompositePending & 0x003) road.LineMask |= kKindDataBar;
+    if (road.CompositePending & 0x030) road.LineMask |= kKindEanUpc;
+    if (road.CompositePending & 0x700) road.LineMask |= kKindCode128;
+    auto buildReversed = [&] {
+        for (int i = 0; i < n; ++i) backward[i] = forward[n - 1 - i];
+    };
+    buildReversed();
+
+    Cursor cursors[2];
+    cursors[0].list = forward;
+    cursors[1].list = backward;
+    cursors[1].reversed = true;
+    const int* rect = road.ScanRect;
+    const bool startOnBorder = dir == 0 ? rect[2] <= 1 : rect[0] <= lin.LinearScanRowLimits[0];
+    for (int turn = 0;; ++turn) {
+        Cursor& c = cursors[turn % 2];
+        Cursor& other = cursors[(turn + 1) % 2];
+        if (!c.enabled) {
+            if (!other.enabled) return -1;
+            continue;
+        }
+        const int remaining = n - c.index;
+        if (remaining < 7 || cursors[0].index > n / 2) return -1;
+        const int* P = c.list + c.index;
+        lin.LineStartsAtBorder = cursors[0].index == 0 && (c.reversed || startOnBorder) ? 1 : 0;
+        lin.LineStartElement = c.index;
+        lin.LineEndsAtBorder = (c.reversed ? startAtImageBorder : endAtImageBorder) ? 1 : 0;
+        const uint16_t kinds = road.PendingLinearKinds ? road.PendingLinearKinds : road.LineMask;
+        const uint16_t family = road.PendingFamily ? road.PendingFamily : ctx.Run.SymbologyMask;
+        const bool quiet = P[0] > P[1] + P[2] + P[3] || (lin.LineStartsAtBorder && cursors[0].index == 0);
+        road.HitKind = -1;
+        if ((family & 0x82) && quiet) {
+            KeptItf kept;
+            for (const StartTest& t : kStartTests) {
+                if (!(kinds & t.kind)) continue;
+                lin.SymbolMayContinue = 0;
+                lin.LinearCharCount = 0;
+                lin.ReadResult = t.read(ctx, P, remaining, 0);
+                if (IsCandidate(ctx, t.kind, lin.ReadResult, kinds, kept.count)) {
+                    road.HitKind = t.kind;
+                    break;
+                }
+                const int count = std::clamp(lin.LinearCharCount, 0, kLinearCharsMax);
+                if (t.kind == kKindItf && lin.ReadResult <= 0 && (count == 4 || count == 5)) {
+                    std::copy(lin.LinearChars, lin.LinearChars + count, kept.chars);
+                    kept.count = count;
+                }
+            }
+            if (road.HitKind < 0 && kept.count > 0) {
+                std::copy(kept.chars, kept.chars + kept.count, lin.LinearChars);
+                lin.LinearCharCount = kept.count;
+                lin.ReadResult = -1;
+                road.HitKind = kKindItf;
+            }
+        }
+        if (road.HitKind < 0 && (family & 0x82) && (kinds & kKindDataBar) &&
+            remaining >= (lin.DataBar.DataBarReadUnderWay > 0 ? 13 : 21)) {
+            lin.LinearCharCount = 0;
+            lin.ReadResult = DataBarReadLine(ctx, P, remaining, 0);
+            if (lin.ReadResult == -8) return -1;
+            if (lin.ReadResult > 0 || lin.DataBar.DataBarPairsRead > 0) road.HitKind = kKindDataBar;
+        }
+        if (road.HitKind < 0 && (family & 0x44)) {
+            const int r = StackedLineCandidate(ctx, family, P, remaining, c.reversed ? 1 : 0);
+            if (r == -8) return -1;
+            if (r >= 0) road.HitKind = r;
+        }
+        const int64_t start16 = c.position + P[0];
+        if (road.HitKind > 1) {
+            // The quiet zone before the candidate on the grey profile.
+            const int startSample = std::clamp(static_cast<int>(c.reversed ? samples - start16 / 16 - 1 : start16 / 16),
+                                               0, samples - 1);
+            const int step = c.reversed ? -1 : 1;
+            road.EdgeContrastFloor = EdgeModuleLevels(ctx, road.HitKind, 0, P + 1, 1, remaining - 1, greys, samples,
+                                                      startSample, step);
+            const int width = (2 * std::max(0, road.EdgeNarrowDark) + std::max(0, road.EdgeNarrowLight)) / 16;
+            bool clear = (lin.LineStartsAtBorder && cursors[0].index == 0) ||
+                               road.HitKind == kKindDataBar ||
+                               QuietZoneClear(greys, samples, startSample, -step, width, road.EdgeDarkLevel,
+                                              road.EdgeLightLevel);
+            // A complete read: the quiet zone beyond its far end, looking back into the symbol.
+            const int elements = lin.SymbolElementCount;
+            if (clear && lin.ReadResult > 0 && road.HitKind != kKindDataBar && elements >= 14 &&
+                elements < remaining - 1) {
+                int64_t far16 = start16;
+                for (int i = 1; i <= elements; ++i) far16 += P[i];
+                const int farSample = std::clamp(
+                    static_cast<int>(c.reversed ? samples - far16 / 16 : far16 / 16 - 1), 0, samples - 1);
+                const int floor = EdgeModuleLevels(ctx, road.HitKind, 1, P + elements, -1, elements, greys, samples,
+                                                   farSample, -step);
+                if (floor < 256) road.EdgeContrastFloor = (road.EdgeContrastFloor + floor) / 2;
+                const int farWidth = (2 * std::max(0, road.EdgeNarrowDark) + std::max(0, road.EdgeNarrowLight)) / 16;
+                const bool farAtBorder = c.reversed ? startAtImageBorder : endAtImageBorder;
+                const bool farClear = (farAtBorder && elements == remaining - 2) ||
+                                      QuietZoneClear(greys, samples, farSample, step, farWidth, road.EdgeDarkLevel,
+                                                     road.EdgeLightLevel);
+                if (!farClear) clear = false;
+            }
+            if (!clear) road.HitKind = -1;
+        }
+        if (road.HitKind > 1) {
+            const bool accepted = lin.ReadResult > 0 || lin.LinearCharCount >= 3;
+            if (accepted) {
+                road.LineMask = static_cast<uint16_t>(road.HitKind);
+                road.LineKindHint = 0;
+                road.LinearCandidateSeen = 1;
+                road.HitDirection.Set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+                road.HitDirection.Valid = 1;
+                for (const StartTest& t : kStartTests)
+                    if (t.kind == road.HitKind && t.copy && lin.ReadResult > 0) lin.ReadResult = t.copy(ctx);
+                road.FullReadAtPosition = lin.ReadResult > 0 ? 1 : 0;
+            }
+            road.ReadTableCount = 0;
+            // The candidate's first bar edge in the image.
+            const DirectionSet& set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+            const int s = c.reversed ? -1 : 1;
+            const int* origin = c.reversed ? profileEnd : profileStart;
+            const int64_t along = start16 * set.Cos / 16384 * s, across = start16 * set.Sin / 16384 * s;
+            int py, px;
+            if (dir == 0) py = origin[0] + static_cast<int>(across), px = origin[1] + static_cast<int>(along);
+            else py = origin[0] + static_cast<int>(along), px = origin[1] + static_cast<int>(across);
+            road.BarEdgePoint[0] = py;
+            road.BarEdgePoint[1] = px;
+            road.SymbolStartPoint[0] = py;
+            road.SymbolStartPoint[1] = px;
+            if (accepted && road.FullReadAtPosition) {
+                // The read of this line is the first vote of the candidate.
+                int dy = 0, dx = 0;
+                if (ElementToPoint(ctx, road.HitKind, lin.SymbolElementCount, P + 1, remaining - 1, dir, s * sense, dy,
+                                   dx)) {
+                    const int length = road.HitKind == kKindCode128 ? lin.ReadResult : ctx.Symbol.DataLength;
+                    const int w = VoteRead(ctx, ctx.Symbol.SymbolData, length);
+                    if (w >= 0) LineEdgeStats(ctx, dir, 3, w, py, px, py + dy, px + dx);
+                }
+            }
+            if (accepted) {
+                const DirectionSet saved = set;
+                if (road.HitKind != road.LastMarkedKind) ClearTriedCells(ctx);
+                const int r = LinearDecodeLine(ctx, dir, s * sense, py, px);
+                if (r > 0) return r;
+                if (ctx.Trace.StopWord) return -1;
+                if (road.CompositeLinkFlag <= 0) (dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor) = saved;
+                if (road.SweepLineLength > 0) {
+                    MarkTriedCells(ctx, dir, s * sense, py, px);
+                    road.LastMarkedKind = road.HitKind;
+                }
+                if (road.LinearAreaDone != 0) return -1;
+                if (r == -9) return -9;
+                c.enabled = false;
+                if (!other.enabled) return -1;
+                continue;
+            }
+        } else if (road.HitKind == 0 || road.HitKind == 1) {
+            const int r = StackedDecodeCandidate(ctx, road.HitKind, dir, c.reversed ? -sense : sense, c.list,
+                                                 c.index, n);
+            if (road.LinearAreaDone != 0 || ctx.Trace.StopWord) return -1;
+            if (r > 0 || r == -9) return r;
+            c.enabled = false;
+            if (!other.enabled) return -1;
+            continue;
+        }
+        c.position += static_cast<int64_t>(P[0]) + P[1];
+        c.index += 2;
+    }
+}
+
+}  // namespace vistrel

@@ -1,0 +1,162 @@
+#include "symbologies/linear/road/symbol_extent.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/context.h"
+#include "engine/primitives/bar_edge.h"
+#include "engine/primitives/fixed_trig.h"
+#include "engine/primitives/pixel_access.h"
+#include "symbologies/linear/road/line_checks.h"
+#include "symbologies/linear/road/linear_decoder.h"
+
+namespace vistrel {
+
+namespace {
+
+enum Corner { TL = 0, BL = 1, TR = 2, BR = 3 };
+
+// Which corners the ends of the first and of the last bar edge are, and whether the
+// symbol is turned, by scan kind, sample sense and reading direction.
+struct CornerPlan {
+    Corner first1, first2, last1, last2;
+    bool turned;
+};
+
+CornerPlan PlanCorners(int dir, int sense, int lineDirection) {
+    const bool forward = lineDirection > 0;
+    if (dir == 1) {
+        if (sense < 0) return forward ? CornerPlan{TL, BL, TR, BR, true} : CornerPlan{BR, TR, BL, TL, false};
+        return forward ? CornerPlan{BL, TL, BR, TR, false} : CornerPlan{TR, BR, TL, BL, true};
+    }
+    if (sense <= 0) return forward ? CornerPlan{BL, TL, BR, TR, true} : CornerPlan{TR, BR, TL, BL, false};
+    return forward ? CornerPlan{TL, BL, TR, BR, false} : CornerPlan{BR, TR, BL, TL, true};
+}
+
+// tenths of a degree of a slope x 1024, the slope held inside the table's range.
+int ArcTangent(const EngineContext& ctx, int64_t numerator, int64_t denominator) {
+    if (denominator == 0) return numerator == 0 ? 0 : (numerator > 0 ? 600 : -600);
+    const int64_t s = std::clamp<int64_t>(numerator * 1024 / denominator, -1773, 1773);
+    const int a = FixedTrig(ctx, 3, static_cast<int>(s));
+    return a == kFixedTrigNone ? 0 : a;
+}
+
+// The grey step across a bar edge at (along, across): dir 0 edges cross rows (steps along the
+// row), dir 1 edges cross columns.
+int EdgeStep(const EngineContext& ctx, int dir, int along, int across) {
+    return dir == 0 ? WorkingGreyAt(ctx, across - 1, along) - WorkingGreyAt(ctx, across + 1, along)
+                    : WorkingGreyAt(ctx, along, across - 1) - WorkingGreyAt(ctx, along, across + 1);
+}
+
+// Moves the traced edge's ends on, pixel by pixel, while the edge holds: the tracer stops its
+// ends on every fourth line, up to three short of the bar's end.
+void ExtendEdgeEnds(const EngineContext& ctx, int dir, int& y1, int& x1, int& y2, int& x2) {
+    int a[2] = {dir == 0 ? y1 : x1, dir == 0 ? y2 : x2};
+    int c[2] = {dir == 0 ? x1 : y1, dir == 0 ? x2 : y2};
+    const int span = a[1] - a[0];
+    if (span <= 0) return;
+    const int along0 = a[0], across0 = c[0], cross = c[1] - c[0];
+    for (int end = 0; end < 2; ++end) {
+        const int sign = end == 0 ? -1 : 1;
+        const int base = EdgeStep(ctx, dir, a[end], c[end]);
+        if (std::abs(base) < 16) continue;
+        for (int k = 0; k < 3; ++k) {
+            const int along = a[end] + sign;
+            const int across = across0 + (along - along0) * cross / span;
+            const int step = EdgeStep(ctx, dir, along, across);
+            if ((step > 0) != (base > 0) || 2 * std::abs(step) < std::abs(base)) break;
+            a[end] = along;
+            c[end] = across;
+        }
+    }
+    (dir == 0 ? y1 : x1) = a[0];
+    (dir == 0 ? x1 : y1) = c[0];
+    (dir == 0 ? y2 : x2) = a[1];
+    (dir == 0 ? x2 : y2) = c[1];
+}
+
+}  // namespace
+
+void LinearSymbolCorners(EngineContext& ctx, int dir, int sense) {
+    LinearWorkArea& lin = ctx.Linear;
+    LinearRoadState& road = lin.Road;
+    int traced4[4][2], pts[4][2];  // (x, y) of TL, BL, TR, BR as traced, and moved to the bar ends
+    const CornerPlan plan = PlanCorners(dir, road.SampleSense >= 0 ? (sense >= 0 ? 1 : -1) : -1, road.LineDirection);
+    // Both ends of an edge: as traced, and moved on to the ends of the bar.
+    auto putEdge = [&](Corner c1, Corner c2, int y1, int x1, int y2, int x2) {
+        traced4[c1][0] = x1, traced4[c1][1] = y1, traced4[c2][0] = x2, traced4[c2][1] = y2;
+        ExtendEdgeEnds(ctx, dir, y1, x1, y2, x2);
+        pts[c1][0] = x1, pts[c1][1] = y1, pts[c2][0] = x2, pts[c2][1] = y2;
+    };
+    putEdge(plan.first1, plan.first2, road.BarEdgeEnds[0], road.BarEdgeEnds[1], road.BarEdgeEnds[2],
+            road.BarEdgeEnds[3]);
+    const int ey = road.SymbolEndEdge[0], ex = road.SymbolEndEdge[1];
+    const bool traced = TraceBarEdgePolarity(ctx, 1, dir, -sense, ey, ex, ctx.Geometry.ImageHeight) > 0;
+    if (traced) {
+        putEdge(plan.last1, plan.last2, ctx.BarEdge.FirstEndRow, ctx.BarEdge.FirstEndColumn,
+                ctx.BarEdge.SecondEndRow, ctx.BarEdge.SecondEndColumn);
+    } else {
+        for (Corner c : {plan.last1, plan.last2}) {
+            traced4[c][0] = pts[c][0] = ex;
+            traced4[c][1] = pts[c][1] = ey;
+        }
+    }
+    // The rotation from the side that holds a traced edge.
+    const bool leftTraced = traced || plan.first1 == TL || plan.first1 == BL;
+    const int* top = leftTraced ? traced4[TL] : traced4[TR];
+    const int* bottom = leftTraced ? traced4[BL] : traced4[BR];
+    int angle;
+    if (dir == 1) {
+        const int a = ArcTangent(ctx, static_cast<int64_t>(top[1] - bottom[1]), bottom[0] - top[0]);
+        // Rounded to the nearest degree as for row-wise lines (a bias of +20 would report an
+        // upright symbol at 89 degrees).
+        const int m = traced ? (2 * a + 10) / 20 : (a + 5) / 10;
+        angle = plan.turned ? 270 - m : 90 - m;
+    } else {
+        const int a = ArcTangent(ctx, static_cast<int64_t>(top[0] - bottom[0]), bottom[1] - top[1]);
+        const int m = traced ? (2 * a + 10) / 20 : (a + 5) / 10;
+        angle = plan.turned ? m + 180 : (m < 0 ? m + 360 : m);
+    }
+    angle = ((angle % 360) + 360) % 360;
+    SymbolInfo* record = ctx.Source.WorkRecord;
+    for (int c = 0; c < 4; ++c) {
+        lin.LinearCorners[2 * c] = pts[c][0];
+        lin.LinearCorners[2 * c + 1] = pts[c][1];
+        if (record) {
+            (*record)[14 + 2 * c] = pts[c][0];
+            (*record)[15 + 2 * c] = pts[c][1];
+        }
+    }
+    if (record) (*record)[12] = angle;
+}
+
+int LinearSymbolExtent(EngineContext& ctx, uint16_t kind, int dir, int sense, int, int, LineDecodeState& state) {
+    LinearWorkArea& lin = ctx.Linear;
+    LinearRoadState& road = lin.Road;
+    if (lin.ReadResult <= 0) return 1;
+    int dy = 0, dx = 0;
+    if (!ElementToPoint(ctx, kind, lin.LineStartElement + 1, state.LineList, state.LineCount, dir, sense, dy, dx))
+        return 1;
+    road.SymbolStartEdge[0] = state.LineStartY + dy;
+    road.SymbolStartEdge[1] = state.LineStartX + dx;
+    if (!ElementToPoint(ctx, kind, lin.SymbolElementCount + lin.LineStartElement + 1, state.LineList,
+                        state.LineCount, dir, sense, dy, dx)) {
+        lin.ReadResult = -1;
+        return 1;
+    }
+    road.SymbolEndEdge[0] = state.LineStartY + dy;
+    road.SymbolEndEdge[1] = state.LineStartX + dx;
+    LinearSymbolCorners(ctx, dir, sense);
+    road.LineMask = kind;
+    state.Kinds = kind;
+    road.LineKindHint = 0;
+    state.ResultState = 2;
+    return 1;
+}
+
+int LinearSymbolExtentCont(EngineContext& ctx, uint16_t kind, int dir, int sense, int y, int x,
+                           LineDecodeState& state) {
+    return LinearSymbolExtent(ctx, kind, dir, sense, y, x, state);
+}
+
+}  // namespace vistrel
