@@ -71,8 +71,7 @@ int DispatchSymbologies(EngineContext& ctx) {
         }
     }
     if (ctx.Trace.StopWord) return r;
-    if (r == 0 && ctx.Linear.MultiBarCount != 0 && ctx.Linear.LinearFoundCount > 0)
-        JoinMultiBarResults(ctx);
+    if (ctx.Linear.MultiBarCount != 0) r = FinishMultiBar(ctx, r);
     return r;
 }
 

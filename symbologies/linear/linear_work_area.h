@@ -17,14 +17,16 @@ namespace vistrel {
 
 constexpr int kMultiBarEntries = 3;
 constexpr int kMultiBarFoundMax = 4;
-constexpr int kMultiBarSlotBytes = 100;
-constexpr int kLinearCharsMax = 256;  // characters of one linear symbol
+// The longest data a kept symbol may have, with its 0 byte; a longer symbol is not kept, and
+// the list's length parts stop at the same bound.
+constexpr int kMultiBarSlotBytes = 256;
+constexpr int kLinearCharsMax = 256;
 
 // One entry of the MultiBar list.
 struct MultiBarEntry {
     char Letter = 0;
-    uint8_t MinLength = 0;  // 0: no length given
-    uint8_t MaxLength = 0;
+    int MinLength = 0;  // 0: no length given
+    int MaxLength = 0;
     char Leading[2] = {};   // '?' matches any character
     int LeadingCount = 0;
     int AssignedLength = 0;
@@ -36,16 +38,23 @@ struct MultiBarFound {
     uint8_t Slots[kMultiBarFoundMax][kMultiBarSlotBytes] = {};
     char Letter[kMultiBarFoundMax] = {};
     int Length[kMultiBarFoundMax] = {};
+    // Per kept symbol: [0], [1] the centre of its read line (y, x), [2] to [5] the line's two
+    // end points (y, x each), [6] the scan kind, [7] the Codabar start and stop characters
+    // in bytes 0 and 1, [11] to [18] its corners and [19] its angle from the result record.
     int Record[kMultiBarFoundMax][20] = {};
     int Count = 0;          // symbols kept
     int AssignedCount = 0;  // entries assigned
+    // The band of scan lines over each symbol matched in the current region (row-low,
+    // row-high, column-low, column-high), slots 1 to kMultiBarFoundMax; apart from the rows
+    // a stacked symbol tracks.
+    int Bands[kMultiBarFoundMax + 1][4] = {};
+    int BandCount = 0;
 };
 
 struct LinearWorkArea {
     MultiBarEntry MultiBar[kMultiBarEntries];
     int MultiBarCount = 0;
     MultiBarFound Found;
-    int LinearFoundCount = 0;
 
     uint16_t LinearEnableMask = 0;
     uint16_t LinearEnableMaskCopy = 0;

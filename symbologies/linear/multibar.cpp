@@ -17,13 +17,14 @@ int HexDigit(char c) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads a decimal length of at most 255 at p; false when there are no digits or it is larger.
+// Reads a decimal length at p; false when there are no digits or it is longer than a kept
+// symbol may be.
 bool ReadLength(const char*& p, int& value) {
     if (!IsDigit(*p)) return false;
     value = 0;
     while (IsDigit(*p)) {
         value = value * 10 + (*p++ - '0');
-        if (value > 255) return false;
+        if (value > kMultiBarSlotBytes - 1) return false;
     }
     return true;
 }
@@ -46,8 +47,8 @@ bool ParseEntry(const char*& p, MultiBarEntry& e) {
             ++p;
             if (!ReadLength(p, hi) || hi < lo) return false;
         }
-        e.MinLength = static_cast<uint8_t>(lo);
-        e.MaxLength = static_cast<uint8_t>(hi);
+        e.MinLength = lo;
+        e.MaxLength = hi;
     }
     if (AtEntryEnd(*p)) return true;
     if (*p++ != ':') return false;
@@ -136,10 +137,14 @@ int JoinMultiBarResults(EngineContext& ctx) {
     CurrentSymbol& sym = ctx.Symbol;
     SymbolInfo* records = ctx.Source.InfoRecords;
     const int n = lin.MultiBarCount;
+    // Joined only when every entry has its symbol.
+    if (n <= 0 || lin.Found.AssignedCount != n) return 0;
+    for (int k = 0; k < n; ++k)
+        if (!lin.MultiBar[k].AssignedData) return 0;
     sym.DataLength = 0;
     for (int k = 0; k < n; ++k) {
         const MultiBarEntry& e = lin.MultiBar[k];
-        const int len = e.AssignedData ? e.AssignedLength : 0;
+        const int len = e.AssignedLength;
         // The joined data and its 0 byte must fit the data buffer.
         if (len < 0 || sym.DataLength + len >= kDataBufferSize) break;
         std::memcpy(sym.SymbolData + sym.DataLength, e.AssignedData, static_cast<size_t>(len));

@@ -17,8 +17,33 @@ uint16_t LinearSymbologyBits(char letter);
 uint16_t MultiBarKindsMask(const EngineContext& ctx);
 // 1 when the letter's symbology is enabled in the copy of LinearEnableMask (1 for other letters).
 int MultiBarKindEnabled(const EngineContext& ctx, char letter);
+// Checks the symbol just decoded (its data in the current symbol, its corners and angle in
+// the working result record) against the list; `line` holds the read line's two end points
+// (y, x, y, x), `dir` the scan kind, `reading` the sign of the reading sense. -1 no entry
+// fits and its symbology is enabled, 1 kept or ignored (the search goes on), 0 every entry
+// has its symbol, -2 the kept symbols cannot be assigned.
+int MultiBarMatch(EngineContext& ctx, char letter, int length, int dir, int reading, const int line[4]);
+// Assigns kept symbols to the entries, the newest always among them; 1 or 0.
+int MultiBarAssign(EngineContext& ctx);
+// Puts the symbols of same-letter entries in reading order across the lines; returns 1.
+int MultiBarOrder(EngineContext& ctx, int dir, int reading);
+// 1 when a kept symbol's read line ends inside the rectangle of the segment (y1, x1)-(y2, x2),
+// widened by 5 pixels along the scan kind's lines and 1 across them.
+int MultiBarInsideFound(const EngineContext& ctx, int dir, int y1, int x1, int y2, int x2);
+// After a line that matched a symbol to the list: the band of scan lines over the traced
+// first bar edge (BarEdgeEnds), so that later lines of the region pass over the symbol.
+void MultiBarNoteBand(EngineContext& ctx, int dir, const int* rect);
+// 1 when a scan line starting at (startY, startX) on the rectangle lies in a noted band.
+int MultiBarLineSkipped(const EngineContext& ctx, int dir, int startY, int startX, const int* rect);
+// The matching step of a read that enough lines agree on: the read's length r when the list
+// is not active or now complete, -9 when the symbol was kept and entries remain, -1 when it
+// is not wanted or the kept symbols cannot be assigned.
+int MultiBarStep(EngineContext& ctx, int r, int dir, int sense);
 // Joins the assigned symbols' data into the area's result, one InfData record per entry;
-// returns the number of entries.
+// returns the number of entries, or 0 (nothing joined) while an entry has no symbol.
 int JoinMultiBarResults(EngineContext& ctx);
+// The area's MultiBar result after the region search returned r: the joined result when
+// every entry has its symbol, else the first kept symbol (0), else r unchanged.
+int FinishMultiBar(EngineContext& ctx, int r);
 
 }  // namespace vistrel

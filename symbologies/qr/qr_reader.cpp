@@ -25,7 +25,6 @@ int QrResetAndFindFinders(EngineContext& ctx) {
     }
     std::fill(qr.QrOrderedCentres, qr.QrOrderedCentres + 3, ImagePoint{});
     LinearImageReset(ctx);
-    ctx.Linear.LinearFoundCount = 0;
 
     qr.QrFinderCount = (ctx.Run.SymbologyMask & 0x0001) ? QrFindFinders(ctx) : 0;
     std::fill(qr.QrCandidateFlags, qr.QrCandidateFlags + kQrMaxFinderRecords, 0);

@@ -79,6 +79,7 @@ TEST(MultiBar, JoinWritesOneRecordPerEntryAndTheJoinedData) {
     ctx->Linear.MultiBar[0].AssignedLength = 3;
     ctx->Linear.MultiBar[1].AssignedData = second;
     ctx->Linear.MultiBar[1].AssignedLength = 4;
+    ctx->Linear.Found.AssignedCount = 2;
     ctx->Linear.Found.Record[1][19] = 90;
     ctx->Source.InfoRecords = ctx->InfData[0];
     ctx->Source.DataOut = ctx->DecData[0];

@@ -15,6 +15,8 @@
 #include "symbologies/linear/databar/databar_reader.h"
 #include "symbologies/linear/ean/ean_reader.h"
 #include "symbologies/linear/itf/itf_reader.h"
+#include "symbologies/linear/linear_chars.h"
+#include "symbologies/linear/multibar.h"
 #include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/linear_decoder.h"
 #include "symbologies/linear/road/linear_driver.h"
@@ -105,7 +107,7 @@ int FinishRead(EngineContext& ctx, uint16_t kind) {
         return lin.Code128.DataLength;
     }
     if (lin.Road.CompositeLinkFlag != 1 && !(lin.LinearEnableMask & kind)) return -1;
-    return ctx.Symbol.DataLength;
+    return FinishBarsRead(ctx, kind);
 }
 
 // The element index of `at` (y, x) on a line that starts at (sy, sx) in the current direction.
@@ -239,6 +241,10 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
     if (IsTriedCell(ctx, y, x)) return -1;
     if (ScanLineFromBarEdges(ctx, dir, sense, y, x, 240) < 0) return -1;
     road.SweepLineLength = road.BarEdgeLength;
+    // An edge over a symbol the MultiBar list already holds is not read again.
+    if (lin.Found.Count > 0 && MultiBarInsideFound(ctx, dir, road.BarEdgeEnds[0], road.BarEdgeEnds[1],
+                                                   road.BarEdgeEnds[2], road.BarEdgeEnds[3]))
+        return -1;
     // A short traced edge aims worse than the line that already read the symbol completely.
     if (road.FullReadAtPosition && road.HitDirection.Valid && road.BarEdgeLength < 30 && road.RowScanActive == 0)
         (dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor) = road.HitDirection.Set;
@@ -357,8 +363,8 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
                                                road.SymbolEndEdge[0], road.SymbolEndEdge[1]);
             if (road.ReadTableCount >= lin.MultiBarCount + 3) return -1;
             if (road.ReadTable[w].Lines < lin.RequiredReads || (lin.RequiredReads > 1 && !spreadOk)) break;
-            const int r = FinishRead(ctx, t.kind);
-            return r > 0 ? r : -1;
+            const int r = MultiBarStep(ctx, FinishRead(ctx, t.kind), dir, sense);
+            return r > 0 || r == -9 ? r : -1;
         }
     }
     return -1;

@@ -6,6 +6,7 @@
 
 #include "engine/context.h"
 #include "engine/primitives/saturate.h"
+#include "symbologies/linear/multibar.h"
 #include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/region_finder.h"
 #include "symbologies/linear/road/row_scan.h"
@@ -23,7 +24,7 @@ void LinearAreaReset(EngineContext& ctx) {
     road.LineMask = lin.LinearEnableMask;
     road.CompositePending = (ctx.Run.SymbologyMask & 0x80) ? lin.CompositeKinds : 0;
     road.LinearAreaDone = 0;
-    road.MultiBarFoundCount = 0;
+    lin.Found.BandCount = 0;
     lin.DataBar = DataBarState{};
     road.CompositeLinkFlag = -1;
     road.PendingLinearKinds = road.PendingFamily = 0;
@@ -92,6 +93,7 @@ int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, 
         road.TriedMapStale = 0;
     }
     road.MultiBarActive = (ctx.Run.RunCodeKind & 0x10) && lin.MultiBarCount > 0 ? 1 : 0;
+    road.MultiBarKinds = road.MultiBarActive ? MultiBarKindsMask(ctx) : 0;
     const int dir = road.RegionOrientationBin > 8 ? 1 : 0;
     const int* rect = road.ScanRect;
     if (rect[1] <= rect[0] || rect[3] <= rect[2]) return LinearAreaResult(ctx, -1);
@@ -139,8 +141,13 @@ int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, 
             int sy = 0, sx = 0;
             const int extent = dir == 1 ? ScanLineEnds(ctx, 1, 1, road.ScanCentreY, position, rect, sy, sx)
                                         : ScanLineEnds(ctx, 0, 1, position, road.ScanCentreX, rect, sy, sx);
+            if (lin.Found.BandCount > 0 && MultiBarLineSkipped(ctx, dir, sy, sx, rect)) {
+                if (k == 0) break;
+                continue;
+            }
             const int r = ScanLineDispatch(ctx, dir, 1, sy, sx, extent);
             if (r > 0) return LinearAreaResult(ctx, r);
+            if (r == -9 && road.MultiBarActive) MultiBarNoteBand(ctx, dir, rect);
             if (road.LinearAreaDone == 9) road.LinearAreaDone = 0;
             else if (road.LinearAreaDone != 0) return LinearAreaResult(ctx, -1);
             if (r == -9 && RowScanWanted(ctx)) return StackedRowScan(ctx, dir, position);

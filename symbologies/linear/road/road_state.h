@@ -63,7 +63,6 @@ struct LinearRoadState {
     int RowBands[kRowBandSlots][6] = {};
     int TrackedRowCount = 0;
     int TrackedSpanLow = 999999, TrackedSpanHigh = -1;
-    int MultiBarFoundCount = 0;
     int CompositeLinkFlag = -1;
     uint16_t PendingLinearKinds = 0, PendingFamily = 0;
     uint16_t CompositePending = 0;

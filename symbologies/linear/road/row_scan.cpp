@@ -26,7 +26,7 @@ bool RowScanWanted(const EngineContext& ctx) {
     const LinearRoadState& road = ctx.Linear.Road;
     const DataBarState& bar = ctx.Linear.DataBar;
     const char letter = ctx.Symbol.CodeKindLetter;
-    if (road.MultiBarFoundCount > 0) return false;
+    if (ctx.Linear.Found.Count > 0) return false;  // a -9 of a symbol matched to the MultiBar list
     if ((bar.DataBarMode == 1 || bar.DataBarMode == 3) && (bar.DataBarReadUnderWay > 0 || road.CompositeLinkFlag > 0))
         return true;
     if (bar.DataBarMode == 2 && road.CompositeLinkFlag > 0) return true;

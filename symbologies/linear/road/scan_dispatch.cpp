@@ -130,6 +130,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             for (const StartTest& t : kStartTests) {
                 if (!(kinds & t.kind)) continue;
                 lin.SymbolMayContinue = 0;
+                if (t.kind == kKindItf || t.kind == kKindStd2of5) ResetTwoOfFiveLength(lin.Itf.Length);
                 lin.LinearCharCount = 0;
                 lin.ReadResult = t.read(ctx, P, remaining, 0);
                 if (IsCandidate(ctx, t.kind, lin.ReadResult, kinds, kept.count)) {

@@ -1,0 +1,71 @@
+// The scan-line dispatcher on one line across a zint Code 128 symbol: the shortest line it
+// samples, a read handed to the line decoder, and the line's kinds after an accepted candidate.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/context.h"
+#include "engine/geometry.h"
+#include "engine/image_prep.h"
+#include "symbologies/linear/road/linear_driver.h"
+#include "symbologies/linear/road/linear_decoder.h"
+#include "symbologies/linear/road/scan_dispatch.h"
+#include "tests/support/image_fixtures.h"
+#include "tests/support/linear_fixtures.h"
+#include "tests/support/prep_fixtures.h"
+
+namespace vistrel {
+namespace {
+
+class DispatchLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string bmp = fixtures::ZintLinearBmp("dispatch", "-b 20 --scale=2 --quietzones --notext", "Line 42");
+        ASSERT_FALSE(bmp.empty());
+        const std::string pgm = bmp + ".pgm";
+        ASSERT_TRUE(fixtures::RunTool("convert '" + bmp + "' -depth 8 '" + pgm + "'"));
+        image = testing::ReadPgm(pgm);
+        ASSERT_GT(image.Width, 100);
+        testing::ArmMemoryImage(*ctx, image, 16);
+        ctx->Run.SymbologyMask = 0x0002;
+        ctx->Linear.LinearEnableMask = ctx->Linear.LinearEnableMaskCopy = 0xFF80;
+        ctx->Source.WorkRecord = &ctx->WorkRecords[0][0];
+        ctx->Source.DataOut = ctx->DecData[0];
+        ASSERT_TRUE(testing::BeginAreaRun(*ctx));
+        PrepareImage(*ctx);
+        LinearAreaReset(*ctx);
+        LinearRoadState& road = ctx->Linear.Road;
+        road.ScanRect[0] = 1;
+        road.ScanRect[1] = image.Height - 2;
+        road.ScanRect[2] = 1;
+        road.ScanRect[3] = image.Width - 2;
+        road.ScanCentreX = image.Width / 2;
+        road.ScanCentreY = image.Height / 2;
+        ctx->Direction.XMajor = {0, 0, 1024};
+    }
+    void TearDown() override { FreeWorkBuffers(*ctx); }
+
+    testing::GreyImage image;
+    std::unique_ptr<EngineContext> ctx = std::make_unique<EngineContext>();
+};
+
+TEST_F(DispatchLine, ShortLinesAreNotSampledAndAFullLineReads) {
+    const int row = image.Height / 2;
+    EXPECT_EQ(ScanLineDispatch(*ctx, 0, 1, row, 1, 48), -1);  // 49 samples
+    EXPECT_EQ(ctx->Linear.Road.LinearCandidateSeen, 0);
+    const int r = ScanLineDispatch(*ctx, 0, 1, row, 1, image.Width - 3);
+    ASSERT_GT(r, 0);
+    EXPECT_EQ(ctx->Symbol.CodeKindLetter, 'K');
+    EXPECT_EQ(ctx->Linear.Road.LinearCandidateSeen, 1);
+    // The accepted candidate narrowed the line to its kind.
+    EXPECT_EQ(ctx->Linear.Road.LineMask, kKindCode128);
+}
+
+TEST_F(DispatchLine, ALineAboveTheBarsFindsNothing) {
+    EXPECT_EQ(ScanLineDispatch(*ctx, 0, 1, 5, 1, image.Width - 3), -1);
+    EXPECT_EQ(ctx->Linear.Road.LinearCandidateSeen, 0);
+}
+
+}  // namespace
+}  // namespace vistrel
