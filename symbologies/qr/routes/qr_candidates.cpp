@@ -16,7 +16,7 @@ namespace {
 
 // Steps of one triple; true when a symbol was decoded and reported, false to go on with the
 // next triple (also after a part of a structured-append set still being joined).
-bool TryTriple(EngineContext& ctx, const int index[3]) {
+bool TryTriple(EngineContext& ctx, const int index[3], QrCandidateWork& work) {
     QrWorkArea& qr = ctx.Qr;
     CurrentSymbol& sym = ctx.Symbol;
     for (int n = 0; n < 3; ++n) {
@@ -31,6 +31,7 @@ bool TryTriple(EngineContext& ctx, const int index[3]) {
     qr.QrFormatLineMask = 15;
 
     const bool joinMode = ctx.Run.RunQRJoinMode == 1;
+    if (QrTriangleTest(qr.QrCandidateCentres) == 0) ++work.Checks;
     if (QrCheckTripleAndFormat(ctx) < 0) {
         if (!joinMode)
             for (int n = 0; n < 3; ++n)
@@ -39,6 +40,7 @@ bool TryTriple(EngineContext& ctx, const int index[3]) {
         return false;
     }
     int length;
+    ++work.GridBuilds;
     if (sym.SymbolModel == 0) {
         length = QrDecodeModel1(ctx);
         if (length < 0 && (sym.FailBits & kQrFailBitStream)) QrDropFindersInsideSymbol(ctx);
@@ -73,13 +75,15 @@ int QrTryFinderTriples(EngineContext& ctx, int finderCount) {
     const int count = std::min(finderCount, kQrMaxFinderRecords);
     const uint8_t* flags = qr.QrCandidateFlags;
     // A triple whose records are not all flagged is skipped; once the first or second
-    // record loses its flag, the rest of its loop is.
+    // record loses its flag, the rest of its loop is. The loop ends at either work bound.
+    QrCandidateWork work;
     for (int i = 0; i + 2 < count; ++i) {
         for (int j = i + 1; j + 1 < count && flags[i]; ++j) {
             for (int k = j + 1; k < count && flags[i] && flags[j]; ++k) {
                 if (!flags[k]) continue;
                 const int index[3] = {i, j, k};
-                if (TryTriple(ctx, index)) return 0;
+                if (TryTriple(ctx, index, work)) return 0;
+                if (work.Exhausted()) return -1;
             }
         }
     }

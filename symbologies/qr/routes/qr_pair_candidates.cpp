@@ -18,7 +18,7 @@ constexpr int kMinimumPairOffset = 320;  // 10 pixels in x or in y
 
 // Steps of one pair; true when a symbol was decoded and reported, false to go on with the
 // next pair (also after a part of a structured-append set still being joined).
-bool TryPair(EngineContext& ctx, int i, int j) {
+bool TryPair(EngineContext& ctx, int i, int j, QrCandidateWork& work) {
     QrWorkArea& qr = ctx.Qr;
     CurrentSymbol& sym = ctx.Symbol;
     const int index[2] = {i, j};
@@ -33,6 +33,7 @@ bool TryPair(EngineContext& ctx, int i, int j) {
     sym.FailBits = 0;
 
     const bool joinMode = ctx.Run.RunQRJoinMode == 1;
+    ++work.Checks;
     if (QrTwoFinderCandidate(ctx) < 0) {
         if (!joinMode)
             for (int n = 0; n < 2; ++n)
@@ -40,6 +41,7 @@ bool TryPair(EngineContext& ctx, int i, int j) {
         return false;
     }
     int length;
+    ++work.GridBuilds;
     if (sym.SymbolModel == 0) {
         length = QrDecodeModel1(ctx);
     } else if (sym.SymbolModel == 1) {
@@ -67,7 +69,9 @@ int QrTryFinderPairs(EngineContext& ctx, int finderCount) {
     qr.QrCandidateRoute = 1;
     const int count = std::min(finderCount, kQrMaxFinderRecords);
     const uint8_t* flags = qr.QrCandidateFlags;
-    // Once the first record loses its flag, the rest of its loop is skipped.
+    // Once the first record loses its flag, the rest of its loop is skipped. The loop ends
+    // when its work is exhausted.
+    QrCandidateWork work;
     for (int i = 0; i + 1 < count; ++i) {
         for (int j = i + 1; j < count && flags[i]; ++j) {
             if (!flags[j]) continue;
@@ -76,7 +80,8 @@ int QrTryFinderPairs(EngineContext& ctx, int finderCount) {
             if (std::abs(int64_t{a.X} - b.X) < kMinimumPairOffset &&
                 std::abs(int64_t{a.Y} - b.Y) < kMinimumPairOffset)
                 continue;
-            if (TryPair(ctx, i, j)) return 0;
+            if (TryPair(ctx, i, j, work)) return 0;
+            if (work.Exhausted()) return -1;
         }
     }
     return -1;

@@ -7,7 +7,8 @@ namespace vistrel {
 struct EngineContext;
 
 // Every pair i < j of flagged records whose centres lie 10 pixels or more apart in x or y;
-// 0 when one was decoded and reported, -1 otherwise.
+// 0 when one was decoded and reported, -1 otherwise. The loop ends when its work is
+// exhausted (QrCandidateWork).
 int QrTryFinderPairs(EngineContext& ctx, int finderCount);
 // QrTwoFinderFallback with both models allowed; 0, or -1 with FailBits 0x4000000.
 int QrTwoFinderCandidate(EngineContext& ctx);
