@@ -285,7 +285,7 @@ int Code128ContinueLine(EngineContext& ctx, const int* P, int count, int resumeI
     while (!lastIsEnd) {
         if (count - index < 6) {
             if (QuietZoneCheck(P + index, count - index, s.PreviousWidth)) lin.SymbolMayContinue = 1;
-            lin.ElementsConsumed = index - back;
+            lin.ElementsConsumed = index;
             return -1;
         }
         const CharElements c = Take(P + index, reversed);
@@ -300,7 +300,7 @@ int Code128ContinueLine(EngineContext& ctx, const int* P, int count, int resumeI
             if (!Append(lin, value) || !Remember(s, c)) return -1;
             if (reversed) s.StartSet = static_cast<char>('A' + value - kCode128StartA);
             s.StopFound = 1;
-            lin.ElementsConsumed = after - back;
+            lin.ElementsConsumed = after;
             return added + 1;
         }
         if (value >= kCode128StartA || !Append(lin, value) || !Remember(s, c)) break;
@@ -310,10 +310,10 @@ int Code128ContinueLine(EngineContext& ctx, const int* P, int count, int resumeI
     }
     if (lastIsEnd) {
         s.StopFound = 1;
-        lin.ElementsConsumed = index - back;
+        lin.ElementsConsumed = index;
         return 0;
     }
-    lin.ElementsConsumed = index - back;
+    lin.ElementsConsumed = index;
     return -1;
 }
 

@@ -235,6 +235,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
                 if (road.HitKind != road.LastMarkedKind) ClearTriedCells(ctx);
                 const int r = LinearDecodeLine(ctx, dir, s * sense, py, px);
                 if (r > 0) return r;
+                buildReversed();  // the swept lines used the reversed list's half of the buffer
                 if (ctx.Trace.StopWord) return -1;
                 if (road.CompositeLinkFlag <= 0) (dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor) = saved;
                 if (road.SweepLineLength > 0) {
