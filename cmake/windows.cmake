@@ -79,7 +79,7 @@ target_include_directories(vistrel_dll PRIVATE ${gen})
 target_link_libraries(vistrel_dll PRIVATE vistrel_control)
 target_link_options(vistrel_dll PRIVATE -Wl,--enable-stdcall-fixup)
 
-add_executable(vistrel ${CMAKE_SOURCE_DIR}/tools/vistrel_host.cpp)
+add_executable(vistrel ${CMAKE_SOURCE_DIR}/tools/vistrel_host.cpp ${CMAKE_SOURCE_DIR}/tools/host_text.cpp)
 target_link_libraries(vistrel PRIVATE vistrel_control)
 
 # The clients the Wine tests run: a late-bound automation client that knows only the

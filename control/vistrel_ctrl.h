@@ -118,6 +118,7 @@ private:
     // Unlocks the MemAddrV array once the image no longer lies in it.
     void ReleaseUnusedArray();
     bool InOwnedImage(const void* address) const;
+    bool InReleasedImage(const void* address) const;  // in the file buffer freed last
 
     SAFEARRAY* m_memArray = nullptr;  // the MemAddrV array, locked while the image is its data
 };

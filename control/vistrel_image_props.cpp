@@ -1,5 +1,7 @@
 // The image sources: the caller's memory (MemAddr, MemAddrV with MemSizeX and MemSizeY,
 // area 0 only) and the file loads (LoadBMPFile, LoadTIFFFile), which the engine reads.
+#include <algorithm>
+
 #include "control/vistrel_ctrl.h"
 #include "engine/image_input.h"
 
@@ -10,6 +12,12 @@ bool CVistrelCtrl::InOwnedImage(const void* address) const {
     const uintptr_t start = reinterpret_cast<uintptr_t>(Source.Image);
     const uintptr_t a = reinterpret_cast<uintptr_t>(address);
     return a == start || (a > start && a - start < Source.ImageBytes);
+}
+
+bool CVistrelCtrl::InReleasedImage(const void* address) const {
+    const uintptr_t start = Source.ReleasedImage;
+    const uintptr_t a = reinterpret_cast<uintptr_t>(address);
+    return start != 0 && a >= start && a - start < std::max<size_t>(Source.ReleasedBytes, 1);
 }
 
 void CVistrelCtrl::DisarmFileImage() {
@@ -37,10 +45,16 @@ void CVistrelCtrl::ReleaseUnusedArray() {
 
 // The address is the caller's 8-bit grey image, row after row with a stride of MemSizeX;
 // it is never copied or freed. An address inside the control's own file image (which this
-// write would free) arms nothing.
+// write would free) arms nothing; nor does one inside the file image it freed last (a value
+// read back from MemAddr before that image went), and MemAddr then reads the image in use
+// again (0 for an array or no image).
 void CVistrelCtrl::OnMemAddrChanged() {
     const void* image = reinterpret_cast<const void*>(static_cast<intptr_t>(MemAddr));
     if (InOwnedImage(image)) return;
+    if (InReleasedImage(image)) {
+        MemAddr = m_memArray || !Source.Image ? 0 : static_cast<int64_t>(reinterpret_cast<intptr_t>(Source.Image));
+        return;
+    }
     UseMemoryImage(static_cast<const uint8_t*>(image), 0);
 }
 

@@ -89,8 +89,14 @@ EngineContext::~EngineContext() {
     ReleaseOwnedImage(*this);
 }
 
+// The MemAddr member held the buffer's address; it reads 0 once the buffer is gone, and the
+// buffer's place is remembered so that a write of its old address arms nothing.
 void ReleaseOwnedImage(EngineContext& ctx) {
     if (ctx.Settings.ImageOwned) {
+        const uintptr_t start = reinterpret_cast<uintptr_t>(ctx.Source.OwnedImage.get());
+        if (ctx.Source.OwnedImage && static_cast<uintptr_t>(ctx.MemAddr) == start) ctx.MemAddr = 0;
+        ctx.Source.ReleasedImage = start;
+        ctx.Source.ReleasedBytes = ctx.Source.ImageBytes;
         ctx.Source.Image = nullptr;
         ctx.Source.OwnedImage.reset();
         ctx.Source.ImageBytes = 0;

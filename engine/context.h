@@ -41,6 +41,8 @@ struct ImageSource {
     const uint8_t* Image = nullptr;        // owned file buffer or the caller's memory
     std::unique_ptr<uint8_t[]> OwnedImage; // the buffer a file load filled
     size_t ImageBytes = 0;                 // size of the buffer Image points to; 0 unknown
+    uintptr_t ReleasedImage = 0;           // the owned buffer released last, an address never
+    size_t ReleasedBytes = 0;              // to be used again, and its size
     const uint8_t* AreaImage = nullptr;    // first pixel of the area being decoded
     SymbolInfo* WorkRecord = nullptr;
     SymbolInfo* InfoRecords = nullptr;

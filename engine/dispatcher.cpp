@@ -53,6 +53,7 @@ int DispatchSymbologies(EngineContext& ctx) {
         if ((mask & 0xDE) == 0) return -1;
         readers.AreaSearch(ctx);
         r = -1;
+        bool handed = false;
         for (int i = 0; i < ctx.Blocks.RegionCount; ++i) {
             RegionBoundingBox(ctx, i);
             const int* box = ctx.Blocks.RegionBox;
@@ -60,6 +61,7 @@ int DispatchSymbologies(EngineContext& ctx) {
             const int x0 = box[0] * g.BlockSize, x1 = box[2] * g.BlockSize;
             const int y0 = box[1] * g.BlockSize, y1 = box[5] * g.BlockSize;
             if (x0 < 0 || x1 > g.LastColumn || y0 < 0 || y1 > g.LastRow) continue;
+            handed = true;
             if (mask & 0xC6) {
                 r = readers.ReadLinearStacked(ctx, x0, x1, y0, y1, i);
                 if (ctx.Trace.StopWord || r == 0) break;
@@ -69,6 +71,11 @@ int DispatchSymbologies(EngineContext& ctx) {
                 if (r == 0) break;
             }
         }
+        // An image of a few blocks a side yields no region clear of the last block row and
+        // column, so no symbol in it could ever be read: the matrix reader, which needs no
+        // region of its own, then searches the whole area once (when it has room for 8 modules).
+        if (!handed && (mask & 0x10) && !ctx.Trace.StopWord && g.LastColumn >= 7 && g.LastRow >= 7)
+            r = readers.ReadDataMatrix(ctx, 0, g.LastColumn, 0, g.LastRow);
     }
     if (ctx.Trace.StopWord) return r;
     if (ctx.Linear.MultiBarCount != 0) r = FinishMultiBar(ctx, r);

@@ -27,6 +27,7 @@ struct DispatchEntry {
     HRESULT (*Get)(COleControl&, VARIANT* result);  // null: the get is not supported
     HRESULT (*Put)(COleControl&, VARIANT& value);   // value already of Type; null: not supported
     HRESULT (*Call)(COleControl&);                   // set for a method only
+    const char* Help;  // the member's help string in the type library; may be null
 };
 
 struct DispatchMap {
@@ -143,7 +144,8 @@ template <class T, auto F> HRESULT CallThunk(COleControl& c) {
 }  // namespace dispatch_detail
 
 // A property with get and put functions; either may be nullptr (not supported).
-template <class T, auto Get, auto Put> constexpr DispatchEntry DispProperty(const char* name, DISPID id) {
+template <class T, auto Get, auto Put>
+constexpr DispatchEntry DispProperty(const char* name, DISPID id, const char* help = nullptr) {
     using namespace dispatch_detail;
     constexpr bool hasGet = !std::is_same_v<decltype(Get), std::nullptr_t>;
     constexpr bool hasPut = !std::is_same_v<decltype(Put), std::nullptr_t>;
@@ -159,18 +161,19 @@ template <class T, auto Get, auto Put> constexpr DispatchEntry DispProperty(cons
         vt = TypeOf<typename Setter<decltype(Put)>::Value>::vt;
         put = &PutThunk<T, Put>;
     }
-    return DispatchEntry{name, id, vt, get, put, nullptr};
+    return DispatchEntry{name, id, vt, get, put, nullptr, help};
 }
 
 // A property stored in a member; the framework writes the member, then calls the notify
 // function.
-template <class T, auto M, auto Notify> constexpr DispatchEntry DispNotify(const char* name, DISPID id) {
+template <class T, auto M, auto Notify>
+constexpr DispatchEntry DispNotify(const char* name, DISPID id, const char* help = nullptr) {
     using namespace dispatch_detail;
     return DispatchEntry{name, id, TypeOf<typename Member<decltype(M)>::Value>::vt, &MemberGetThunk<T, M>,
-                         &MemberPutThunk<T, M, Notify>, nullptr};
+                         &MemberPutThunk<T, M, Notify>, nullptr, help};
 }
 
 // A method without arguments or result.
-template <class T, auto F> constexpr DispatchEntry DispMethod(const char* name, DISPID id) {
-    return DispatchEntry{name, id, VT_EMPTY, nullptr, nullptr, &dispatch_detail::CallThunk<T, F>};
+template <class T, auto F> constexpr DispatchEntry DispMethod(const char* name, DISPID id, const char* help = nullptr) {
+    return DispatchEntry{name, id, VT_EMPTY, nullptr, nullptr, &dispatch_detail::CallThunk<T, F>, help};
 }

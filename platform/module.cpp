@@ -21,14 +21,17 @@ HINSTANCE AfxGetInstanceHandle() { return &AfxGetModuleState()->m_instance; }
 
 HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
 
-void AfxOleLockApp() { ++AfxGetModuleState()->m_nObjectCount; }
+void AfxOleLockApp() { AfxGetModuleState()->m_nObjectCount.fetch_add(1, std::memory_order_relaxed); }
 
+// An unlock without a lock leaves the count at zero.
 void AfxOleUnlockApp() {
-    LONG& count = AfxGetModuleState()->m_nObjectCount;
-    if (count > 0) --count;
+    std::atomic<LONG>& count = AfxGetModuleState()->m_nObjectCount;
+    LONG n = count.load(std::memory_order_relaxed);
+    while (n > 0 && !count.compare_exchange_weak(n, n - 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+    }
 }
 
-bool AfxOleCanExitApp() { return AfxGetModuleState()->m_nObjectCount == 0; }
+bool AfxOleCanExitApp() { return AfxGetModuleState()->m_nObjectCount.load(std::memory_order_acquire) == 0; }
 
 CRegistry* AfxGetRegistry() { return AfxGetModuleState()->m_registry; }
 
@@ -57,6 +60,7 @@ std::string AfxGetModuleFileName() {
 }
 
 bool CTypeLibCache::Lookup(LCID lcid, ITypeLib** pptlib) {
+    const Hold hold(m_lock);
     if (!m_ptlib || m_lcid != lcid) return false;
     m_ptlib->AddRef();
     *pptlib = m_ptlib;
@@ -65,15 +69,17 @@ bool CTypeLibCache::Lookup(LCID lcid, ITypeLib** pptlib) {
 
 void CTypeLibCache::Cache(LCID lcid, ITypeLib* ptlib) {
     if (ptlib) ptlib->AddRef();
-    Unlock();
-    m_ptlib = ptlib;
-    m_lcid = lcid;
+    ITypeLib* previous = nullptr;
+    {
+        const Hold hold(m_lock);
+        previous = m_ptlib;
+        m_ptlib = ptlib;
+        m_lcid = lcid;
+    }
+    if (previous) previous->Release();
 }
 
-void CTypeLibCache::Unlock() {
-    if (m_ptlib) m_ptlib->Release();
-    m_ptlib = nullptr;
-}
+void CTypeLibCache::Unlock() { Cache(0, nullptr); }
 
 #ifdef _WIN32
 COleControlModule::COleControlModule(const ResourceTable&) {}

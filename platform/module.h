@@ -2,6 +2,7 @@
 // objects and locks that decides whether it can be unloaded, the registry its
 // self-registration writes, and its type-library cache.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -13,7 +14,7 @@ class COleObjectFactory;
 class CDialog;
 struct ITypeLib;
 
-// Holds the type library last loaded for a locale.
+// Holds the type library last loaded for a locale; controls on several threads share it.
 class CTypeLibCache {
 public:
     CTypeLibCache() = default;
@@ -27,6 +28,22 @@ public:
     void Unlock();
 
 private:
+    // A spin lock (the mingw-w64 runtime of the Windows build has no std::mutex); it is held
+    // only to swap a pointer.
+    class Hold {
+    public:
+        explicit Hold(std::atomic_flag& f) : m_f(f) {
+            while (m_f.test_and_set(std::memory_order_acquire)) {
+            }
+        }
+        ~Hold() { m_f.clear(std::memory_order_release); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        std::atomic_flag& m_f;
+    };
+    std::atomic_flag m_lock = ATOMIC_FLAG_INIT;
     ITypeLib* m_ptlib = nullptr;
     LCID m_lcid = 0;
 };
@@ -37,7 +54,7 @@ struct AFX_MODULE_STATE {
     std::function<void(CDialog&)> m_dialogHook;
 #endif
     COleObjectFactory* m_factoryList = nullptr;
-    LONG m_nObjectCount = 0;  // live objects and server locks
+    std::atomic<LONG> m_nObjectCount{0};  // live objects and server locks, of every thread
     CTypeLibCache m_typeLibCache;
     CRegistry m_ownRegistry;  // used until AfxSetRegistry names another
     CRegistry* m_registry = &m_ownRegistry;

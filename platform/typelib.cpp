@@ -104,7 +104,7 @@ public:
                                      pHelpFile);
         const DispatchEntry* e = m_type.Members ? m_type.Members->Find(memid) : nullptr;
         if (!e) return TYPE_E_ELEMENTNOTFOUND;
-        return GiveDocumentation(e->Name, nullptr, m_lib.HelpFile, pName, pDoc, pHelpContext, pHelpFile);
+        return GiveDocumentation(e->Name, e->Help, m_lib.HelpFile, pName, pDoc, pHelpContext, pHelpFile);
     }
 
     void ReleaseTypeAttr(TYPEATTR* p) override { delete p; }

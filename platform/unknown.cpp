@@ -17,10 +17,14 @@ HRESULT CCmdTarget::InternalQueryInterface(REFIID riid, void** ppvObject) {
 }
 
 ULONG CCmdTarget::InternalRelease() {
-    if (m_dwRef == 0) return 0;
-    const ULONG left = --m_dwRef;
-    if (left == 0) OnFinalRelease();
-    return left;
+    // A release past zero is ignored; the one that takes the count to zero frees the object,
+    // after every other thread's last use of it (acquire-release).
+    ULONG count = m_dwRef.load(std::memory_order_relaxed);
+    do {
+        if (count == 0) return 0;
+    } while (!m_dwRef.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel, std::memory_order_relaxed));
+    if (count == 1) OnFinalRelease();
+    return count - 1;
 }
 
 void* CCmdTarget::GetInterface(REFIID riid) {

@@ -1,5 +1,7 @@
 // IUnknown and the framework's reference-counted object base.
 #pragma once
+#include <atomic>
+
 #include "platform/guid.h"
 
 #ifndef _WIN32
@@ -30,8 +32,10 @@ struct CRuntimeClass {
 
 // The base of every framework object handed out through COM: one reference count, starting
 // at 1 for the creator, and QueryInterface over the interfaces a class names in
-// GetInterface. A class with more interfaces than IUnknown implements the three IUnknown
-// methods once, forwarding to the Internal functions.
+// GetInterface. The count is atomic (the interlocked count of a COM object): a class factory
+// is one object that every thread of a host creates its controls through. A class with more
+// interfaces than IUnknown implements the three IUnknown methods once, forwarding to the
+// Internal functions.
 class CCmdTarget : public IUnknown {
 public:
     CCmdTarget() = default;
@@ -46,7 +50,7 @@ public:
     ULONG STDMETHODCALLTYPE Release() override { return InternalRelease(); }
 
     HRESULT InternalQueryInterface(REFIID riid, void** ppvObject);
-    ULONG InternalAddRef() { return ++m_dwRef; }
+    ULONG InternalAddRef() { return m_dwRef.fetch_add(1, std::memory_order_relaxed) + 1; }
     ULONG InternalRelease();
 
     virtual const CRuntimeClass* GetRuntimeClass() const;
@@ -58,5 +62,5 @@ protected:
     virtual void OnFinalRelease() { delete this; }
 
 private:
-    ULONG m_dwRef = 1;
+    std::atomic<ULONG> m_dwRef{1};
 };

@@ -1,10 +1,22 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need (Debian packages) when it is missing, then
-# configures and builds into the given folder. Usage: scripts/setup.sh BUILD_DIR [cmake options...]
+# configures and builds into the given folder.
+#   scripts/setup.sh BUILD_DIR [cmake options...]
+#   scripts/setup.sh --target NAME BUILD_DIR [cmake options...]
+# With --target only that target and what it links are built, a folder already configured is
+# not configured again, and nothing is printed unless something is compiled or a step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(g++ cmake make pkg-config libtiff-dev libgtest-dev zint imagemagick libtiff-tools python3)
+target=""
+if [ "${1:-}" = "--target" ]; then
+  target=$2
+  shift 2
+fi
+
+# VISTREL_EXTRA_PACKAGES adds packages a caller needs besides these (tools/fuzz: clang).
+packages=(g++ cmake make pkg-config libtiff-dev libgtest-dev zint imagemagick libtiff-tools python3
+  ${VISTREL_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -19,5 +31,20 @@ fi
 
 build_dir=$1
 shift
-cmake -S . -B "$build_dir" "$@" >/dev/null
-cmake --build "$build_dir" -j "$(nproc)" >&2
+if [ -z "$target" ]; then
+  cmake -S . -B "$build_dir" "$@" >/dev/null
+  cmake --build "$build_dir" -j "$(nproc)" >&2
+  exit 0
+fi
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if [ ! -f "$build_dir/CMakeCache.txt" ] && ! cmake -S . -B "$build_dir" "$@" >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
+if ! cmake --build "$build_dir" --target "$target" -j "$(nproc)" >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
+grep -E '^\[ *[0-9]+%\] (Building|Linking)' "$log" >&2 || true

@@ -1,19 +1,22 @@
 // The command-line host: creates the control through its class factory and drives it
 // through its dispatch interface only.
 //
-//   vistrel [--json] [--registry REGFILE] ARG...
+//   vistrel [--json] [--records] [--registry REGFILE] ARG...
 //   vistrel --register REGFILE
 //   vistrel --unregister REGFILE
+//   vistrel --help
 //
 // Arguments run left to right: Name=Value writes a property (a decimal integer as an
 // integer, anything else as text); any other argument is an image (*.bmp, *.tif, *.tiff, or
 // a binary 8-bit *.pgm handed over in memory), after which Start is written with 0 and the
-// results of every area are printed. --registry creates the control from its ProgID as
-// registered in REGFILE; --register and --unregister run the module's self-registration
-// against REGFILE (options of the stand-in build only: on Windows the control is registered
-// with regsvr32, and vistrel.exe holds its own copy of it). Exit status: 0 when every
-// dispatch call succeeded, 1 when one failed, 2 on a usage error. Messages go to standard
-// error.
+// results of every area are printed: labelled text for people (--records adds the raw
+// fields of every result record), or one JSON line per image with --json; --help lists the
+// writable properties from the control's type library. --registry creates the control from
+// its ProgID as registered in REGFILE; --register and --unregister run the module's
+// self-registration against REGFILE (options of the stand-in build only: on Windows the
+// control is registered with regsvr32, and vistrel.exe holds its own copy of it). Exit
+// status: 0 when every dispatch call succeeded, 1 when one failed, 2 on a usage error.
+// Messages go to standard error.
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -36,26 +39,53 @@
 #include "platform/module_exports.h"
 #include "platform/registration.h"
 #include "platform/safearray.h"
+#include "platform/typelib.h"
+#include "tools/host_text.h"
 
 namespace {
+
+using host::AreaResult;
+using host::kRecordFields;
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
-constexpr int kRecordFields = 23;
 constexpr int kMaxWidth = 8192;
 constexpr int kMaxHeight = 10240;
 
 #ifdef _WIN32
 const char kUsage[] =
-    "usage: vistrel [--json] ARG...\n"
+    "usage: vistrel [--json] [--records] ARG...\n"
 #else
 const char kUsage[] =
-    "usage: vistrel [--json] [--registry REGFILE] ARG...\n"
+    "usage: vistrel [--json] [--records] [--registry REGFILE] ARG...\n"
     "       vistrel --register REGFILE\n"
     "       vistrel --unregister REGFILE\n"
 #endif
+    "       vistrel --help\n"
     "ARG is Name=Value (a property write) or an image: *.bmp, *.tif, *.tiff, or binary 8-bit *.pgm\n";
+
+const char kOptions[] =
+    "\n"
+    "Each image is decoded after the property writes before it; settings carry over to the next image.\n"
+    "\n"
+    "Options:\n"
+    "  --json               one JSON line per image, for scripts\n"
+    "  --records            also print the 23 fields of every result record\n"
+#ifndef _WIN32
+    "  --registry REGFILE   create the control from its ProgID as registered in REGFILE\n"
+    "  --register REGFILE   register the control in REGFILE (--unregister removes it)\n"
+#endif
+    "  --help               this text\n";
+
+const char kExamples[] =
+    "The host itself writes LoadBMPFile, LoadTIFFFile, MemSizeX, MemSizeY, MemAddr and Start for each image.\n"
+    "\n"
+    "Examples:\n"
+    "  vistrel photo.bmp                          read a QR Code and print what was found\n"
+    "  vistrel --json AreaNum=2 SelectArea=1 CodeKind=16 scan.tif\n"
+    "                                             QR Code in area 0, linear symbols in area 1,\n"
+    "                                             one JSON line\n";
 
 void Message(const std::string& text) { std::fprintf(stderr, "vistrel: %s\n", text.c_str()); }
 
@@ -232,14 +262,6 @@ std::string Hex(const std::string& bytes) {
     return out;
 }
 
-struct AreaResult {
-    int Area = 0;
-    LONG Status = 0;
-    LONG ErrorStatus = 0;
-    std::string Data;
-    std::vector<std::vector<LONG>> Records;  // record 0 up to the last one not all zero
-};
-
 // The elements of a one-dimensional array result; false when it is none.
 template <class T> bool ArrayElements(const VARIANT& v, VARTYPE vt, std::vector<T>* out) {
     if (v.vt != (VT_ARRAY | vt) || !v.parray || SafeArrayGetDim(v.parray) != 1 ||
@@ -258,7 +280,8 @@ template <class T> bool ArrayElements(const VARIANT& v, VARTYPE vt, std::vector<
 
 class Host {
 public:
-    Host(bool json, const CDispatchDriver& control) : m_json(json), m_control(control) {}
+    Host(bool json, bool records, const CDispatchDriver& control)
+        : m_json(json), m_records(records), m_control(control) {}
 
     bool Failed() const { return m_failed; }
 
@@ -350,8 +373,11 @@ private:
     AreaResult ReadArea(const std::string& file, LONG a) {
         AreaResult r;
         r.Area = a;
-        Check(m_control.GetLong("Status", &r.Status), file + ": Status");
-        Check(m_control.GetLong("ErrorStatus", &r.ErrorStatus), file + ": ErrorStatus");
+        LONG status = 0, errorStatus = 0;
+        Check(m_control.GetLong("Status", &status), file + ": Status");
+        Check(m_control.GetLong("ErrorStatus", &errorStatus), file + ": ErrorStatus");
+        r.Status = status;
+        r.ErrorStatus = errorStatus;
 
         VARIANT v;
         std::vector<LONG> fields;
@@ -405,28 +431,14 @@ private:
             out += "]}\n";
         } else {
             out = file + "  (" + msText + " ms)\n";
-            for (const AreaResult& r : results) {
-                char err[16];
-                std::snprintf(err, sizeof err, "0x%08X", static_cast<uint32_t>(r.ErrorStatus));
-                out += "  area " + std::to_string(r.Area) + ": status " + std::to_string(r.Status) +
-                       ", error status " + err + "\n";
-                if (!r.Data.empty()) {
-                    out += "    data ";
-                    AppendJsonString(&out, r.Data);
-                    out += "\n    hex  " + Hex(r.Data) + "\n";
-                }
-                for (size_t k = 0; k < r.Records.size(); ++k) {
-                    out += "    record " + std::to_string(k) + ":";
-                    for (LONG f : r.Records[k]) out += " " + std::to_string(f);
-                    out += "\n";
-                }
-            }
+            for (const AreaResult& r : results) out += host::AreaText(r, m_records);
         }
         std::fputs(out.c_str(), stdout);
         std::fflush(stdout);
     }
 
     bool m_json;
+    bool m_records;  // the raw record fields after the labelled text
     const CDispatchDriver& m_control;
     GreyImage m_image;  // the memory image the control points at
     bool m_failed = false;
@@ -489,6 +501,110 @@ IDispatch* CreateControl(REFCLSID clsid) {
     return control;
 }
 
+// A property's current value as --help shows it: a number, a quoted text, or "-".
+std::string ValueText(const CDispatchDriver& control, DISPID id) {
+    VARIANT v;
+    VariantInit(&v);
+    std::string text = "-";
+    if (SUCCEEDED(control.GetProperty(id, &v))) {
+        std::string ansi;
+        if (v.vt == VT_I4)
+            text = std::to_string(v.lVal);
+        else if (v.vt == VT_I8)
+            text = std::to_string(v.llVal);
+        else if (v.vt == VT_BSTR && OleTextToAnsi(v.bstrVal, SysStringLen(v.bstrVal), &ansi))
+            text = "\"" + ansi + "\"";
+    }
+    VariantClear(&v);
+    return text;
+}
+
+// The text broken at spaces into lines of at most width characters, every line after the
+// first indented by indent spaces.
+std::string Wrap(const std::string& text, size_t indent, size_t width) {
+    std::string out, line;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            out += line + "\n" + std::string(indent, ' ');
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    return out + line;
+}
+
+std::string TakeText(BSTR s) {
+    std::string text;
+    if (s && !OleTextToAnsi(s, SysStringLen(s), &text)) text.clear();
+    SysFreeString(s);
+    return text;
+}
+
+// The writable properties of the control's dispatch interface as its type library lists
+// them, each with the value a new control holds and the member's help string.
+bool PropertyTable(IDispatch* control, std::string* out) {
+    ITypeInfo* info = nullptr;
+    constexpr LCID kEnglishUs = 0x409;  // the locale the type library is registered for
+    if (FAILED(control->GetTypeInfo(0, kEnglishUs, &info)) || !info) return false;
+    TYPEATTR* attr = nullptr;
+    if (FAILED(info->GetTypeAttr(&attr))) {
+        info->Release();
+        return false;
+    }
+    const CDispatchDriver driver(control);
+    char line[64];
+    constexpr size_t kTextColumn = 27, kTextWidth = 72;
+    std::snprintf(line, sizeof line, "  %-14s %-9s %s\n", "NAME", "DEFAULT", "VALUES AND MEANING");
+    *out += line;
+    for (UINT i = 0; i < attr->cVars; ++i) {
+        VARDESC* var = nullptr;
+        if (FAILED(info->GetVarDesc(i, &var))) continue;
+        BSTR name = nullptr, doc = nullptr;
+        if (!(var->wVarFlags & VARFLAG_FREADONLY) &&
+            SUCCEEDED(info->GetDocumentation(var->memid, &name, &doc, nullptr, nullptr))) {
+            const std::string nameText = TakeText(name);
+            std::snprintf(line, sizeof line, "  %-14s %-9s ", nameText.c_str(),
+                          ValueText(driver, var->memid).c_str());
+            *out += line + Wrap(TakeText(doc), kTextColumn, kTextWidth) + "\n";
+        }
+        info->ReleaseVarDesc(var);
+    }
+    info->ReleaseTypeAttr(attr);
+    info->Release();
+    return true;
+}
+
+IDispatch* CreateControl(REFCLSID clsid);
+
+// --help: the usage, the options, the writable properties from the control's own type
+// library and two examples. The stand-in registers the module in a scratch registry first,
+// as an installer would; on Windows the registered DLL's type library serves.
+int Help() {
+#ifndef _WIN32
+    CRegistry scratch;
+    AfxSetRegistry(&scratch);
+    IDispatch* control = SUCCEEDED(DllRegisterServer()) ? CreateControl(CLSID_Vistrel) : nullptr;
+#else
+    IDispatch* control = CreateControl(CLSID_Vistrel);
+#endif
+    std::string table;
+    const bool listed = control && PropertyTable(control, &table);
+    if (control) control->Release();
+    AfxSetRegistry(nullptr);
+    if (!listed) {
+        Message("cannot read the control's type library");
+        return kExitFailed;
+    }
+    std::string out = std::string(kUsage) + kOptions + "\nProperties (Name=Value):\n" + table + "\n" + kExamples;
+    std::fputs(out.c_str(), stdout);
+    return kExitOk;
+}
+
 int Usage(const std::string& problem) {
     if (!problem.empty()) Message(problem);
     std::fputs(kUsage, stderr);
@@ -506,14 +622,18 @@ int main(int argc, char** argv) {
     }
 #endif
 
-    bool json = false;
+    bool json = false, records = false;
 #ifndef _WIN32
     std::string registryFile;
 #endif
     size_t i = 0;
     for (; i < args.size() && args[i].compare(0, 2, "--") == 0; ++i) {
-        if (args[i] == "--json") {
+        if (args[i] == "--help") {
+            return Help();
+        } else if (args[i] == "--json") {
             json = true;
+        } else if (args[i] == "--records") {
+            records = true;
 #ifndef _WIN32
         } else if (args[i] == "--registry" && i + 1 < args.size()) {
             registryFile = args[++i];
@@ -546,7 +666,7 @@ int main(int argc, char** argv) {
     CDispatchDriver driver(control);
     bool failed = false;
     {
-        Host host(json, driver);
+        Host host(json, records, driver);
         for (size_t k = i; k < args.size(); ++k) host.Run(args[k]);
         failed = host.Failed();
         control->Release();  // the control goes before the memory image it may point at

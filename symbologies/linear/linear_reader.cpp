@@ -24,8 +24,13 @@ void LinearEngineInit(EngineContext& ctx) {
     lin.LinearAreaActive = 0;
     lin.Road.LineEdgeRefinement = 2;
     ctx.Stacked.StackedEdgeFloor = 256;
-    FixedTrigInit(ctx);
-    StackedEngineInit(ctx);
+    // The trigonometry, GF(929) and codeword key tables depend on nothing but constants:
+    // built once per control instead of before every area.
+    if (!ctx.Stacked.TablesBuilt) {
+        FixedTrigInit(ctx);
+        StackedEngineInit(ctx);
+        ctx.Stacked.TablesBuilt = 1;
+    }
 }
 
 void LinearImageReset(EngineContext& ctx) {

@@ -15,6 +15,7 @@ struct StackedWorkArea {
     int StackedReadingFlag = 0;   // 1 while a PDF417-family reader samples its lines
     int StackedEdgeFloor = 256;   // smallest edge amplitude learnt from a symbol's first line
     FixedTrigTable Trig;
+    int TablesBuilt = 0;          // the constant tables below and Trig are filled
 
     CodewordReaderState Reader;
     Gf929Tables Gf;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/safearray.h"
@@ -72,6 +73,53 @@ TEST_F(ImageSourceTest, MemAddrInsideTheControlsOwnImageArmsNothing) {
         EXPECT_EQ(Ctl().Status.SourceWord[0], 0x7u);
     }
     EXPECT_EQ(StartAndReadErrorStatus(), kNothingFound) << "the file image is still there";
+}
+
+// A host that keeps the address MemAddr read after a file load and writes it back once the
+// file image is gone: MemAddr never reads a freed buffer, and writing one back arms nothing.
+TEST_F(ImageSourceTest, AddressOfAFreedFileImageIsNeverReadNorUsed) {
+    if (!LoadBmp(64, 48)) GTEST_SKIP() << "the BMP reader does not load this file yet";
+    const LONGLONG fileImage = GetAddress("MemAddr");
+    ASSERT_EQ(fileImage, reinterpret_cast<intptr_t>(Ctl().Source.Image));
+
+    SAFEARRAY* array = ByteArray(64 * 48);
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_ARRAY | VT_UI1;
+    v.parray = array;
+    ASSERT_EQ(Driver().PutProperty("MemAddrV", v), S_OK);
+    EXPECT_EQ(Ctl().Settings.ImageOwned, 0);
+    EXPECT_EQ(GetAddress("MemAddr"), 0) << "the file image was freed";
+    GiveSize(64, 48);
+    for (LONGLONG stale : {fileImage, fileImage + 100}) {
+        VARIANT address;
+        VariantInit(&address);
+        address.vt = VT_I8;
+        address.llVal = stale;
+        ASSERT_EQ(Driver().PutProperty("MemAddr", address), S_OK);
+        EXPECT_EQ(Ctl().Source.Image, array->pvData) << "the array stays the image";
+        EXPECT_EQ(Ctl().Status.SourceWord[0], 0x7u);
+        EXPECT_EQ(GetAddress("MemAddr"), 0);
+        EXPECT_EQ(StartAndReadErrorStatus(), kNothingFound) << "decoded from the array, not the freed buffer";
+    }
+
+    // With the caller's own memory in use MemAddr reads that address again after the refusal.
+    ASSERT_EQ(PutAddress("MemAddr", pixels_.data()), S_OK);
+    ASSERT_EQ(PutAddress("MemAddr", reinterpret_cast<const void*>(fileImage)), S_OK);
+    EXPECT_EQ(Ctl().Source.Image, pixels_.data());
+    EXPECT_EQ(GetAddress("MemAddr"), reinterpret_cast<intptr_t>(pixels_.data()));
+    EXPECT_EQ(SafeArrayDestroy(array), S_OK);
+
+    // After a load that fails MemAddr reads the image still owned, or 0.
+    ASSERT_TRUE(LoadBmp(64, 48));
+    const std::string truncated = dir_.Path("truncated.bmp");
+    fixtures::WriteBmp(truncated, fixtures::GreyPicture(64, 48), fixtures::BmpOptions{8});
+    std::filesystem::resize_file(truncated, std::filesystem::file_size(truncated) - 1000);
+    for (const std::string& path : {truncated, dir_.Path("missing.bmp")}) {
+        EXPECT_EQ(PutText("LoadBMPFile", path), S_OK);
+        const LONGLONG live = Ctl().Settings.ImageOwned ? reinterpret_cast<intptr_t>(Ctl().Source.Image) : 0;
+        EXPECT_EQ(GetAddress("MemAddr"), live) << path;
+    }
 }
 
 TEST_F(ImageSourceTest, MemAddrVKeepsItsArrayLockedUntilReplaced) {

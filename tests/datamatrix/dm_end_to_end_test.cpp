@@ -256,6 +256,37 @@ TEST_F(DmThroughControl, LargeModulesDecode) {
     }
 }
 
+// Images of a few blocks a side, too small for the area search to give a region.
+TEST_F(DmThroughControl, SymbolInASmallImageDecodes) {
+    struct Case {
+        int version, rows, scale, side;
+    } cases[] = {{2, 12, 2, 64}, {3, 14, 2, 72}, {4, 16, 3, 120}, {6, 20, 2, 90}};
+    for (const Case& c : cases) {
+        const std::string name = "small" + std::to_string(c.version) + "-" + std::to_string(c.side);
+        const GreyImage image = MakeSymbolImage(
+            name, "-b 71 --vers=" + std::to_string(c.version) + " --scale=" + std::to_string(c.scale) + " -d 'Tiny'",
+            c.side, c.side, 0);
+        EXPECT_EQ(Decode(image), "Tiny") << c.side;
+        EXPECT_EQ(Field(4), c.rows) << c.side;
+    }
+}
+
+// Rectangles whose clock tracks run close to the image border: the clock line keeps the
+// length of its solid side instead of being cut short to the room left past its last point.
+TEST_F(DmThroughControl, RectangleNearTheImageBorderDecodes) {
+    struct Case {
+        int version, rows, columns, w, h;
+    } cases[] = {{25, 8, 18, 130, 70}, {26, 8, 32, 220, 70}};
+    for (const Case& c : cases) {
+        const std::string name = "near-border" + std::to_string(c.version);
+        const GreyImage image =
+            MakeSymbolImage(name, "-b 71 --scale=3 --vers=" + std::to_string(c.version) + " -d 'abcd'", c.w, c.h, 0);
+        EXPECT_EQ(Decode(image), "abcd") << c.columns;
+        EXPECT_EQ(Field(4), c.rows) << c.columns;
+        EXPECT_EQ(Field(5), c.columns) << c.columns;
+    }
+}
+
 TEST_F(DmThroughControl, NoSymbolGivesNothing) {
     GreyImage image(300, 200, 255);
     for (int y = 40; y < 160; ++y)

@@ -74,8 +74,17 @@ std::vector<Handed> RegionsHanded(const GreyImage& image, int codeKind, const Ru
 }
 
 TEST(AreaSearch, BlankImageHandsNoRegion) {
-    for (int grey : {255, 128, 0})
-        for (int kind : {4, 16}) EXPECT_TRUE(RegionsHanded(GreyImage(640, 480, static_cast<uint8_t>(grey)), kind).empty());
+    for (int grey : {255, 128, 0}) {
+        const GreyImage blank(640, 480, static_cast<uint8_t>(grey));
+        EXPECT_TRUE(RegionsHanded(blank, 16).empty());
+        // Without a region the matrix reader is given the whole area once.
+        const std::vector<Handed> whole = RegionsHanded(blank, 4);
+        ASSERT_EQ(whole.size(), 1u);
+        EXPECT_EQ(whole[0].x0, 0);
+        EXPECT_EQ(whole[0].x1, 639);
+        EXPECT_EQ(whole[0].y0, 0);
+        EXPECT_EQ(whole[0].y1, 479);
+    }
 }
 
 struct SymbolCase {

@@ -32,8 +32,9 @@ int RecordLinear(EngineContext&, int, int, int, int, int) {
     g_calls += "linear ";
     return -1;
 }
-int RecordDataMatrix(EngineContext&, int, int, int, int) {
-    g_calls += "dm ";
+int RecordDataMatrix(EngineContext&, int x0, int x1, int y0, int y1) {
+    g_calls += "dm(" + std::to_string(x0) + "," + std::to_string(x1) + "," + std::to_string(y0) + "," +
+               std::to_string(y1) + ") ";
     return -1;
 }
 
@@ -67,7 +68,9 @@ TEST(Dispatcher, QrAreasNeverRunTheAreaSearch) {
 }
 
 TEST(Dispatcher, OtherFamiliesRunTheAreaSearch) {
-    for (int kind : {4, 8, 16, 32, 64}) EXPECT_EQ(RunWith(kind, 0, -1), "reset search ") << kind;
+    for (int kind : {8, 16, 32, 64}) EXPECT_EQ(RunWith(kind, 0, -1), "reset search ") << kind;
+    // No region at all: the matrix reader searches the whole area once.
+    EXPECT_EQ(RunWith(4, 0, -1), "reset search dm(0,39,0,29) ");
     // A finder candidate that decodes nothing still leaves the area search to run.
     EXPECT_EQ(RunWith(16, 1, -1), "reset qr(1,39,1,29) search ");
 }

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "control/vistrel_ctrl.h"
 #include "platform/registry.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/qr_fixtures.h"
 
 namespace vistrel {
 namespace {
@@ -90,6 +92,37 @@ protected:
         return path;
     }
 
+    std::string WritePgm(const std::string& name, const testing::GreyImage& image) const {
+        const std::string path = dir_.Path(name);
+        std::ofstream out(path, std::ios::binary);
+        out << "P5\n" << image.Width << " " << image.Height << "\n255\n";
+        out.write(reinterpret_cast<const char*>(image.Pixels.data()), static_cast<std::streamsize>(image.Pixels.size()));
+        return path;
+    }
+
+    // The fields of every "record K:" line of a --records run.
+    static std::vector<std::vector<long>> RawRecords(const std::string& out) {
+        std::vector<std::vector<long>> records;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);) {
+            const size_t at = line.find("record ");
+            if (at == std::string::npos || line.find(':', at) == std::string::npos) continue;
+            std::istringstream fields(line.substr(line.find(':', at) + 1));
+            records.emplace_back();
+            for (long f; fields >> f;) records.back().push_back(f);
+        }
+        return records;
+    }
+
+    static std::string Corners(const std::vector<long>& r) {
+        const char* names[] = {"top-left", "bottom-left", "top-right", "bottom-right"};
+        std::string line = "corners:";
+        for (int c = 0; c < 4; ++c)
+            line += std::string(c ? ", " : " ") + names[c] + " (" + std::to_string(r[14 + 2 * c]) + ", " +
+                    std::to_string(r[15 + 2 * c]) + ")";
+        return line;
+    }
+
     fixtures::TempDir dir_;
 };
 
@@ -118,7 +151,149 @@ TEST_F(HostTest, PrintsEveryAreaAndEscapesTheFileName) {
 
     const HostRun text = Host({pgm});
     EXPECT_NE(text.Out.find(pgm), std::string::npos);
-    EXPECT_NE(text.Out.find("area 0: status 0, error status 0x80000000"), std::string::npos) << text.Out;
+    EXPECT_NE(text.Out.find("area 0: nothing found\n"), std::string::npos) << text.Out;
+}
+
+TEST_F(HostTest, JsonLineIsExactlyTheScriptForm) {
+    const std::string pgm = BlankPgm("blank.pgm");
+    const HostRun r = Host({"--json", "AreaNum=2", pgm});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    std::string line = r.Out;
+    const size_t ms = line.find("\"ms\":");
+    ASSERT_NE(ms, std::string::npos) << line;
+    line.replace(ms + 5, line.find(',', ms) - ms - 5, "T");
+    std::string zeros;
+    for (int f = 0; f < 22; ++f) zeros += ",0";
+    EXPECT_EQ(line, "{\"file\":\"" + pgm + "\",\"ms\":T,\"areas\":[" +
+                        "{\"area\":0,\"status\":0,\"error_status\":2147483648,\"data\":\"\",\"data_hex\":\"\","
+                        "\"records\":[[-1" + zeros + "]]}," +
+                        "{\"area\":1,\"status\":0,\"error_status\":0,\"data\":\"\",\"data_hex\":\"\",\"records\":[]}]}\n")
+        << "area 1 does not run for a memory image";
+}
+
+// A corpus image read as a person reads the output: the symbology, version, level and
+// corners in words, agreeing with the raw record that --records prints and the JSON line.
+TEST_F(HostTest, TextOutputNamesWhatWasRead) {
+    const std::string corpus = std::string(VISTREL_SOURCE_DIR) + "/../shared/corpus/";
+    if (!std::ifstream(corpus + "manifest.tsv")) GTEST_SKIP() << "no corpus at " << corpus;
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Expected;  // file with the data
+        bool Micro;
+    };
+    const Case cases[] = {
+        {{corpus + "qrcode-1/1.bmp"}, corpus + "qrcode-1/1.expected", false},
+        {{corpus + "qrcode-1/18.bmp"}, corpus + "qrcode-1/18.expected", false},
+        {{"CodeKind=2", corpus + "microqrcode-1/12.bmp"}, corpus + "microqrcode-1/12.expected", true},
+    };
+    const char levels[] = "LMQH";
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--records"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const HostRun r = Host(args);
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        const std::vector<std::vector<long>> records = RawRecords(r.Out);
+        ASSERT_EQ(records.size(), 1u) << r.Out;
+        const std::vector<long>& f = records[0];
+        ASSERT_EQ(f.size(), 23u);
+        ASSERT_EQ(f[2], 'Q');
+        ASSERT_TRUE(f[6] >= 0 && f[6] <= 3) << r.Out;
+        const std::string size = " (" + std::to_string(f[5]) + " x " + std::to_string(f[5]) + " modules), level ";
+        const std::string symbol = c.Micro ? "Micro QR Code, M" + std::to_string(f[4]) + size + levels[f[6]]
+                                           : "QR Code, version " + std::to_string(f[4]) + size + levels[f[6]];
+        EXPECT_NE(r.Out.find("  area 0: read\n    " + symbol + "\n"), std::string::npos) << r.Out;
+        EXPECT_NE(r.Out.find("      " + Corners(f) + "\n"), std::string::npos) << r.Out;
+        EXPECT_NE(r.Out.find("rotation " + std::to_string(f[12]) + " degree"), std::string::npos) << r.Out;
+        const std::string data = Slurp(c.Expected);
+        if (data.find('\n') == std::string::npos)
+            EXPECT_NE(r.Out.find("    data (" + std::to_string(data.size()) + " bytes): " + data + "\n"),
+                      std::string::npos)
+                << r.Out;
+        else
+            EXPECT_NE(r.Out.find("    data (" + std::to_string(data.size()) + " bytes):\n"), std::string::npos)
+                << r.Out;
+
+        args[0] = "--json";
+        std::string fields;
+        for (size_t k = 0; k < f.size(); ++k) fields += (k ? "," : "") + std::to_string(f[k]);
+        EXPECT_NE(Host(args).Out.find("\"records\":[[" + fields + "]]"), std::string::npos);
+    }
+}
+
+// A structured-append set as parts (each read alone) and joined: one labelled block per part.
+TEST_F(HostTest, TextOutputShowsStructuredAppendParts) {
+    std::string whole;
+    std::vector<testing::GreyImage> parts;
+    for (int i = 0; i < 2; ++i) whole += "part" + std::to_string(i + 1);
+    int parity = 0;
+    for (unsigned char c : whole) parity ^= c;
+    for (int i = 0; i < 2; ++i)
+        parts.push_back(testing::ZintQrImage("host-sa" + std::to_string(i), 2, "part" + std::to_string(i + 1),
+                                             "--structapp=" + std::to_string(i + 1) + ",2," + std::to_string(parity)));
+    ASSERT_GT(parts[0].Width, 0);
+    const std::string pgm = WritePgm("set.pgm", testing::SideBySide(parts[0], parts[1], 24));
+
+    const HostRun alone = Host({pgm});
+    EXPECT_NE(alone.Out.find("  area 0: read\n    QR Code structured-append part, version 2 (25 x 25 modules), level L\n"),
+              std::string::npos)
+        << alone.Out;
+    char parityText[16];
+    std::snprintf(parityText, sizeof parityText, "0x%X", parity);
+    EXPECT_NE(alone.Out.find("part 1 of 2, parity " + std::string(parityText) + " (5 bytes)"), std::string::npos)
+        << alone.Out;
+
+    const HostRun joined = Host({"QRJoinMode=1", pgm});
+    EXPECT_NE(joined.Out.find("part 1 of 2, parity "), std::string::npos) << joined.Out;
+    EXPECT_NE(joined.Out.find("part 2 of 2, parity "), std::string::npos) << joined.Out;
+    EXPECT_NE(joined.Out.find("    data (10 bytes): " + whole + "\n"), std::string::npos) << joined.Out;
+}
+
+TEST_F(HostTest, LoadFailuresAndRejectedSettingsInWords) {
+    const std::string pgm = BlankPgm("blank.pgm");
+    std::ofstream(dir_.Path("bad.bmp")) << "BM not really";
+    struct Case {
+        std::vector<std::string> Args;
+        const char* Line;
+    };
+    const Case cases[] = {
+        {{dir_.Path("missing.bmp")}, "  area 0: file could not be read (0x80)\n"},
+        {{dir_.Path("bad.bmp")}, "  area 0: file could not be read (0x80)\n"},
+        {{dir_.Path("missing.tif")}, "  area 0: file could not be read (0x80)\n"},
+        {{"CodeKind=3", pgm}, "  area 0: rejected setting: CodeKind (0x4)\n"},
+        {{"Resolution=0", "ModSize=9", pgm},
+         "  area 0: rejected setting: Resolution (0x1); rejected setting: ModSize (0x2)\n"},
+    };
+    for (const Case& c : cases) {
+        const HostRun r = Host(c.Args);
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_NE(r.Out.find(c.Line), std::string::npos) << c.Args[0] << "\n" << r.Out;
+    }
+}
+
+// --help lists each writable member of the dispatch interface once, with its default and
+// its help string, and no read-only one.
+TEST_F(HostTest, HelpListsEveryWritablePropertyOnce) {
+    const HostRun r = Host({"--help"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out.compare(0, 7, "usage: "), 0) << r.Out;
+    EXPECT_NE(r.Out.find("Examples:"), std::string::npos);
+    const DispatchMap& map = CVistrelCtrl::dispatchMap;
+    for (size_t i = 0; i < map.Count; ++i) {
+        const DispatchEntry& e = map.Entries[i];
+        if (e.Call) continue;
+        const std::string start = std::string("\n  ") + e.Name + " ";
+        size_t count = 0;
+        for (size_t at = r.Out.find(start); at != std::string::npos; at = r.Out.find(start, at + 1)) ++count;
+        EXPECT_EQ(count, e.Put ? 1u : 0u) << e.Name;
+        if (e.Put) {
+            ASSERT_NE(e.Help, nullptr) << e.Name;
+            const std::string help(e.Help);
+            EXPECT_NE(r.Out.find(help.substr(0, help.find(' ', 20))), std::string::npos) << e.Name;
+        }
+    }
+    for (const char* line : {"\n  CodeKind       1         1, 2, 4, 8, 16, 32 or 64", "\n  Resolution     200       1 to 4800",
+                             "\n  MultiBar       \"\"        up to 127 characters", "\n  DcdEndLinPos   10240     0 to 10240"})
+        EXPECT_NE(r.Out.find(line), std::string::npos) << line;
 }
 
 TEST_F(HostTest, ExitStatusTellsUsageErrorsFromFailedCalls) {
