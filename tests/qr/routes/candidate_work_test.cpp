@@ -14,7 +14,9 @@ namespace {
 
 using testing::GreyImage;
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_THREAD__)
+constexpr double kStartBoundSeconds = 15.0;  // ThreadSanitizer slows the reader ten times and more
+#elif defined(__SANITIZE_ADDRESS__)
 constexpr double kStartBoundSeconds = 4.0;  // the sanitizers slow the reader some four times
 #else
 constexpr double kStartBoundSeconds = 1.0;
