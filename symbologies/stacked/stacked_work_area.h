@@ -4,7 +4,9 @@
 
 #include "engine/primitives/fixed_trig.h"
 #include "symbologies/stacked/codewords/codeword_reader.h"
+#include "symbologies/stacked/composite/composite_data.h"
 #include "symbologies/stacked/ecc/gf929.h"
+#include "symbologies/stacked/micropdf417/rap_reader.h"
 #include "symbologies/stacked/pdf417/pdf417_record.h"
 #include "symbologies/stacked/pdf417/pdf417_state.h"
 
@@ -25,6 +27,8 @@ struct StackedWorkArea {
     int16_t CodewordList[kGf929] = {};  // gathered codewords, corrected in place
     Pdf417MacroInfo Macro;
     Pdf417State Pdf;
+    CompositeBitBuffers CompositeBits;
+    MicroPdf417State Micro;
 };
 
 }  // namespace vistrel

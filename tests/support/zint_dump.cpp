@@ -42,10 +42,11 @@ ModuleRows ZintDumpRows(const std::string& options, const std::string& data) {
     return rows;
 }
 
-ModuleRows ZintDump(const std::string& options, const std::string& data) {
+ModuleRows ZintDump(const std::string& options, const std::string& data, int width) {
     ModuleRows rows = ZintDumpRows(options, data);
-    // Each row is padded to whole hex digits: keep as many modules as there are rows.
-    for (auto& row : rows) row.resize(rows.size());
+    // Each row is padded to whole hex digits: keep the symbol's width (as many modules as
+    // there are rows unless given).
+    for (auto& row : rows) row.resize(width > 0 ? width : rows.size());
     return rows;
 }
 

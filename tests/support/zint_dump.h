@@ -10,8 +10,9 @@ namespace vistrel::fixtures {
 using ModuleRows = std::vector<std::vector<bool>>;
 
 // Runs `zint --dump <options>` on `data` (passed through a file, so any bytes go) and
-// parses the hex rows it prints. Empty when zint fails or prints nothing.
-ModuleRows ZintDump(const std::string& options, const std::string& data);
+// parses the hex rows it prints, each cut to `width` modules (a square symbol when 0). Empty
+// when zint fails or prints nothing.
+ModuleRows ZintDump(const std::string& options, const std::string& data, int width = 0);
 // The rows as zint prints them, each padded with light modules to whole hex digits (linear
 // and stacked symbols, whose rows are not square).
 ModuleRows ZintDumpRows(const std::string& options, const std::string& data);

@@ -138,6 +138,14 @@ int Gs1CompressedFields(int method, const uint8_t* bits, int count, uint8_t* out
 
 namespace {
 
+// True when the bits are the padding pattern 00100 repeated (the last one may be cut short).
+bool IsPadding(const uint8_t* bits, int count) {
+    static const uint8_t kPad[5] = {0, 0, 1, 0, 0};
+    for (int i = 0; i < count; ++i)
+        if (bits[i] != kPad[i % 5]) return false;
+    return true;
+}
+
 // One general-purpose decoding; `fnc1Numeric` says whether an FNC1 in the alphanumeric and
 // ISO/IEC 646 modes returns to numeric mode (unless a latch follows it).
 int GeneralPurposeWith(int mode, int impliedAi, const uint8_t* bits, int count, uint8_t* out,
@@ -145,14 +153,16 @@ int GeneralPurposeWith(int mode, int impliedAi, const uint8_t* bits, int count, 
     Gs1Writer w(out, capacity);
     bool impliedWritten = false;
     int pos = 0;
+    // Writes the separator, and the implied AI at the first one; true when an AI was written
+    // (what follows is its value).
     auto fnc1 = [&]() {
         w.Put(kGroupSeparator);
-        if (!impliedWritten) {
-            impliedWritten = true;
-            uint8_t ai[4];
-            const int n = Gs1ImpliedAi(impliedAi, ai, 4);
-            for (int i = 0; i < n; ++i) w.Put(ai[i]);
-        }
+        if (impliedWritten) return false;
+        impliedWritten = true;
+        uint8_t ai[4];
+        const int n = Gs1ImpliedAi(impliedAi, ai, 4);
+        for (int i = 0; i < n; ++i) w.Put(ai[i]);
+        return n > 0;
     };
     auto left = [&]() { return count - pos; };
     auto peek = [&](int n) { return BitsToInt(bits + pos, n); };
@@ -187,10 +197,12 @@ int GeneralPurposeWith(int mode, int impliedAi, const uint8_t* bits, int count, 
                 if (v == 4) {
                     mode = mode == kGs1Alphanumeric ? kGs1Iso646 : kGs1Alphanumeric;
                 } else if (v == 15) {
-                    fnc1();
+                    const bool valueFollows = fnc1();
                     // 0000 straight after it would latch back to alphanumeric before an AI,
                     // which no encoder does: there it is the stay-encoders' numeric latch.
-                    const bool latchFollows = left() >= 4 && peek(4) == 0;
+                    // Before an implied AI's value or the padding it is the latch itself.
+                    const bool latchFollows = !valueFollows && left() >= 4 && peek(4) == 0 &&
+                                              !IsPadding(bits + pos + 4, count - pos - 4);
                     if (fnc1Numeric && !latchFollows) mode = kGs1Numeric;
                 } else if (v >= 5 && v <= 14) {
                     w.Put(static_cast<uint8_t>('0' + v - 5));

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/context.h"
+#include "symbologies/stacked/codewords/codeword_reader.h"
+#include "symbologies/stacked/micropdf417/micropdf417_reader.h"
+#include "tests/support/zint_dump.h"
+
+namespace vistrel {
+namespace {
+
+// A scan line's runs across a module row: the leading margin first, 3 samples a module.
+std::vector<int> LineRuns(const std::vector<bool>& row) {
+    std::vector<int> runs = {10 * 48};
+    for (size_t i = 0; i < row.size();) {
+        size_t j = i;
+        while (j < row.size() && row[j] == row[i]) ++j;
+        runs.push_back(static_cast<int>(j - i) * 48);
+        i = j;
+    }
+    return runs;
+}
+
+TEST(MicroPdf417PreTestTest, RowsOfEveryColumnCountPassFromEitherSide) {
+    const int width[5] = {0, 38, 55, 82, 99};
+    for (int columns = 1; columns <= 4; ++columns) {
+        const auto m = fixtures::ZintDump("-b MICROPDF417 --cols=" + std::to_string(columns),
+                                          "MicroPDF417 pre-test", width[columns]);
+        ASSERT_FALSE(m.empty()) << columns;
+        for (size_t r = 0; r < m.size(); ++r) {
+            std::vector<bool> row = m[r];
+            EXPECT_EQ(MicroPdf417PreTest(LineRuns(row).data(), static_cast<int>(LineRuns(row).size())), 1)
+                << columns << " row " << r;
+            std::reverse(row.begin(), row.end());
+            const std::vector<int> back = LineRuns(row);
+            EXPECT_EQ(MicroPdf417PreTest(back.data(), static_cast<int>(back.size())), 1)
+                << columns << " row " << r << " from the right";
+        }
+    }
+    const std::vector<int> even(30, 48);
+    EXPECT_EQ(MicroPdf417PreTest(even.data(), 30), 0);
+    EXPECT_EQ(MicroPdf417PreTest(even.data(), 20), 0);
+}
+
+TEST(MicroPdf417StoreTest, CellsKeepTheBetterReading) {
+    auto ctx = std::make_unique<EngineContext>();
+    Pdf417LineCodeword rec;
+    rec.code = 123;
+    rec.cluster = 1;
+    rec.column = 2;
+    rec.quality = 3;
+    rec.errorScore = 50;
+    rec.width = 800;
+    // Cluster 1 fits row 4, not row 3; rows 3 and 5 fit neither.
+    EXPECT_EQ(MicroPdf417StoreCodeword(*ctx, rec, 3, 4), 4);
+    EXPECT_EQ(MicroPdf417StoreCodeword(*ctx, rec, 3, 5), -1);
+    const Pdf417Cell& cell = ctx->Stacked.Matrix[4][2];
+    EXPECT_EQ(cell.value, 123);
+    EXPECT_EQ(cell.readings, 1);
+    EXPECT_EQ(cell.tentative, 0);
+    EXPECT_EQ(cell.meanWidth, 800);
+    // A worse reading leaves the cell; an equal or better one replaces it.
+    Pdf417LineCodeword worse = rec;
+    worse.code = 7;
+    worse.quality = 2;
+    EXPECT_EQ(MicroPdf417StoreCodeword(*ctx, worse, 4, -1), 4);
+    worse.quality = 3;
+    worse.errorScore = 60;
+    EXPECT_EQ(MicroPdf417StoreCodeword(*ctx, worse, 4, -1), 4);
+    EXPECT_EQ(cell.value, 123);
+    Pdf417LineCodeword better = rec;
+    better.code = 9;
+    better.errorScore = 10;
+    EXPECT_EQ(MicroPdf417StoreCodeword(*ctx, better, 4, -1), 4);
+    EXPECT_EQ(cell.value, 9);
+    EXPECT_EQ(cell.readings, 2);
+    // Columns and rows outside the matrix.
+    rec.column = 30;
+    EXPECT_EQ(MicroPdf417StoreCodeword(*ctx, rec, 4, -1), -1);
+    rec.column = -1;
+    EXPECT_EQ(MicroPdf417StoreCodeword(*ctx, rec, 4, -1), -1);
+    rec.column = 0;
+    EXPECT_EQ(MicroPdf417StoreCodeword(*ctx, rec, 91, -1), -1);
+}
+
+}  // namespace
+}  // namespace vistrel
