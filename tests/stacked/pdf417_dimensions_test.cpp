@@ -35,6 +35,7 @@ TEST_F(Pdf417DimensionsTest, VotedValuesGiveRowsColumnsAndLevel) {
         {0, 0, 0, 0, -1, 1, 0},      // 1 row
         {5, 27, 3, 0, 0, 0, -1},     // level 9
         {3, 7, 30, 0, 11, -1, 2},    // 31 columns
+        {0, 26, 0, 0, 3, 1, 8},      // 3 codewords cannot hold 512 check codewords
     };
     for (const Case& c : cases) {
         Sym() = Pdf417Symbol{};

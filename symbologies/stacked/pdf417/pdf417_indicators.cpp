@@ -202,6 +202,8 @@ int Pdf417SetDimensions(EngineContext& ctx) {
         ok = false;
     }
     if (!ok) return 0;
+    // No symbol has fewer codewords than its check codewords and the length descriptor.
+    if (s.rows * s.columns <= (2 << s.ecLevel)) return 0;
     s.cellsWithIndicators = s.rows * (s.columns + 2);
     s.totalCodewords = s.rows * s.columns;
     s.erasureBudget = (2 << s.ecLevel) - 2;
