@@ -246,6 +246,30 @@ TEST_F(DmThroughControl, DamagedClockTrackIsReadByTheSecondRoute) {
     EXPECT_EQ(Field(5), 20);
 }
 
+// The same damaged track with a faintly textured ground beyond the far sides (as in a
+// photograph, no block there is uniform) and a few pixels from the image's right and top edges:
+// the second route's far-border walk then runs to the image border, and its lines must stay on
+// the image. The margins put the border at every phase of the 32-pixel blocks.
+TEST_F(DmThroughControl, DamagedClockTrackOnTexturedGroundNearTheBorder) {
+    GreyImage image = MakeSymbolImage("whitened-ground", "-b 71 --scale=3 --vers=6 -d 'Clock track damaged'", 300, 300, 0);
+    ASSERT_GT(image.Width, 0);
+    const testing::PixelBox box = testing::DarkBox(image, 128);
+    const int m = 2 * kScale;
+    for (int y = box.Top; y < box.Top + m; ++y)
+        for (int x = box.Left + 5 * m; x < box.Left + 13 * m; ++x) image.At(x, y) = 255;
+    for (int margin = 3; margin < 40; margin += 4) {
+        const int y0 = box.Top - margin;
+        GreyImage cropped(box.Right + 1 + margin, image.Height - y0, 255);
+        for (int y = 0; y < cropped.Height; ++y)
+            for (int x = 0; x < cropped.Width; ++x) {
+                const bool ground = x > box.Right || y + y0 < box.Top;
+                cropped.At(x, y) = ground ? static_cast<uint8_t>(250 - (x * 7 + y * 13) % 9) : image.At(x, y + y0);
+            }
+        EXPECT_EQ(Decode(cropped), "Clock track damaged") << margin;
+        EXPECT_EQ(Field(4), 20) << margin;
+    }
+}
+
 TEST_F(DmThroughControl, LargeModulesDecode) {
     for (int scale : {6, 8}) {  // 12 and 16 pixels a module
         const int side = 16 * 2 * scale;

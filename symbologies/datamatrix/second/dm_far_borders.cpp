@@ -92,6 +92,7 @@ int DmAlignLine(EngineContext& ctx, ImagePoint& p, ImagePoint& q, ImagePoint ste
     ImagePoint bp = p, bq = q;
     for (int s = -2; s <= 2; ++s) {
         const ImagePoint a{p.x + s * d.x, p.y + s * d.y}, b{q.x + s * d.x, q.y + s * d.y};
+        if (!DmInsideImage(ctx, a) || !DmInsideImage(ctx, b)) continue;
         const int v = EdgeStrengthAlongLine(ctx, a.x, a.y, b.x, b.y, M, 30, 0);
         if (v != kEdgeStrengthNone && v < best) best = v, bp = a, bq = b;
     }
@@ -99,6 +100,7 @@ int DmAlignLine(EngineContext& ctx, ImagePoint& p, ImagePoint& q, ImagePoint ste
     const ImagePoint base = bq;
     for (int w : {1, -1, 2, -2}) {
         const ImagePoint b{base.x - e.x * w, base.y - e.y * w};
+        if (!DmInsideImage(ctx, b)) continue;
         const int v = EdgeStrengthAlongLine(ctx, bp.x, bp.y, b.x, b.y, M, 30, 0);
         if (v != kEdgeStrengthNone && v < best) best = v, bq = b;
     }
@@ -139,8 +141,19 @@ ImagePoint DmFindBorderPoint(EngineContext& ctx, ImagePoint p0, ImagePoint p1, I
         if (range(col, row) <= T && range(col + f, row + t) <= T && range(col - f, row - t) <= T) break;
         w = Plus(w, step);
     }
-    const int total = PointDistance(p0.x, p0.y, p1.x, p1.y), walked = PointDistance(p0.x, p0.y, w.x, w.y);
+    const int total = PointDistance(p0.x, p0.y, p1.x, p1.y);
     if (total <= 0) return ImagePoint{0, 0};
+    // The walk ends where the surroundings turn blank, or at the image's last blocks: beyond the
+    // symbol the point is then held on the image (the line's analysis stops at the symbol's
+    // edge, but a far end off the image would end the search).
+    int64_t walked = PointDistance(p0.x, p0.y, w.x, w.y);
+    auto limit = [&](int from, int d, int last) {
+        if (d > 0) walked = std::min<int64_t>(walked, int64_t{last - 1 - from} * total / d);
+        if (d < 0) walked = std::min<int64_t>(walked, int64_t{from - 32} * total / -d);
+    };
+    limit(p0.x, dx, g.LastColumn32);
+    limit(p0.y, dy, g.LastRow32);
+    walked = std::max<int64_t>(walked, 0);
     return ImagePoint{p0.x + static_cast<int>(int64_t{dx} * walked / total),
                       p0.y + static_cast<int>(int64_t{dy} * walked / total)};
 }

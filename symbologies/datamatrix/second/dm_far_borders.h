@@ -20,10 +20,11 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& lines, int& nAB, int& nA
 // The result code of the lines at the current counts: 0 on the far clock tracks, 6 past the
 // symbol, 1 to 5 and 7 at region boundaries or rectangle sides, -1 no decision.
 int DmTestFarBorders(EngineContext& ctx, DmBorderLines& lines, ImagePoint stepAD, ImagePoint stepAB, int nAB, int nAD);
-// Re-centres the line p-q on its track by small shifts across it; the lowest edge measure.
+// Re-centres the line p-q on its track by small shifts across it (shifts that would put an end
+// off the image are not tried); the lowest edge measure.
 int DmAlignLine(EngineContext& ctx, ImagePoint& p, ImagePoint& q, ImagePoint step);
-// The point on p0-p1 as far from p0 as the walk from s through non-blank blocks reaches;
-// (0, 0) on failure.
+// The point on p0-p1 as far from p0 as the walk from s through non-blank blocks reaches, held
+// inside the image; (0, 0) on failure.
 ImagePoint DmFindBorderPoint(EngineContext& ctx, ImagePoint p0, ImagePoint p1, ImagePoint s);
 
 }  // namespace vistrel
