@@ -270,6 +270,29 @@ TEST_F(DmThroughControl, DamagedClockTrackOnTexturedGroundNearTheBorder) {
     }
 }
 
+// Squares of 2 x 2 data regions with part of the top clock track whitened, at every 2 x 2 size
+// and turned: the second route stops on the two alignment lines between the regions and takes
+// the far borders and the region corners from them.
+TEST_F(DmThroughControl, DamagedClockTrackOfFourRegionsIsReadByTheSecondRoute) {
+    struct Case {
+        int version, side, degrees;
+    } cases[] = {{10, 32, 0}, {11, 36, 0}, {12, 40, 0}, {13, 44, 0}, {14, 48, 0},
+                 {15, 52, 0}, {10, 32, 90}, {10, 32, 180}, {10, 32, 270}};
+    for (const Case& c : cases) {
+        const std::string name = "whitened" + std::to_string(c.side) + "-" + std::to_string(c.degrees);
+        const std::string text = "Four regions " + std::to_string(c.side);
+        GreyImage image = Symbol(name, "--vers=" + std::to_string(c.version) + " -d '" + text + "'", c.side, c.side);
+        ASSERT_GT(image.Width, 0);
+        const int m = 2 * kScale, x0 = kMargin / 2, y0 = kMargin / 2;
+        for (int y = y0; y < y0 + m; ++y)
+            for (int x = x0 + 5 * m; x < x0 + 13 * m; ++x) image.At(x, y) = 255;
+        if (c.degrees != 0) image = Converted(name, image, "-rotate " + std::to_string(c.degrees));
+        EXPECT_EQ(Decode(image), text) << name;
+        EXPECT_EQ(Field(4), c.side) << name;
+        EXPECT_EQ(Field(5), c.side) << name;
+    }
+}
+
 TEST_F(DmThroughControl, LargeModulesDecode) {
     for (int scale : {6, 8}) {  // 12 and 16 pixels a module
         const int side = 16 * 2 * scale;

@@ -28,21 +28,23 @@ struct LineAnalysis {
     int modules = 0;
     int pairWidth = 0;
     int crossings = 0;
+    ImagePoint end;  // where the alternation ends along the line (1/32 px)
 };
 
-// Classifies the element widths w[0..n) of a line from `start` to `end` expected to cross `count`
+// Classifies the element widths w[0..n) of the line from p to q expected to cross `count`
 // modules between region boundaries (pair length L: the width of two modules in 1/16 px).
-int AnalyseClockLine(const int* w, int n, int count, int L, LineAnalysis& out) {
+int AnalyseClockLine(const int* w, int n, int count, int L, ImagePoint p, ImagePoint q, LineAnalysis& out) {
     out = LineAnalysis{};
     if (n < 3 || count <= 0 || L <= 0) return -1;
     if (w[0] > (75 * L) / 100 || w[1] + w[2] > (3 * L) / 2 || w[1] + w[2] < L / 2) return -1;
     int m = 2, ref = w[1] + w[2], older = ref, lastRegular = 2, episodes = 0, t = 0;
+    int64_t pos = w[0] + w[1] + w[2];
     enum { kNormal, kPending, kInterpreted } state = kNormal;
     for (int j = 2; j < n / 2; ++j) {
         const int u = w[2 * j - 1] + w[2 * j];
         const bool regular = ref >= (77 * u) / 100 && ref <= (13 * u) / 10;
         if (regular && state != kPending) {
-            m += 2, lastRegular = 2 * j, state = kNormal, older = ref, ref = u;
+            m += 2, pos += u, lastRegular = 2 * j, state = kNormal, older = ref, ref = u;
             if (m % count == 0 && out.crossings < kMaxCrossings) ++out.crossings;
             continue;
         }
@@ -56,17 +58,23 @@ int AnalyseClockLine(const int* w, int n, int count, int L, LineAnalysis& out) {
         if (k > 8 || k == 0) break;
         const int next = (m / count + 1) * count;
         if (m + 2 * k >= next && out.crossings < kMaxCrossings) ++out.crossings;
-        m += 2 * k, state = kInterpreted, ref = older, ++episodes;
+        m += 2 * k, pos += t + u, state = kInterpreted, ref = older, ++episodes;
     }
     const int coverage = lastRegular * 100 / std::max(n - 1, 1);
     if (coverage < 70 && m < count) {
         out.modules = m;
         return -1;
     }
-    if (lastRegular + 1 < n) {
-        const int v = w[lastRegular + 1];
-        if ((150 * v) / 100 < ref && ref < (260 * v) / 100) m += 2;
+    const int v = lastRegular + 1 < n ? w[lastRegular + 1] : 0;
+    if ((150 * v) / 100 < ref && ref < (260 * v) / 100) {
+        m += 2, pos += (3 * ref) / 4 - 16;
+    } else {
+        pos -= 16 + w[lastRegular] / 2;
     }
+    const int length = Length(Minus(q, p));
+    if (length > 0)
+        out.end = ImagePoint{p.x + static_cast<int>(2 * pos * (q.x - p.x) / length),
+                             p.y + static_cast<int>(2 * pos * (q.y - p.y) / length)};
     int code = out.crossings > 1 ? 2 : out.crossings == 1 ? 3 : -1;
     if (m == count * (out.crossings + 1) && out.crossings < kMaxCrossings) {
         code = m < kLastCount ? 0 : ((m / count) % 2 == 0 ? 1 : 2);
@@ -158,17 +166,28 @@ ImagePoint DmFindBorderPoint(EngineContext& ctx, ImagePoint p0, ImagePoint p1, I
                       p0.y + static_cast<int>(int64_t{dy} * walked / total)};
 }
 
-int DmTestFarBorders(EngineContext& ctx, DmBorderLines& b, ImagePoint stepAD, ImagePoint stepAB, int nAB, int nAD) {
-    const DataMatrixWorkArea& dm = ctx.DataMatrix;
+namespace {
+
+// Both lines' analyses and codes at one test.
+struct BorderTest {
     LineAnalysis row, column;
     int rowCode = -1, columnCode = -1;
+};
+
+int TestBorders(EngineContext& ctx, const DmBorderLines& b, ImagePoint stepAD, ImagePoint stepAB, int nAB, int nAD,
+                BorderTest& out) {
+    const DataMatrixWorkArea& dm = ctx.DataMatrix;
+    out = BorderTest{};
+    LineAnalysis &row = out.row, &column = out.column;
+    int &rowCode = out.rowCode, &columnCode = out.columnCode;
     int* w = nullptr;
-    const int g = LineWidths(ctx, Minus(b.rowNear, Half(stepAD)), b.rowFar, w);
+    const ImagePoint rowStart = Minus(b.rowNear, Half(stepAD)), columnStart = Minus(b.columnNear, Half(stepAB));
+    const int g = LineWidths(ctx, rowStart, b.rowFar, w);
     if (g < 0) return -1;
-    if (g > 8) rowCode = AnalyseClockLine(w, g, nAD, Length(stepAD), row);
-    const int k = LineWidths(ctx, Minus(b.columnNear, Half(stepAB)), b.columnFar, w);
+    if (g > 8) rowCode = AnalyseClockLine(w, g, nAD, Length(stepAD), rowStart, b.rowFar, row);
+    const int k = LineWidths(ctx, columnStart, b.columnFar, w);
     if (k < 0) return -1;
-    if (k > 8) columnCode = AnalyseClockLine(w, k, nAB, Length(stepAB), column);
+    if (k > 8) columnCode = AnalyseClockLine(w, k, nAB, Length(stepAB), columnStart, b.columnFar, column);
     if (nAB > 8 && (rowCode == 0 || columnCode == 0)) {
         if (column.modules >= row.modules) {
             if (column.modules == nAB) return 0;
@@ -189,7 +208,59 @@ int DmTestFarBorders(EngineContext& ctx, DmBorderLines& b, ImagePoint stepAD, Im
     return -1;
 }
 
-int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, int& regionSize) {
+}  // namespace
+
+int DmTestFarBorders(EngineContext& ctx, DmBorderLines& b, ImagePoint stepAD, ImagePoint stepAB, int nAB, int nAD) {
+    BorderTest t;
+    return TestBorders(ctx, b, stepAD, stepAB, nAB, nAD, t);
+}
+
+int DmAlignPoint(EngineContext& ctx, ImagePoint& p, ImagePoint& q, ImagePoint sp, ImagePoint sq, int n, int module) {
+    ImagePoint a{p.x - 3 * n * sp.x, p.y - 3 * n * sp.y}, b{q.x + 3 * n * sq.x, q.y + 3 * n * sq.y};
+    int best = kNoMeasure;
+    for (int k = 0; k < 6 * n; ++k) {
+        if (DmInsideImage(ctx, a) && DmInsideImage(ctx, b)) {
+            const int v = EdgeStrengthAlongLine(ctx, a.x, a.y, b.x, b.y, module, 30, 0);
+            if (v != kEdgeStrengthNone && v < best) best = v, p = a, q = b;
+        }
+        a = Plus(a, sp), b = Minus(b, sq);
+    }
+    return best;
+}
+
+namespace {
+
+// The far border of one direction from an alignment line spanning the whole symbol: the line
+// (near, far) translated through the point where the crossing line's alternation ends, then
+// turned about that point onto the clock track (steps of a third of the crossing line's module).
+void PlaceFarBorder(EngineContext& ctx, ImagePoint& near, ImagePoint& far, ImagePoint crossing, ImagePoint end,
+                    ImagePoint step, int positions, int module) {
+    const ImagePoint shift = Minus(end, crossing);
+    near = Plus(near, shift), far = Plus(far, shift);
+    const int dn = Length(Minus(near, end)), df = Length(Minus(far, end));
+    if (dn <= 0) return;
+    const ImagePoint sp{step.x / 3, step.y / 3};
+    const ImagePoint sq{static_cast<int>(int64_t{sp.x} * df / dn), static_cast<int>(int64_t{sp.y} * df / dn)};
+    DmAlignPoint(ctx, near, far, sp, sq, positions, module);
+}
+
+// Both lines stopped on the alignment lines between the regions of a square symbol: each
+// analysis counted the whole side and ended on the far clock track across it, so the far
+// borders are the lines moved through those end points; the counts become the analyses'.
+void FarBorderRefine(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, ImagePoint stepAD,
+                     ImagePoint stepAB, int n, int& nAB, int& nAD) {
+    const ImagePoint C0 = IntersectLines(b.rowNear.x, b.rowNear.y, b.rowFar.x, b.rowFar.y, b.columnNear.x,
+                                         b.columnNear.y, b.columnFar.x, b.columnFar.y);
+    const int cR = t.row.modules, cC = t.column.modules;
+    PlaceFarBorder(ctx, b.rowNear, b.rowFar, C0, t.column.end, stepAB, cC / (2 * n) + 1, Length(stepAB));
+    PlaceFarBorder(ctx, b.columnNear, b.columnFar, C0, t.row.end, stepAD, cR / (2 * n) + 1, Length(stepAD));
+    nAB = cC, nAD = cR;
+}
+
+}  // namespace
+
+int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, int& regionSize, DmBorderLines& stop,
+                     bool& alignment) {
     const DataMatrixWorkArea& dm = ctx.DataMatrix;
     const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB), D = DmCorner(dm, kDmCornerD);
     b.columnFar = Plus(b.columnNear, Minus(B, A));
@@ -210,6 +281,7 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
     while (nAD < nAB) advance(b.columnNear, b.columnFar, stepAD, ImagePoint{2 * stepAD.x, 2 * stepAD.y}, 2), nAD += 2;
     regionSize = nAB;
     int code = -1;
+    BorderTest test;
     DmBorderLines before = b;
     while (nAB < 29) {
         for (ImagePoint p : {b.columnNear, b.rowNear, b.columnFar, b.rowFar})
@@ -217,8 +289,8 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
         if (nAB >= 8) {
             // Region boundaries and rectangle sides need refinements not built yet: the search
             // goes on past them, so only single-region squares end here.
-            code = DmTestFarBorders(ctx, b, stepAD, stepAB, nAB, nAD);
-            if (code == 0 || code == 6) break;
+            code = TestBorders(ctx, b, stepAD, stepAB, nAB, nAD, test);
+            if (code == 0 || code == 6 || code == 1) break;
             code = -1;
         }
         before = b;
@@ -243,8 +315,13 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
             break;
         }
     }
+    stop = b;
+    alignment = code == 1;
     switch (code) {
         case 0: return 0;
+        case 1:
+            FarBorderRefine(ctx, b, test, stepAD, stepAB, regionSize, nAB, nAD);
+            return 0;
         case 6:
             b = before;
             nAB -= 2, nAD -= 2, regionSize -= 2;

@@ -38,6 +38,26 @@ void RecomputeCorners(DataMatrixWorkArea& dm, ImagePoint MAB, ImagePoint MAD, co
     SetDmCorner(dm, kDmCornerC, Intersect(b.columnNear, b.columnFar, b.rowNear, b.rowFar));
 }
 
+// The data-region corner nodes: the four corners (B, A, C, D from the top left, or D, A, C, B
+// when the layout is transposed) and, for 2 x 2 regions, where the two alignment lines the
+// search stopped on meet the sides and each other.
+void BuildRegionCorners(DataMatrixWorkArea& dm, int n, bool plain, const DmBorderLines& stop) {
+    const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB);
+    const ImagePoint C = DmCorner(dm, kDmCornerC), D = DmCorner(dm, kDmCornerD);
+    auto& N = dm.DmRegionCorners;
+    const ImagePoint left = plain ? B : D, right = plain ? D : B;
+    N[0][0] = left, N[n][0] = A, N[0][n] = C, N[n][n] = right;
+    if (n != 2) return;
+    // The stop line crossing the top and bottom sides, and the one crossing the left and right.
+    const ImagePoint v0 = plain ? stop.columnNear : stop.rowNear, v1 = plain ? stop.columnFar : stop.rowFar;
+    const ImagePoint h0 = plain ? stop.rowNear : stop.columnNear, h1 = plain ? stop.rowFar : stop.columnFar;
+    N[0][1] = Intersect(left, C, v0, v1);
+    N[2][1] = Intersect(A, right, v0, v1);
+    N[1][0] = Intersect(left, A, h0, h1);
+    N[1][2] = Intersect(C, right, h0, h1);
+    N[1][1] = Intersect(v0, v1, h0, h1);
+}
+
 bool CornersInside(const EngineContext& ctx) {
     for (int k = 0; k < 4; ++k)
         if (!DmInsideImage(ctx, DmCorner(ctx.DataMatrix, k))) return false;
@@ -103,10 +123,15 @@ bool DmSecondRoute(EngineContext& ctx, const DmSecondRouteRequest& r) {
     if (std::max(p, q) > 3 * std::min(p, q)) return false;
 
     int u = 0;
-    if (DmFindFarBorders(ctx, lines, nAB, nAD, u) != 0) return false;
+    DmBorderLines stop;
+    bool alignment = false;
+    if (DmFindFarBorders(ctx, lines, nAB, nAD, u, stop, alignment) != 0) return false;
     RecomputeCorners(dm, MAB, MAD, lines);
     if (!CornersInside(ctx)) return false;
-    if (nAB != nAD || u <= 0 || nAB / u >= 2) return false;  // several regions: not read by this route yet
+    // One region, or 2 x 2 regions whose alignment lines the search stopped on.
+    if (nAB != nAD || u <= 0) return false;
+    const int regions = nAB / u;
+    if (regions > 2 || (regions == 2 && !alignment)) return false;
 
     // Orientation: a standard L with plain mirroring keeps rows along AB.
     const int m = ctx.Run.MirrorBits & 3;
@@ -114,14 +139,12 @@ bool DmSecondRoute(EngineContext& ctx, const DmSecondRouteRequest& r) {
     const bool plain = ((m == 0 || m == 3) && standard) || ((m == 1 || m == 2) && !standard);
     dm.rows = plain ? nAB : nAD;
     dm.columns = plain ? nAD : nAB;
+    BuildRegionCorners(dm, regions, plain, stop);
     if (!plain) {
         const ImagePoint b = DmCorner(dm, kDmCornerB);
         SetDmCorner(dm, kDmCornerB, DmCorner(dm, kDmCornerD));
         SetDmCorner(dm, kDmCornerD, b);
     }
-    auto& N = dm.DmRegionCorners;
-    N[0][0] = DmCorner(dm, kDmCornerB), N[1][0] = DmCorner(dm, kDmCornerA);
-    N[0][1] = DmCorner(dm, kDmCornerC), N[1][1] = DmCorner(dm, kDmCornerD);
     if (dm.columns % 2 == 1) return false;
     dm.regionSize = DmSymbolAttr(kDmAttrRegionSize, dm.rows, dm.columns);
     if (dm.regionSize < 0) return false;
