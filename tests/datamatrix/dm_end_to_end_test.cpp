@@ -270,17 +270,17 @@ TEST_F(DmThroughControl, DamagedClockTrackOnTexturedGroundNearTheBorder) {
     }
 }
 
-// Squares of 2 x 2 data regions with part of the top clock track whitened, at every 2 x 2 size
-// and turned: the second route stops on the two alignment lines between the regions and takes
-// the far borders and the region corners from them.
-TEST_F(DmThroughControl, DamagedClockTrackOfFourRegionsIsReadByTheSecondRoute) {
+// Squares of several data regions with part of the top clock track whitened (every 2 x 2 size,
+// 32 x 32 turned, 4 x 4 and 6 x 6): the second route stops on the first alignment lines between
+// the regions and takes the far borders and the region corners from them.
+TEST_F(DmThroughControl, DamagedClockTrackOfSeveralRegionsIsReadByTheSecondRoute) {
     struct Case {
         int version, side, degrees;
     } cases[] = {{10, 32, 0}, {11, 36, 0}, {12, 40, 0}, {13, 44, 0}, {14, 48, 0},
-                 {15, 52, 0}, {10, 32, 90}, {10, 32, 180}, {10, 32, 270}};
+                 {15, 52, 0}, {10, 32, 90}, {10, 32, 180}, {10, 32, 270}, {16, 64, 0}, {20, 96, 0}};
     for (const Case& c : cases) {
         const std::string name = "whitened" + std::to_string(c.side) + "-" + std::to_string(c.degrees);
-        const std::string text = "Four regions " + std::to_string(c.side);
+        const std::string text = "Regions " + std::to_string(c.side);
         GreyImage image = Symbol(name, "--vers=" + std::to_string(c.version) + " -d '" + text + "'", c.side, c.side);
         ASSERT_GT(image.Width, 0);
         const int m = 2 * kScale, x0 = kMargin / 2, y0 = kMargin / 2;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/context.h"
+#include "engine/primitives/perspective.h"
 #include "symbologies/datamatrix/decode/dm_data.h"
 #include "symbologies/datamatrix/decode/dm_placement.h"
 #include "symbologies/datamatrix/dm_corners.h"
@@ -40,13 +41,25 @@ void RecomputeCorners(DataMatrixWorkArea& dm, ImagePoint MAB, ImagePoint MAD, co
 
 // The data-region corner nodes: the four corners (B, A, C, D from the top left, or D, A, C, B
 // when the layout is transposed) and, for 2 x 2 regions, where the two alignment lines the
-// search stopped on meet the sides and each other.
-void BuildRegionCorners(DataMatrixWorkArea& dm, int n, bool plain, const DmBorderLines& stop) {
+// search stopped on meet the sides and each other. With more regions the inner nodes are
+// divided out of the corners in perspective: a region's last column and its first row from the
+// top, as the module grid counts them (side: the symbol's modules per side).
+void BuildRegionCorners(DataMatrixWorkArea& dm, int n, int side, bool plain, const DmBorderLines& stop) {
     const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB);
     const ImagePoint C = DmCorner(dm, kDmCornerC), D = DmCorner(dm, kDmCornerD);
     auto& N = dm.DmRegionCorners;
     const ImagePoint left = plain ? B : D, right = plain ? D : B;
     N[0][0] = left, N[n][0] = A, N[0][n] = C, N[n][n] = right;
+    if (n > 2) {
+        const int o = side - 1, w = o / n;
+        for (int i = 0; i <= n; ++i)
+            for (int k = 0; k <= n; ++k) {
+                if ((i == 0 || i == n) && (k == 0 || k == n)) continue;
+                const int row = i == n ? o : i * (w + 1), column = k == n ? o : k == 0 ? 0 : w + (k - 1) * (w + 1);
+                N[i][k] = PerspectivePointOnSide(left.x, left.y, C.x, C.y, A.x, A.y, right.x, right.y, row, column, o);
+            }
+        return;
+    }
     if (n != 2) return;
     // The stop line crossing the top and bottom sides, and the one crossing the left and right.
     const ImagePoint v0 = plain ? stop.columnNear : stop.rowNear, v1 = plain ? stop.columnFar : stop.rowFar;
@@ -128,10 +141,10 @@ bool DmSecondRoute(EngineContext& ctx, const DmSecondRouteRequest& r) {
     if (DmFindFarBorders(ctx, lines, nAB, nAD, u, stop, alignment) != 0) return false;
     RecomputeCorners(dm, MAB, MAD, lines);
     if (!CornersInside(ctx)) return false;
-    // One region, or 2 x 2 regions whose alignment lines the search stopped on.
+    // One region, or several whose alignment lines the search stopped on.
     if (nAB != nAD || u <= 0) return false;
     const int regions = nAB / u;
-    if (regions > 2 || (regions == 2 && !alignment)) return false;
+    if (regions >= kDmRegionNodes || (regions >= 2 && !alignment)) return false;
 
     // Orientation: a standard L with plain mirroring keeps rows along AB.
     const int m = ctx.Run.MirrorBits & 3;
@@ -139,7 +152,7 @@ bool DmSecondRoute(EngineContext& ctx, const DmSecondRouteRequest& r) {
     const bool plain = ((m == 0 || m == 3) && standard) || ((m == 1 || m == 2) && !standard);
     dm.rows = plain ? nAB : nAD;
     dm.columns = plain ? nAD : nAB;
-    BuildRegionCorners(dm, regions, plain, stop);
+    BuildRegionCorners(dm, regions, nAB, plain, stop);
     if (!plain) {
         const ImagePoint b = DmCorner(dm, kDmCornerB);
         SetDmCorner(dm, kDmCornerB, DmCorner(dm, kDmCornerD));
