@@ -293,6 +293,22 @@ TEST_F(DmThroughControl, DamagedClockTrackOfSeveralRegionsIsReadByTheSecondRoute
     }
 }
 
+// Large symbols of 2 px modules with a margin of 2 px: the clock trace spans a few modules of a
+// track many times longer, and the clock line's slope must still be found to within a pixel.
+TEST_F(DmThroughControl, SmallModulesOnALargeSymbolDecode) {
+    struct Case {
+        int version, side;
+    } cases[] = {{20, 96}, {22, 120}, {24, 144}};
+    for (const Case& c : cases) {
+        const int canvas = 2 * c.side + 4;
+        const GreyImage image = MakeSymbolImage("small-modules" + std::to_string(c.side),
+                                                "-b 71 --scale=1 --vers=" + std::to_string(c.version) + " -d 'Two pixels'",
+                                                canvas, canvas, 0);
+        EXPECT_EQ(Decode(image), "Two pixels") << c.side;
+        EXPECT_EQ(Field(4), c.side) << c.side;
+    }
+}
+
 TEST_F(DmThroughControl, LargeModulesDecode) {
     for (int scale : {6, 8}) {  // 12 and 16 pixels a module
         const int side = 16 * 2 * scale;

@@ -179,7 +179,15 @@ int DmFitClockLine(EngineContext& ctx, int a, int sx, int sy, ImagePoint& P, Ima
     else
         DmSnapEdgeY(ctx, pts[0], w, -sy);
     const int span = a == -1 ? sy * (pts[n - 1].y - pts[0].y) : sx * (pts[n - 1].x - pts[0].x);
-    if (!RefineClockSlope(ctx, a, sx, sy, pts[0], span, len, sv, pair)) return 0;
+    // A line many times longer than the traced points' span (small modules on a large symbol)
+    // would be refined with candidate slopes too far apart to stay on its track: the slope is
+    // refined first over lengths growing four times at a stage.
+    int trusted = span;
+    while (trusted > 0 && int64_t{8} * trusted < len) {
+        if (!RefineClockSlope(ctx, a, sx, sy, pts[0], trusted, 4 * trusted, sv, pair)) break;
+        trusted *= 4;
+    }
+    if (!RefineClockSlope(ctx, a, sx, sy, pts[0], trusted, len, sv, pair)) return 0;
     const int u = a == -1 ? dm.moduleAB : dm.moduleADAcross;
     const int v = a == -1 ? dm.moduleABAcross : dm.moduleAD;
     const int t = (3 * SaturatingTrunc(std::sqrt(static_cast<float>(u) * u + static_cast<float>(v) * v)) + 5) / 10;
