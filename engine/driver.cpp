@@ -1,6 +1,8 @@
 #include "engine/driver.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/context.h"
 #include "engine/dispatcher.h"
@@ -13,6 +15,51 @@ namespace {
 
 // The page scan never runs further than the last page PageNo could name.
 constexpr int kMaxScannedPages = 99;
+
+// Images of at most this many pixels a side are read again magnified when Data Matrix alone was
+// asked for and nothing was found: the matrix reader measures modules of 2 px and more with a
+// light margin of at least two, which small images (2 px modules at the image border) lack.
+constexpr int kMagnifyLimit = 128;
+constexpr int kMagnifyFactor = 3;
+constexpr int kMagnifyPad = 8;  // light pixels added on each side, before magnifying
+
+// The area's image magnified kMagnifyFactor times (each pixel a square) inside a margin of its
+// lightest grey; the decode runs on it as on the area, then the corners are mapped back.
+void DecodeMagnified(EngineContext& ctx, int a) {
+    AreaSettings& s = ctx.Settings;
+    ImageSource& src = ctx.Source;
+    const int w = s.MemSizeX[a], h = s.MemSizeY[a];
+    const uint8_t* in = src.AreaImage;
+    if (in == nullptr || w < 1 || h < 1 || w > kMagnifyLimit || h > kMagnifyLimit) return;
+    uint8_t light = 0;
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) light = std::max(light, in[i]);
+    const int k = kMagnifyFactor, W = (w + 2 * kMagnifyPad) * k, H = (h + 2 * kMagnifyPad) * k;
+    std::vector<uint8_t> big(static_cast<size_t>(W) * H, light);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int dy = 0; dy < k; ++dy)
+                std::memset(&big[static_cast<size_t>((y + kMagnifyPad) * k + dy) * W + (x + kMagnifyPad) * k],
+                            in[static_cast<size_t>(y) * w + x], k);
+    src.AreaImage = big.data();
+    s.MemSizeX[a] = W, s.MemSizeY[a] = H;
+    ctx.Status.SourceWord[a] &= ~kSrcBuffers;
+    SetupDecodeGeometry(ctx);
+    AllocateWorkBuffers(ctx);
+    if (ctx.Status.SourceWord[a] == (kSrcBuffers | kSrcComplete)) {
+        try {
+            DecodeArea(ctx);
+        } catch (...) {
+            src.WorkRecord->Clear();
+        }
+    }
+    FreeWorkBuffers(ctx);
+    s.MemSizeX[a] = w, s.MemSizeY[a] = h;
+    src.AreaImage = in;
+    SetupDecodeGeometry(ctx);
+    SymbolInfo& work = *src.WorkRecord;
+    if (work[11] > 0)
+        for (int f = 14; f <= 21; ++f) work[f] = std::clamp(work[f] / k - kMagnifyPad, 0, (f % 2 == 0 ? w : h) - 1);
+}
 
 // Steps 2.1 to 2.11 of an area: the run words from the area's property values.
 void TranslateAreaSettings(EngineContext& ctx, int a) {
@@ -134,6 +181,8 @@ void RunArea(EngineContext& ctx, int a, size_t& offset) {
                     src.RecordsWritten = 0;
                 }
                 FreeWorkBuffers(ctx);
+                if ((*src.WorkRecord)[11] <= 0 && ctx.Run.SymbologyMask == 0x0010 && src.RecordsWritten == 0)
+                    DecodeMagnified(ctx, a);
             } else {
                 st.SummaryWord[a] |= kSumNoBuffers;
                 st.AreaErrorWord[a] |= kErrWorkBuffers;

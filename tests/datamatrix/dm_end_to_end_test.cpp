@@ -334,6 +334,29 @@ TEST_F(DmThroughControl, SymbolInASmallImageDecodes) {
     }
 }
 
+// Small images of 2 px modules with a margin of 1 px (a symbol cut out to its edge): read from a
+// magnified copy; the corners are reported in the image's own pixels.
+TEST_F(DmThroughControl, SymbolCutToItsEdgeInASmallImageDecodes) {
+    struct Case {
+        int version, rows, columns;
+    } cases[] = {{2, 12, 12}, {4, 16, 16}, {27, 12, 26}, {8, 24, 24}};
+    for (const Case& c : cases) {
+        const int w = 2 * c.columns + 2, h = 2 * c.rows + 2;
+        const GreyImage image = MakeSymbolImage("cut" + std::to_string(c.version),
+                                                "-b 71 --scale=1 --vers=" + std::to_string(c.version) + " -d 'Cut'", w, h, 0);
+        ASSERT_EQ(testing::DarkBox(image, 128).Left, 1) << c.version;
+        EXPECT_EQ(Decode(image), "Cut") << c.version;
+        EXPECT_EQ(Field(4), c.rows) << c.version;
+        EXPECT_EQ(Field(5), c.columns) << c.version;
+        for (int f = 14; f <= 21; f += 2) {  // corner-module centres, x then y
+            EXPECT_GE(Field(f), 0) << c.version;
+            EXPECT_LT(Field(f), w) << c.version;
+            EXPECT_LT(Field(f + 1), h) << c.version;
+        }
+        EXPECT_LE(std::abs(static_cast<int>(Field(16)) - 1), 1) << c.version;  // top-left x: module centre 1.5
+    }
+}
+
 // Rectangles whose clock tracks run close to the image border: the clock line keeps the
 // length of its solid side instead of being cut short to the room left past its last point.
 TEST_F(DmThroughControl, RectangleNearTheImageBorderDecodes) {

@@ -69,8 +69,9 @@ TEST(Dispatcher, QrAreasNeverRunTheAreaSearch) {
 
 TEST(Dispatcher, OtherFamiliesRunTheAreaSearch) {
     for (int kind : {8, 16, 32, 64}) EXPECT_EQ(RunWith(kind, 0, -1), "reset search ") << kind;
-    // No region at all: the matrix reader searches the whole area once.
-    EXPECT_EQ(RunWith(4, 0, -1), "reset search dm(0,39,0,29) ");
+    // No region at all: the matrix reader searches the whole area once; finding nothing in so
+    // small an image, it searches it once more magnified three times inside a margin of 8 px.
+    EXPECT_EQ(RunWith(4, 0, -1), "reset search dm(0,39,0,29) reset search dm(0,167,0,137) ");
     // A finder candidate that decodes nothing still leaves the area search to run.
     EXPECT_EQ(RunWith(16, 1, -1), "reset qr(1,39,1,29) search ");
 }
