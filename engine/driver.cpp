@@ -18,13 +18,15 @@ constexpr int kMaxScannedPages = 99;
 
 // Images of at most this many pixels a side are read again magnified when Data Matrix alone was
 // asked for and nothing was found: the matrix reader measures modules of 2 px and more with a
-// light margin of at least two, which small images (2 px modules at the image border) lack.
-constexpr int kMagnifyLimit = 128;
-constexpr int kMagnifyFactor = 3;
-constexpr int kMagnifyPad = 8;  // light pixels added on each side, before magnifying
+// light margin of at least two, which small images (2 px modules at the image border, blurred
+// modules of 2 to 3 px) lack.
+constexpr int kMagnifyLimit = 256;
+constexpr int kMagnifyFactor = 2;
+constexpr int kMagnifyPad = 16;  // light pixels added on each side, before magnifying
 
-// The area's image magnified kMagnifyFactor times (each pixel a square) inside a margin of its
-// lightest grey; the decode runs on it as on the area, then the corners are mapped back.
+// The area's image inside a margin of its lightest grey, magnified kMagnifyFactor times by
+// bilinear interpolation between pixel centres (fixed point, 1/256 px); the decode runs on it as
+// on the area, then the corners are mapped back.
 void DecodeMagnified(EngineContext& ctx, int a) {
     AreaSettings& s = ctx.Settings;
     ImageSource& src = ctx.Source;
@@ -33,13 +35,24 @@ void DecodeMagnified(EngineContext& ctx, int a) {
     if (in == nullptr || w < 1 || h < 1 || w > kMagnifyLimit || h > kMagnifyLimit) return;
     uint8_t light = 0;
     for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) light = std::max(light, in[i]);
-    const int k = kMagnifyFactor, W = (w + 2 * kMagnifyPad) * k, H = (h + 2 * kMagnifyPad) * k;
-    std::vector<uint8_t> big(static_cast<size_t>(W) * H, light);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int dy = 0; dy < k; ++dy)
-                std::memset(&big[static_cast<size_t>((y + kMagnifyPad) * k + dy) * W + (x + kMagnifyPad) * k],
-                            in[static_cast<size_t>(y) * w + x], k);
+    const int k = kMagnifyFactor, pw = w + 2 * kMagnifyPad, ph = h + 2 * kMagnifyPad;
+    const int W = pw * k, H = ph * k;
+    auto padded = [&](int x, int y) -> int {
+        x -= kMagnifyPad, y -= kMagnifyPad;
+        return x < 0 || y < 0 || x >= w || y >= h ? light : in[static_cast<size_t>(y) * w + x];
+    };
+    // Source position of output pixel X in 1/256 px of the padded image, held on it.
+    auto source = [k](int X, int last) { return std::clamp(((2 * X + 1) * 256) / (2 * k) - 128, 0, last * 256); };
+    std::vector<uint8_t> big(static_cast<size_t>(W) * H);
+    for (int Y = 0; Y < H; ++Y) {
+        const int sy = source(Y, ph - 1), y0 = sy >> 8, y1 = std::min(y0 + 1, ph - 1), fy = sy & 255;
+        for (int X = 0; X < W; ++X) {
+            const int sx = source(X, pw - 1), x0 = sx >> 8, x1 = std::min(x0 + 1, pw - 1), fx = sx & 255;
+            const int top = padded(x0, y0) * (256 - fx) + padded(x1, y0) * fx;
+            const int bottom = padded(x0, y1) * (256 - fx) + padded(x1, y1) * fx;
+            big[static_cast<size_t>(Y) * W + X] = static_cast<uint8_t>((top * (256 - fy) + bottom * fy + 32768) >> 16);
+        }
+    }
     src.AreaImage = big.data();
     s.MemSizeX[a] = W, s.MemSizeY[a] = H;
     ctx.Status.SourceWord[a] &= ~kSrcBuffers;

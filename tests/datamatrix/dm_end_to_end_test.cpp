@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -354,6 +356,21 @@ TEST_F(DmThroughControl, SymbolCutToItsEdgeInASmallImageDecodes) {
             EXPECT_LT(Field(f + 1), h) << c.version;
         }
         EXPECT_LE(std::abs(static_cast<int>(Field(16)) - 1), 1) << c.version;  // top-left x: module centre 1.5
+    }
+}
+
+// Photographed and printed symbols of the corpus that the reader's mends read: small images
+// (read magnified), a symbol against its image's top edge, a clock track merged by thick ink.
+TEST_F(DmThroughControl, CorpusImagesDecode) {
+    const std::string corpus = std::string(VISTREL_SOURCE_DIR) + "/../shared/corpus/";
+    const char* images[] = {"datamatrix-1/#378", "datamatrix-1/gs1-figure-4.15.1-2-32x32", "datamatrix-1/144x144_wrong",
+                            "datamatrix-3/dm-1", "datamatrix-3/dm-e", "datamatrix-3/dm-j"};
+    for (const char* stem : images) {
+        const GreyImage image = testing::ReadGreyBmp(corpus + stem + ".bmp");
+        if (image.Width == 0) GTEST_SKIP() << "no corpus at " << corpus;
+        std::ifstream in(corpus + stem + ".expected", std::ios::binary);
+        const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(Decode(image), expected) << stem;
     }
 }
 
