@@ -37,20 +37,34 @@ void DecodeMagnified(EngineContext& ctx, int a) {
     for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) light = std::max(light, in[i]);
     const int k = kMagnifyFactor, pw = w + 2 * kMagnifyPad, ph = h + 2 * kMagnifyPad;
     const int W = pw * k, H = ph * k;
-    auto padded = [&](int x, int y) -> int {
-        x -= kMagnifyPad, y -= kMagnifyPad;
-        return x < 0 || y < 0 || x >= w || y >= h ? light : in[static_cast<size_t>(y) * w + x];
+    std::vector<uint8_t> padded(static_cast<size_t>(pw) * ph, light);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&padded[static_cast<size_t>(y + kMagnifyPad) * pw + kMagnifyPad], in + static_cast<size_t>(y) * w, w);
+    // Source pixel and weight (of the next pixel, in 1/256) of each output column and row: the
+    // output pixel's centre in the padded image's pixel centres, held on the image.
+    struct Tap {
+        int first, next, weight;
     };
-    // Source position of output pixel X in 1/256 px of the padded image, held on it.
-    auto source = [k](int X, int last) { return std::clamp(((2 * X + 1) * 256) / (2 * k) - 128, 0, last * 256); };
+    auto taps = [k](int n, int last) {
+        std::vector<Tap> t(static_cast<size_t>(n) * k);
+        for (int X = 0; X < n * k; ++X) {
+            const int p = std::clamp(((2 * X + 1) * 256) / (2 * k) - 128, 0, last * 256);
+            t[X] = Tap{p >> 8, std::min((p >> 8) + 1, last), p & 255};
+        }
+        return t;
+    };
+    const std::vector<Tap> columns = taps(pw, pw - 1), rows = taps(ph, ph - 1);
     std::vector<uint8_t> big(static_cast<size_t>(W) * H);
     for (int Y = 0; Y < H; ++Y) {
-        const int sy = source(Y, ph - 1), y0 = sy >> 8, y1 = std::min(y0 + 1, ph - 1), fy = sy & 255;
+        const Tap& r = rows[Y];
+        const uint8_t* a = &padded[static_cast<size_t>(r.first) * pw];
+        const uint8_t* b = &padded[static_cast<size_t>(r.next) * pw];
+        uint8_t* out = &big[static_cast<size_t>(Y) * W];
         for (int X = 0; X < W; ++X) {
-            const int sx = source(X, pw - 1), x0 = sx >> 8, x1 = std::min(x0 + 1, pw - 1), fx = sx & 255;
-            const int top = padded(x0, y0) * (256 - fx) + padded(x1, y0) * fx;
-            const int bottom = padded(x0, y1) * (256 - fx) + padded(x1, y1) * fx;
-            big[static_cast<size_t>(Y) * W + X] = static_cast<uint8_t>((top * (256 - fy) + bottom * fy + 32768) >> 16);
+            const Tap& c = columns[X];
+            const int top = a[c.first] * (256 - c.weight) + a[c.next] * c.weight;
+            const int bottom = b[c.first] * (256 - c.weight) + b[c.next] * c.weight;
+            out[X] = static_cast<uint8_t>((top * (256 - r.weight) + bottom * r.weight + 32768) >> 16);
         }
     }
     src.AreaImage = big.data();
