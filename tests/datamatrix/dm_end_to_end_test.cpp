@@ -311,6 +311,26 @@ TEST_F(DmThroughControl, SmallModulesOnALargeSymbolDecode) {
     }
 }
 
+// Rectangles with part of the short clock track whitened: the second route's lines stop at the
+// short side's count, where the line on the long clock track counts the long side.
+TEST_F(DmThroughControl, DamagedRectangleIsReadByTheSecondRoute) {
+    struct Case {
+        int version, rows, columns, degrees;
+    } cases[] = {{25, 8, 18, 0}, {26, 8, 32, 0}, {27, 12, 26, 0}, {28, 12, 36, 0}, {25, 8, 18, 90}, {27, 12, 26, 180}};
+    for (const Case& c : cases) {
+        const std::string name = "whitened-rect" + std::to_string(c.version) + "-" + std::to_string(c.degrees);
+        GreyImage image = Symbol(name, "--vers=" + std::to_string(c.version) + " -d 'Rect'", c.rows, c.columns);
+        ASSERT_GT(image.Width, 0);
+        const int m = 2 * kScale, x0 = kMargin / 2 + (c.columns - 1) * m, y0 = kMargin / 2;
+        for (int y = y0 + 2 * m; y < y0 + (c.rows - 2) * m; ++y)
+            for (int x = x0; x < x0 + m; ++x) image.At(x, y) = 255;
+        if (c.degrees != 0) image = Converted(name, image, "-rotate " + std::to_string(c.degrees));
+        EXPECT_EQ(Decode(image), "Rect") << name;
+        EXPECT_EQ(Field(4), c.rows) << name;
+        EXPECT_EQ(Field(5), c.columns) << name;
+    }
+}
+
 TEST_F(DmThroughControl, LargeModulesDecode) {
     for (int scale : {6, 8}) {  // 12 and 16 pixels a module
         const int side = 16 * 2 * scale;

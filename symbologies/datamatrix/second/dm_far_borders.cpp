@@ -257,10 +257,38 @@ void FarBorderRefine(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, 
     nAB = cC, nAD = cR;
 }
 
+// The lines stopped at the short side of a rectangle (8 or 12 modules), the line on the far clock
+// track across it counting the long side: the long side is the rectangle's length for that
+// short side (18 or 32 for 8, 26 or 36 for 12), and the other line is moved onto the long side's
+// far border through the counting line's end (carried on to the length when it counted fewer).
+// False when the count fits no rectangle.
+bool RefineRectangle(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, ImagePoint stepAD, ImagePoint stepAB,
+                     int n, int& nAB, int& nAD) {
+    const bool alongAD = t.row.modules >= t.column.modules;  // the row line counts along AD
+    const LineAnalysis& longLine = alongAD ? t.row : t.column;
+    const int first = n == 8 ? 18 : 26, second = n == 8 ? 32 : 36;
+    if ((n != 8 && n != 12) || longLine.modules < first) return false;
+    const int size = longLine.modules == first ? first : second;
+    const ImagePoint step = alongAD ? stepAD : stepAB;
+    const int extra = size - longLine.modules;
+    const ImagePoint end{longLine.end.x + extra * step.x, longLine.end.y + extra * step.y};
+    const ImagePoint C0 = IntersectLines(b.rowNear.x, b.rowNear.y, b.rowFar.x, b.rowFar.y, b.columnNear.x,
+                                         b.columnNear.y, b.columnFar.x, b.columnFar.y);
+    const int positions = size / (2 * n) + 1;
+    if (alongAD) {
+        PlaceFarBorder(ctx, b.columnNear, b.columnFar, C0, end, stepAD, positions, Length(stepAD));
+        nAD = size;
+    } else {
+        PlaceFarBorder(ctx, b.rowNear, b.rowFar, C0, end, stepAB, positions, Length(stepAB));
+        nAB = size;
+    }
+    return true;
+}
+
 }  // namespace
 
 int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, int& regionSize, DmBorderLines& stop,
-                     bool& alignment) {
+                     int& stopKind) {
     const DataMatrixWorkArea& dm = ctx.DataMatrix;
     const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB), D = DmCorner(dm, kDmCornerD);
     b.columnFar = Plus(b.columnNear, Minus(B, A));
@@ -290,7 +318,7 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
             // Region boundaries and rectangle sides need refinements not built yet: the search
             // goes on past them, so only single-region squares end here.
             code = TestBorders(ctx, b, stepAD, stepAB, nAB, nAD, test);
-            if (code == 0 || code == 6 || code == 1) break;
+            if (code == 0 || code == 6 || code == 1 || code == 7) break;
             code = -1;
         }
         before = b;
@@ -316,12 +344,13 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
         }
     }
     stop = b;
-    alignment = code == 1;
+    stopKind = code == 1 ? kDmStopAlignment : code == 7 ? kDmStopRectangle : kDmStopBorders;
     switch (code) {
         case 0: return 0;
         case 1:
             FarBorderRefine(ctx, b, test, stepAD, stepAB, regionSize, nAB, nAD);
             return 0;
+        case 7: return RefineRectangle(ctx, b, test, stepAD, stepAB, regionSize, nAB, nAD) ? 0 : -1;
         case 6:
             b = before;
             nAB -= 2, nAD -= 2, regionSize -= 2;

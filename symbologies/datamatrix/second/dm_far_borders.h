@@ -13,13 +13,18 @@ struct DmBorderLines {
     ImagePoint columnNear, rowNear, columnFar, rowFar;  // 1/32 px
 };
 
+// Where the far-border search stopped: on the far borders, on the alignment lines between the
+// regions of a square (regionSize is then the region's side), or at the short side of a rectangle.
+constexpr int kDmStopBorders = 0;
+constexpr int kDmStopAlignment = 1;
+constexpr int kDmStopRectangle = 2;
+
 // Pushes the lines out from their near points (the far points are set here); on 0 the column
 // line lies on side CD and the row line on side BC with the counts advanced. `stop` gets the
-// lines where the search stopped and `alignment` whether both were alignment lines between
-// regions (then regionSize is the region's side). -1 when no border was found (also for the
-// other region-boundary and rectangle cases, whose refinements are not built).
+// lines where the search stopped and `stopKind` how. -1 when no border was found (also for the
+// other region-boundary cases and the 16-row rectangles, whose refinements are not built).
 int DmFindFarBorders(EngineContext& ctx, DmBorderLines& lines, int& nAB, int& nAD, int& regionSize,
-                     DmBorderLines& stop, bool& alignment);
+                     DmBorderLines& stop, int& stopKind);
 // The result code of the lines at the current counts: 0 on the far clock tracks, 6 past the
 // symbol, 1 to 5 and 7 at region boundaries or rectangle sides, -1 no decision.
 int DmTestFarBorders(EngineContext& ctx, DmBorderLines& lines, ImagePoint stepAD, ImagePoint stepAB, int nAB, int nAD);

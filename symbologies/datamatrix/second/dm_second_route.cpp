@@ -40,15 +40,26 @@ void RecomputeCorners(DataMatrixWorkArea& dm, ImagePoint MAB, ImagePoint MAD, co
 }
 
 // The data-region corner nodes: the four corners (B, A, C, D from the top left, or D, A, C, B
-// when the layout is transposed) and, for 2 x 2 regions, where the two alignment lines the
+// when the layout is transposed), a rectangle's separator ends and, for 2 x 2 regions, where the two alignment lines the
 // search stopped on meet the sides and each other. With more regions the inner nodes are
 // divided out of the corners in perspective: a region's last column and its first row from the
 // top, as the module grid counts them (side: the symbol's modules per side).
-void BuildRegionCorners(DataMatrixWorkArea& dm, int n, int side, bool plain, const DmBorderLines& stop) {
+void BuildRegionCorners(DataMatrixWorkArea& dm, int n, int side, bool plain, const DmBorderLines& stop,
+                        bool rectangle) {
     const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB);
     const ImagePoint C = DmCorner(dm, kDmCornerC), D = DmCorner(dm, kDmCornerD);
     auto& N = dm.DmRegionCorners;
     const ImagePoint left = plain ? B : D, right = plain ? D : B;
+    if (rectangle) {
+        // One region high: the corners, and for two regions the separator column's ends.
+        N[0][0] = left, N[1][0] = A, N[0][n] = C, N[1][n] = right;
+        if (n == 2) {
+            const int o = dm.columns - 1, w = o / 2;
+            N[0][1] = PerspectivePointOnSide(left.x, left.y, C.x, C.y, A.x, A.y, right.x, right.y, 0, w, o);
+            N[1][1] = PerspectivePointOnSide(left.x, left.y, C.x, C.y, A.x, A.y, right.x, right.y, o, w, o);
+        }
+        return;
+    }
     N[0][0] = left, N[n][0] = A, N[0][n] = C, N[n][n] = right;
     if (n > 2) {
         const int o = side - 1, w = o / n;
@@ -137,14 +148,16 @@ bool DmSecondRoute(EngineContext& ctx, const DmSecondRouteRequest& r) {
 
     int u = 0;
     DmBorderLines stop;
-    bool alignment = false;
-    if (DmFindFarBorders(ctx, lines, nAB, nAD, u, stop, alignment) != 0) return false;
+    int stopKind = kDmStopBorders;
+    if (DmFindFarBorders(ctx, lines, nAB, nAD, u, stop, stopKind) != 0) return false;
     RecomputeCorners(dm, MAB, MAD, lines);
     if (!CornersInside(ctx)) return false;
-    // One region, or several whose alignment lines the search stopped on.
-    if (nAB != nAD || u <= 0) return false;
-    const int regions = nAB / u;
-    if (regions >= kDmRegionNodes || (regions >= 2 && !alignment)) return false;
+    // A square of one region, or of several whose alignment lines the search stopped on; a
+    // rectangle of one region, or of two when it is three times as long as high.
+    const bool rectangle = stopKind == kDmStopRectangle;
+    if (u <= 0 || (nAB != nAD) != rectangle) return false;
+    const int regions = rectangle ? (std::max(nAB, nAD) / std::min(nAB, nAD) >= 3 ? 2 : 1) : nAB / u;
+    if (regions >= kDmRegionNodes || (!rectangle && regions >= 2 && stopKind != kDmStopAlignment)) return false;
 
     // Orientation: a standard L with plain mirroring keeps rows along AB.
     const int m = ctx.Run.MirrorBits & 3;
@@ -152,7 +165,7 @@ bool DmSecondRoute(EngineContext& ctx, const DmSecondRouteRequest& r) {
     const bool plain = ((m == 0 || m == 3) && standard) || ((m == 1 || m == 2) && !standard);
     dm.rows = plain ? nAB : nAD;
     dm.columns = plain ? nAD : nAB;
-    BuildRegionCorners(dm, regions, nAB, plain, stop);
+    BuildRegionCorners(dm, regions, nAB, plain, stop, rectangle);
     if (!plain) {
         const ImagePoint b = DmCorner(dm, kDmCornerB);
         SetDmCorner(dm, kDmCornerB, DmCorner(dm, kDmCornerD));
