@@ -331,6 +331,33 @@ TEST_F(DmThroughControl, DamagedRectangleIsReadByTheSecondRoute) {
     }
 }
 
+// Mirrored symbols with a damaged clock track read through the second route under MirrorMode 1:
+// the transposed region layout of a square of 2 x 2 regions and of a two-region rectangle.
+TEST_F(DmThroughControl, MirroredDamagedSymbolsAreReadByTheSecondRoute) {
+    struct Case {
+        int version, rows, columns;
+        bool shortTrack;  // whiten the right clock track (rectangles) instead of the top one
+    } cases[] = {{10, 32, 32, false}, {26, 8, 32, true}};
+    ASSERT_EQ(Put("MirrorMode", 1), S_OK);
+    for (const Case& c : cases) {
+        const std::string name = "whitened-mirror" + std::to_string(c.version);
+        GreyImage image = Symbol(name, "--vers=" + std::to_string(c.version) + " -d 'Mirrored'", c.rows, c.columns);
+        ASSERT_GT(image.Width, 0);
+        const int m = 2 * kScale, x0 = kMargin / 2, y0 = kMargin / 2;
+        if (c.shortTrack) {
+            for (int y = y0 + 2 * m; y < y0 + (c.rows - 2) * m; ++y)
+                for (int x = x0 + (c.columns - 1) * m; x < x0 + c.columns * m; ++x) image.At(x, y) = 255;
+        } else {
+            for (int y = y0; y < y0 + m; ++y)
+                for (int x = x0 + 5 * m; x < x0 + 13 * m; ++x) image.At(x, y) = 255;
+        }
+        image = Converted(name, image, "-flop");
+        EXPECT_EQ(Decode(image), "Mirrored") << name;
+        EXPECT_EQ(Field(4), c.rows) << name;
+        EXPECT_EQ(Field(5), c.columns) << name;
+    }
+}
+
 TEST_F(DmThroughControl, LargeModulesDecode) {
     for (int scale : {6, 8}) {  // 12 and 16 pixels a module
         const int side = 16 * 2 * scale;
