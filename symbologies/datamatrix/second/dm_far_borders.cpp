@@ -257,18 +257,24 @@ void FarBorderRefine(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, 
     nAB = cC, nAD = cR;
 }
 
-// The lines stopped at the short side of a rectangle (8 or 12 modules), the line on the far clock
-// track across it counting the long side: the long side is the rectangle's length for that
-// short side (18 or 32 for 8, 26 or 36 for 12), and the other line is moved onto the long side's
-// far border through the counting line's end (carried on to the length when it counted fewer).
-// False when the count fits no rectangle.
-bool RefineRectangle(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, ImagePoint stepAD, ImagePoint stepAB,
+// The length of a rectangle whose short side has n modules (8 or 12) from the larger count of
+// the two lines (the row line's when equal): 18 or 32 for 8, 26 or 36 for 12; 0 when the count
+// is below both.
+int RectangleLength(const BorderTest& t, int n) {
+    const int count = std::max(t.row.modules, t.column.modules);
+    const int first = n == 8 ? 18 : 26, second = n == 8 ? 32 : 36;
+    if ((n != 8 && n != 12) || count < first) return 0;
+    return count == first ? first : second;
+}
+
+// The lines stopped at the short side of a rectangle, the line on the far clock track across it
+// counting the long side: the other line is moved onto the long side's far border through the
+// counting line's end (carried on to the length when it counted fewer).
+void RefineRectangle(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, ImagePoint stepAD, ImagePoint stepAB,
                      int n, int& nAB, int& nAD) {
     const bool alongAD = t.row.modules >= t.column.modules;  // the row line counts along AD
     const LineAnalysis& longLine = alongAD ? t.row : t.column;
-    const int first = n == 8 ? 18 : 26, second = n == 8 ? 32 : 36;
-    if ((n != 8 && n != 12) || longLine.modules < first) return false;
-    const int size = longLine.modules == first ? first : second;
+    const int size = RectangleLength(t, n);
     const ImagePoint step = alongAD ? stepAD : stepAB;
     const int extra = size - longLine.modules;
     const ImagePoint end{longLine.end.x + extra * step.x, longLine.end.y + extra * step.y};
@@ -282,7 +288,6 @@ bool RefineRectangle(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, 
         PlaceFarBorder(ctx, b.rowNear, b.rowFar, C0, end, stepAB, positions, Length(stepAB));
         nAB = size;
     }
-    return true;
 }
 
 }  // namespace
@@ -318,6 +323,8 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
             // Region boundaries and rectangle sides need refinements not built yet: the search
             // goes on past them, so only single-region squares end here.
             code = TestBorders(ctx, b, stepAD, stepAB, nAB, nAD, test);
+            // A count that fits no rectangle (a line through the data of a square) decides nothing.
+            if (code == 7 && RectangleLength(test, nAB) == 0) code = -1;
             if (code == 0 || code == 6 || code == 1 || code == 7) break;
             code = -1;
         }
@@ -350,7 +357,9 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
         case 1:
             FarBorderRefine(ctx, b, test, stepAD, stepAB, regionSize, nAB, nAD);
             return 0;
-        case 7: return RefineRectangle(ctx, b, test, stepAD, stepAB, regionSize, nAB, nAD) ? 0 : -1;
+        case 7:
+            RefineRectangle(ctx, b, test, stepAD, stepAB, regionSize, nAB, nAD);
+            return 0;
         case 6:
             b = before;
             nAB -= 2, nAD -= 2, regionSize -= 2;
