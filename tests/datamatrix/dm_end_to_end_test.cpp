@@ -316,7 +316,8 @@ TEST_F(DmThroughControl, SmallModulesOnALargeSymbolDecode) {
 TEST_F(DmThroughControl, DamagedRectangleIsReadByTheSecondRoute) {
     struct Case {
         int version, rows, columns, degrees;
-    } cases[] = {{25, 8, 18, 0}, {26, 8, 32, 0}, {27, 12, 26, 0}, {28, 12, 36, 0}, {25, 8, 18, 90}, {27, 12, 26, 180}};
+    } cases[] = {{25, 8, 18, 0},  {26, 8, 32, 0},  {27, 12, 26, 0},  {28, 12, 36, 0},
+                 {29, 16, 36, 0}, {30, 16, 48, 0}, {25, 8, 18, 90}, {27, 12, 26, 180}, {30, 16, 48, 270}};
     for (const Case& c : cases) {
         const std::string name = "whitened-rect" + std::to_string(c.version) + "-" + std::to_string(c.degrees);
         GreyImage image = Symbol(name, "--vers=" + std::to_string(c.version) + " -d 'Rect'", c.rows, c.columns);

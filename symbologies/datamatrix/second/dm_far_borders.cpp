@@ -200,7 +200,11 @@ int TestBorders(EngineContext& ctx, const DmBorderLines& b, ImagePoint stepAD, I
         std::abs(A.x - D.x) < std::abs(b.columnNear.x - A.x))
         return 6;
     if ((nAB == 8 || nAB == 12) && (column.modules > (3 * nAB) / 2 || row.modules > (3 * nAD) / 2)) return 7;
-    if (rowCode == 1) return columnCode == 1 ? 1 : 2;
+    if (rowCode == 1 && columnCode == 1) return 1;
+    // At 16 modules, a line on a clock track of 36 or more without an alignment line across it
+    // is the long side of a 16-row rectangle.
+    if (nAB == 16 && rowCode != 1 && columnCode != 1 && std::max(row.modules, column.modules) >= 36) return 7;
+    if (rowCode == 1) return 2;
     if (columnCode == 1) return 2;
     if (rowCode == 2 && columnCode == 2) return 3;
     if (rowCode == 2 || columnCode == 2) return 4;
@@ -257,13 +261,13 @@ void FarBorderRefine(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, 
     nAB = cC, nAD = cR;
 }
 
-// The length of a rectangle whose short side has n modules (8 or 12) from the larger count of
-// the two lines (the row line's when equal): 18 or 32 for 8, 26 or 36 for 12; 0 when the count
-// is below both.
+// The length of a rectangle whose short side has n modules (8, 12 or 16) from the larger count
+// of the two lines (the row line's when equal): 18 or 32 for 8, 26 or 36 for 12, 36 or 48 for
+// 16; 0 when the count is below both.
 int RectangleLength(const BorderTest& t, int n) {
     const int count = std::max(t.row.modules, t.column.modules);
-    const int first = n == 8 ? 18 : 26, second = n == 8 ? 32 : 36;
-    if ((n != 8 && n != 12) || count < first) return 0;
+    const int first = n == 8 ? 18 : n == 12 ? 26 : 36, second = n == 8 ? 32 : n == 12 ? 36 : 48;
+    if ((n != 8 && n != 12 && n != 16) || count < first) return 0;
     return count == first ? first : second;
 }
 

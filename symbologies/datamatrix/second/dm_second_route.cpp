@@ -153,10 +153,11 @@ bool DmSecondRoute(EngineContext& ctx, const DmSecondRouteRequest& r) {
     RecomputeCorners(dm, MAB, MAD, lines);
     if (!CornersInside(ctx)) return false;
     // A square of one region, or of several whose alignment lines the search stopped on; a
-    // rectangle of one region, or of two when it is three times as long as high.
+    // rectangle of one region, or of two when it is three times as long as high or 16 high.
     const bool rectangle = stopKind == kDmStopRectangle;
     if (u <= 0 || (nAB != nAD) != rectangle) return false;
-    const int regions = rectangle ? (std::max(nAB, nAD) / std::min(nAB, nAD) >= 3 ? 2 : 1) : nAB / u;
+    const int shorter = std::min(nAB, nAD);
+    const int regions = rectangle ? (std::max(nAB, nAD) / shorter >= 3 || shorter == 16 ? 2 : 1) : nAB / u;
     if (regions >= kDmRegionNodes || (!rectangle && regions >= 2 && stopKind != kDmStopAlignment)) return false;
 
     // Orientation: a standard L with plain mirroring keeps rows along AB.
