@@ -1,6 +1,8 @@
 #include "engine/driver.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "engine/context.h"
 #include "engine/dispatcher.h"
@@ -13,6 +15,78 @@ namespace {
 
 // The page scan never runs further than the last page PageNo could name.
 constexpr int kMaxScannedPages = 99;
+
+// Images of at most this many pixels a side are read again magnified when Data Matrix alone was
+// asked for and nothing was found: the matrix reader measures modules of 2 px and more with a
+// light margin of at least two, which small images (2 px modules at the image border, blurred
+// modules of 2 to 3 px) lack.
+constexpr int kMagnifyLimit = 256;
+constexpr int kMagnifyFactor = 2;
+constexpr int kMagnifyPad = 16;  // light pixels added on each side, before magnifying
+
+// The area's image inside a margin of its lightest grey, magnified kMagnifyFactor times by
+// bilinear interpolation between pixel centres (fixed point, 1/256 px); the decode runs on it as
+// on the area, then the corners are mapped back.
+void DecodeMagnified(EngineContext& ctx, int a) {
+    AreaSettings& s = ctx.Settings;
+    ImageSource& src = ctx.Source;
+    const int w = s.MemSizeX[a], h = s.MemSizeY[a];
+    const uint8_t* in = src.AreaImage;
+    if (in == nullptr || w < 1 || h < 1 || w > kMagnifyLimit || h > kMagnifyLimit) return;
+    uint8_t light = 0;
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) light = std::max(light, in[i]);
+    const int k = kMagnifyFactor, pw = w + 2 * kMagnifyPad, ph = h + 2 * kMagnifyPad;
+    const int W = pw * k, H = ph * k;
+    std::vector<uint8_t> padded(static_cast<size_t>(pw) * ph, light);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&padded[static_cast<size_t>(y + kMagnifyPad) * pw + kMagnifyPad], in + static_cast<size_t>(y) * w, w);
+    // Source pixel and weight (of the next pixel, in 1/256) of each output column and row: the
+    // output pixel's centre in the padded image's pixel centres, held on the image.
+    struct Tap {
+        int first, next, weight;
+    };
+    auto taps = [k](int n, int last) {
+        std::vector<Tap> t(static_cast<size_t>(n) * k);
+        for (int X = 0; X < n * k; ++X) {
+            const int p = std::clamp(((2 * X + 1) * 256) / (2 * k) - 128, 0, last * 256);
+            t[X] = Tap{p >> 8, std::min((p >> 8) + 1, last), p & 255};
+        }
+        return t;
+    };
+    const std::vector<Tap> columns = taps(pw, pw - 1), rows = taps(ph, ph - 1);
+    std::vector<uint8_t> big(static_cast<size_t>(W) * H);
+    for (int Y = 0; Y < H; ++Y) {
+        const Tap& r = rows[Y];
+        const uint8_t* a = &padded[static_cast<size_t>(r.first) * pw];
+        const uint8_t* b = &padded[static_cast<size_t>(r.next) * pw];
+        uint8_t* out = &big[static_cast<size_t>(Y) * W];
+        for (int X = 0; X < W; ++X) {
+            const Tap& c = columns[X];
+            const int top = a[c.first] * (256 - c.weight) + a[c.next] * c.weight;
+            const int bottom = b[c.first] * (256 - c.weight) + b[c.next] * c.weight;
+            out[X] = static_cast<uint8_t>((top * (256 - r.weight) + bottom * r.weight + 32768) >> 16);
+        }
+    }
+    src.AreaImage = big.data();
+    s.MemSizeX[a] = W, s.MemSizeY[a] = H;
+    ctx.Status.SourceWord[a] &= ~kSrcBuffers;
+    SetupDecodeGeometry(ctx);
+    AllocateWorkBuffers(ctx);
+    if (ctx.Status.SourceWord[a] == (kSrcBuffers | kSrcComplete)) {
+        try {
+            DecodeArea(ctx);
+        } catch (...) {
+            src.WorkRecord->Clear();
+        }
+    }
+    FreeWorkBuffers(ctx);
+    s.MemSizeX[a] = w, s.MemSizeY[a] = h;
+    src.AreaImage = in;
+    SetupDecodeGeometry(ctx);
+    SymbolInfo& work = *src.WorkRecord;
+    if (work[11] > 0)
+        for (int f = 14; f <= 21; ++f) work[f] = std::clamp(work[f] / k - kMagnifyPad, 0, (f % 2 == 0 ? w : h) - 1);
+}
 
 // Steps 2.1 to 2.11 of an area: the run words from the area's property values.
 void TranslateAreaSettings(EngineContext& ctx, int a) {
@@ -134,6 +208,8 @@ void RunArea(EngineContext& ctx, int a, size_t& offset) {
                     src.RecordsWritten = 0;
                 }
                 FreeWorkBuffers(ctx);
+                if ((*src.WorkRecord)[11] <= 0 && ctx.Run.SymbologyMask == 0x0010 && src.RecordsWritten == 0)
+                    DecodeMagnified(ctx, a);
             } else {
                 st.SummaryWord[a] |= kSumNoBuffers;
                 st.AreaErrorWord[a] |= kErrWorkBuffers;

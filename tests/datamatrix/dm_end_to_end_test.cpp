@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -246,6 +248,117 @@ TEST_F(DmThroughControl, DamagedClockTrackIsReadByTheSecondRoute) {
     EXPECT_EQ(Field(5), 20);
 }
 
+// The same damaged track with a faintly textured ground beyond the far sides (as in a
+// photograph, no block there is uniform) and a few pixels from the image's right and top edges:
+// the second route's far-border walk then runs to the image border, and its lines must stay on
+// the image. The margins put the border at every phase of the 32-pixel blocks.
+TEST_F(DmThroughControl, DamagedClockTrackOnTexturedGroundNearTheBorder) {
+    GreyImage image = MakeSymbolImage("whitened-ground", "-b 71 --scale=3 --vers=6 -d 'Clock track damaged'", 300, 300, 0);
+    ASSERT_GT(image.Width, 0);
+    const testing::PixelBox box = testing::DarkBox(image, 128);
+    const int m = 2 * kScale;
+    for (int y = box.Top; y < box.Top + m; ++y)
+        for (int x = box.Left + 5 * m; x < box.Left + 13 * m; ++x) image.At(x, y) = 255;
+    for (int margin = 3; margin < 40; margin += 4) {
+        const int y0 = box.Top - margin;
+        GreyImage cropped(box.Right + 1 + margin, image.Height - y0, 255);
+        for (int y = 0; y < cropped.Height; ++y)
+            for (int x = 0; x < cropped.Width; ++x) {
+                const bool ground = x > box.Right || y + y0 < box.Top;
+                cropped.At(x, y) = ground ? static_cast<uint8_t>(250 - (x * 7 + y * 13) % 9) : image.At(x, y + y0);
+            }
+        EXPECT_EQ(Decode(cropped), "Clock track damaged") << margin;
+        EXPECT_EQ(Field(4), 20) << margin;
+    }
+}
+
+// Squares of several data regions with part of the top clock track whitened (every 2 x 2 size,
+// 32 x 32 turned, 4 x 4 and 6 x 6): the second route stops on the first alignment lines between
+// the regions and takes the far borders and the region corners from them.
+TEST_F(DmThroughControl, DamagedClockTrackOfSeveralRegionsIsReadByTheSecondRoute) {
+    struct Case {
+        int version, side, degrees;
+    } cases[] = {{10, 32, 0}, {11, 36, 0}, {12, 40, 0}, {13, 44, 0}, {14, 48, 0},
+                 {15, 52, 0}, {10, 32, 90}, {10, 32, 180}, {10, 32, 270}, {16, 64, 0}, {20, 96, 0}};
+    for (const Case& c : cases) {
+        const std::string name = "whitened" + std::to_string(c.side) + "-" + std::to_string(c.degrees);
+        const std::string text = "Regions " + std::to_string(c.side);
+        GreyImage image = Symbol(name, "--vers=" + std::to_string(c.version) + " -d '" + text + "'", c.side, c.side);
+        ASSERT_GT(image.Width, 0);
+        const int m = 2 * kScale, x0 = kMargin / 2, y0 = kMargin / 2;
+        for (int y = y0; y < y0 + m; ++y)
+            for (int x = x0 + 5 * m; x < x0 + 13 * m; ++x) image.At(x, y) = 255;
+        if (c.degrees != 0) image = Converted(name, image, "-rotate " + std::to_string(c.degrees));
+        EXPECT_EQ(Decode(image), text) << name;
+        EXPECT_EQ(Field(4), c.side) << name;
+        EXPECT_EQ(Field(5), c.side) << name;
+    }
+}
+
+// Large symbols of 2 px modules with a margin of 2 px: the clock trace spans a few modules of a
+// track many times longer, and the clock line's slope must still be found to within a pixel.
+TEST_F(DmThroughControl, SmallModulesOnALargeSymbolDecode) {
+    struct Case {
+        int version, side;
+    } cases[] = {{20, 96}, {22, 120}, {24, 144}};
+    for (const Case& c : cases) {
+        const int canvas = 2 * c.side + 4;
+        const GreyImage image = MakeSymbolImage("small-modules" + std::to_string(c.side),
+                                                "-b 71 --scale=1 --vers=" + std::to_string(c.version) + " -d 'Two pixels'",
+                                                canvas, canvas, 0);
+        EXPECT_EQ(Decode(image), "Two pixels") << c.side;
+        EXPECT_EQ(Field(4), c.side) << c.side;
+    }
+}
+
+// Rectangles with part of the short clock track whitened: the second route's lines stop at the
+// short side's count, where the line on the long clock track counts the long side.
+TEST_F(DmThroughControl, DamagedRectangleIsReadByTheSecondRoute) {
+    struct Case {
+        int version, rows, columns, degrees;
+    } cases[] = {{25, 8, 18, 0},  {26, 8, 32, 0},  {27, 12, 26, 0},  {28, 12, 36, 0},
+                 {29, 16, 36, 0}, {30, 16, 48, 0}, {25, 8, 18, 90}, {27, 12, 26, 180}, {30, 16, 48, 270}};
+    for (const Case& c : cases) {
+        const std::string name = "whitened-rect" + std::to_string(c.version) + "-" + std::to_string(c.degrees);
+        GreyImage image = Symbol(name, "--vers=" + std::to_string(c.version) + " -d 'Rect'", c.rows, c.columns);
+        ASSERT_GT(image.Width, 0);
+        const int m = 2 * kScale, x0 = kMargin / 2 + (c.columns - 1) * m, y0 = kMargin / 2;
+        for (int y = y0 + 2 * m; y < y0 + (c.rows - 2) * m; ++y)
+            for (int x = x0; x < x0 + m; ++x) image.At(x, y) = 255;
+        if (c.degrees != 0) image = Converted(name, image, "-rotate " + std::to_string(c.degrees));
+        EXPECT_EQ(Decode(image), "Rect") << name;
+        EXPECT_EQ(Field(4), c.rows) << name;
+        EXPECT_EQ(Field(5), c.columns) << name;
+    }
+}
+
+// Mirrored symbols with a damaged clock track read through the second route under MirrorMode 1:
+// the transposed region layout of a square of 2 x 2 regions and of a two-region rectangle.
+TEST_F(DmThroughControl, MirroredDamagedSymbolsAreReadByTheSecondRoute) {
+    struct Case {
+        int version, rows, columns;
+        bool shortTrack;  // whiten the right clock track (rectangles) instead of the top one
+    } cases[] = {{10, 32, 32, false}, {26, 8, 32, true}};
+    ASSERT_EQ(Put("MirrorMode", 1), S_OK);
+    for (const Case& c : cases) {
+        const std::string name = "whitened-mirror" + std::to_string(c.version);
+        GreyImage image = Symbol(name, "--vers=" + std::to_string(c.version) + " -d 'Mirrored'", c.rows, c.columns);
+        ASSERT_GT(image.Width, 0);
+        const int m = 2 * kScale, x0 = kMargin / 2, y0 = kMargin / 2;
+        if (c.shortTrack) {
+            for (int y = y0 + 2 * m; y < y0 + (c.rows - 2) * m; ++y)
+                for (int x = x0 + (c.columns - 1) * m; x < x0 + c.columns * m; ++x) image.At(x, y) = 255;
+        } else {
+            for (int y = y0; y < y0 + m; ++y)
+                for (int x = x0 + 5 * m; x < x0 + 13 * m; ++x) image.At(x, y) = 255;
+        }
+        image = Converted(name, image, "-flop");
+        EXPECT_EQ(Decode(image), "Mirrored") << name;
+        EXPECT_EQ(Field(4), c.rows) << name;
+        EXPECT_EQ(Field(5), c.columns) << name;
+    }
+}
+
 TEST_F(DmThroughControl, LargeModulesDecode) {
     for (int scale : {6, 8}) {  // 12 and 16 pixels a module
         const int side = 16 * 2 * scale;
@@ -268,6 +381,44 @@ TEST_F(DmThroughControl, SymbolInASmallImageDecodes) {
             c.side, c.side, 0);
         EXPECT_EQ(Decode(image), "Tiny") << c.side;
         EXPECT_EQ(Field(4), c.rows) << c.side;
+    }
+}
+
+// Small images of 2 px modules with a margin of 1 px (a symbol cut out to its edge): read from a
+// magnified copy; the corners are reported in the image's own pixels.
+TEST_F(DmThroughControl, SymbolCutToItsEdgeInASmallImageDecodes) {
+    struct Case {
+        int version, rows, columns;
+    } cases[] = {{2, 12, 12}, {4, 16, 16}, {27, 12, 26}, {8, 24, 24}};
+    for (const Case& c : cases) {
+        const int w = 2 * c.columns + 2, h = 2 * c.rows + 2;
+        const GreyImage image = MakeSymbolImage("cut" + std::to_string(c.version),
+                                                "-b 71 --scale=1 --vers=" + std::to_string(c.version) + " -d 'Cut'", w, h, 0);
+        ASSERT_EQ(testing::DarkBox(image, 128).Left, 1) << c.version;
+        EXPECT_EQ(Decode(image), "Cut") << c.version;
+        EXPECT_EQ(Field(4), c.rows) << c.version;
+        EXPECT_EQ(Field(5), c.columns) << c.version;
+        for (int f = 14; f <= 21; f += 2) {  // corner-module centres, x then y
+            EXPECT_GE(Field(f), 0) << c.version;
+            EXPECT_LT(Field(f), w) << c.version;
+            EXPECT_LT(Field(f + 1), h) << c.version;
+        }
+        EXPECT_LE(std::abs(static_cast<int>(Field(16)) - 1), 1) << c.version;  // top-left x: module centre 1.5
+    }
+}
+
+// Photographed and printed symbols of the corpus that the reader's mends read: small images
+// (read magnified), a symbol against its image's top edge, a clock track merged by thick ink.
+TEST_F(DmThroughControl, CorpusImagesDecode) {
+    const std::string corpus = std::string(VISTREL_SOURCE_DIR) + "/../shared/corpus/";
+    const char* images[] = {"datamatrix-1/#378", "datamatrix-1/gs1-figure-4.15.1-2-32x32", "datamatrix-1/144x144_wrong",
+                            "datamatrix-3/dm-1", "datamatrix-3/dm-e", "datamatrix-3/dm-j"};
+    for (const char* stem : images) {
+        const GreyImage image = testing::ReadGreyBmp(corpus + stem + ".bmp");
+        if (image.Width == 0) GTEST_SKIP() << "no corpus at " << corpus;
+        std::ifstream in(corpus + stem + ".expected", std::ios::binary);
+        const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(Decode(image), expected) << stem;
     }
 }
 

@@ -31,16 +31,18 @@ using testing::PixelBox;
 
 struct Handed {
     int x0, x1, y0, y1, region;
+    int width, height;  // of the image the reader was given (a small one is also read magnified)
 };
 std::vector<Handed> g_handed;
 
 int NoFinders(EngineContext&) { return 0; }
-int RecordLinear(EngineContext&, int x0, int x1, int y0, int y1, int region) {
-    g_handed.push_back({x0, x1, y0, y1, region});
+int RecordLinear(EngineContext& ctx, int x0, int x1, int y0, int y1, int region) {
+    g_handed.push_back({x0, x1, y0, y1, region, ctx.Geometry.ImageWidth, ctx.Geometry.ImageHeight});
     return -1;
 }
-int RecordDataMatrix(EngineContext&, int x0, int x1, int y0, int y1) {
-    g_handed.push_back({x0, x1, y0, y1, static_cast<int>(g_handed.size())});
+int RecordDataMatrix(EngineContext& ctx, int x0, int x1, int y0, int y1) {
+    g_handed.push_back({x0, x1, y0, y1, static_cast<int>(g_handed.size()), ctx.Geometry.ImageWidth,
+                        ctx.Geometry.ImageHeight});
     return -1;
 }
 
@@ -65,8 +67,7 @@ std::vector<Handed> RegionsHanded(const GreyImage& image, int codeKind, const Ru
     for (size_t i = 0; i < g_handed.size(); ++i) {
         const Handed& h = g_handed[i];
         EXPECT_EQ(h.region, static_cast<int>(i));
-        EXPECT_TRUE(h.x0 >= 0 && h.x0 < h.x1 && h.x1 < image.Width && h.y0 >= 0 && h.y0 < h.y1 &&
-                    h.y1 < image.Height)
+        EXPECT_TRUE(h.x0 >= 0 && h.x0 < h.x1 && h.x1 < h.width && h.y0 >= 0 && h.y0 < h.y1 && h.y1 < h.height)
             << h.x0 << " " << h.x1 << " " << h.y0 << " " << h.y1;
     }
     EXPECT_LE(g_handed.size(), static_cast<size_t>(kMaxRegions));

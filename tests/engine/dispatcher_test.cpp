@@ -69,8 +69,9 @@ TEST(Dispatcher, QrAreasNeverRunTheAreaSearch) {
 
 TEST(Dispatcher, OtherFamiliesRunTheAreaSearch) {
     for (int kind : {8, 16, 32, 64}) EXPECT_EQ(RunWith(kind, 0, -1), "reset search ") << kind;
-    // No region at all: the matrix reader searches the whole area once.
-    EXPECT_EQ(RunWith(4, 0, -1), "reset search dm(0,39,0,29) ");
+    // No region at all: the matrix reader searches the whole area once; finding nothing in so
+    // small an image, it searches it once more magnified twice inside a margin of 16 px.
+    EXPECT_EQ(RunWith(4, 0, -1), "reset search dm(0,39,0,29) reset search dm(0,143,0,123) ");
     // A finder candidate that decodes nothing still leaves the area search to run.
     EXPECT_EQ(RunWith(16, 1, -1), "reset qr(1,39,1,29) search ");
 }
@@ -114,7 +115,9 @@ std::string RunRegions(int codeKind, int successAt, bool stop) {
 }
 
 TEST(Dispatcher, RegionsInOrderSkippingThoseOnTheLastBlock) {
-    EXPECT_EQ(RunRegions(4, -1, false), "reset search dm(32) dm(96) ");
+    // Nothing read: the image (at most 256 px a side) is searched again magnified, where the
+    // third region no longer touches the last block column.
+    EXPECT_EQ(RunRegions(4, -1, false), "reset search dm(32) dm(96) reset search dm(32) dm(96) dm(160) ");
     EXPECT_EQ(RunRegions(16, -1, false), "reset search linear0(32,96,32,96) linear1(96,160,96,160) ");
 }
 

@@ -46,10 +46,14 @@ int LineActivity(const EngineContext& ctx, int a, int sx, int sy, ImagePoint sta
     return sum;
 }
 
-int ScoreLineSlope(const EngineContext& ctx, int a, int sx, int sy, ImagePoint p, int len, int sl, int w, int st) {
+// Inner minus outer activity of the slope; -1 outside. When the inner activity alone does not
+// pass `best` (a score already found, or -1), the slope cannot win and the inner one is returned.
+int ScoreLineSlope(const EngineContext& ctx, int a, int sx, int sy, ImagePoint p, int len, int sl, int w, int st,
+                   int best) {
     ImagePoint I, O;
     if (!SideStarts(ctx, a, sx, sy, p, w, sl, I, O)) return -1;
     const int inner = LineActivity(ctx, a, sx, sy, I, len, sl, st);
+    if (inner < 0 || (best >= 0 && inner <= best)) return inner;
     const int outer = LineActivity(ctx, a, sx, sy, O, len, sl, st);
     if (inner < 0 || outer < 0) return -1;
     return inner - outer;
@@ -65,10 +69,12 @@ bool RefineClockSlope(EngineContext& ctx, int a, int sx, int sy, ImagePoint p, i
     const int w = std::max((3 * pair.across) / 10, 64);
     const int st = std::max((3 * pair.along + 5) / 10, 32);
     int candidates[kSlopeCandidates], scores[kSlopeCandidates];
+    int best = -1;
     for (int j = 0; j < kSlopeCandidates; ++j) {
         const float th = th0 + (rising ? j - 8 : 8 - j) * step;
         candidates[j] = SaturatingTrunc(std::tan(th * kDegree) * 1024.0f + 0.5f);
-        scores[j] = ScoreLineSlope(ctx, a, sx, sy, p, len, candidates[j], w, st);
+        scores[j] = ScoreLineSlope(ctx, a, sx, sy, p, len, candidates[j], w, st, best);
+        best = std::max(best, scores[j]);
     }
     int position = 1;
     IndexOfMax(scores, kSlopeCandidates, position);
@@ -179,7 +185,15 @@ int DmFitClockLine(EngineContext& ctx, int a, int sx, int sy, ImagePoint& P, Ima
     else
         DmSnapEdgeY(ctx, pts[0], w, -sy);
     const int span = a == -1 ? sy * (pts[n - 1].y - pts[0].y) : sx * (pts[n - 1].x - pts[0].x);
-    if (!RefineClockSlope(ctx, a, sx, sy, pts[0], span, len, sv, pair)) return 0;
+    // A line many times longer than the traced points' span (small modules on a large symbol)
+    // would be refined with candidate slopes too far apart to stay on its track: the slope is
+    // refined first over lengths growing four times at a stage.
+    int trusted = span;
+    while (trusted > 0 && int64_t{8} * trusted < len) {
+        if (!RefineClockSlope(ctx, a, sx, sy, pts[0], trusted, 4 * trusted, sv, pair)) break;
+        trusted *= 4;
+    }
+    if (!RefineClockSlope(ctx, a, sx, sy, pts[0], trusted, len, sv, pair)) return 0;
     const int u = a == -1 ? dm.moduleAB : dm.moduleADAcross;
     const int v = a == -1 ? dm.moduleABAcross : dm.moduleAD;
     const int t = (3 * SaturatingTrunc(std::sqrt(static_cast<float>(u) * u + static_cast<float>(v) * v)) + 5) / 10;

@@ -28,21 +28,23 @@ struct LineAnalysis {
     int modules = 0;
     int pairWidth = 0;
     int crossings = 0;
+    ImagePoint end;  // where the alternation ends along the line (1/32 px)
 };
 
-// Classifies the element widths w[0..n) of a line from `start` to `end` expected to cross `count`
+// Classifies the element widths w[0..n) of the line from p to q expected to cross `count`
 // modules between region boundaries (pair length L: the width of two modules in 1/16 px).
-int AnalyseClockLine(const int* w, int n, int count, int L, LineAnalysis& out) {
+int AnalyseClockLine(const int* w, int n, int count, int L, ImagePoint p, ImagePoint q, LineAnalysis& out) {
     out = LineAnalysis{};
     if (n < 3 || count <= 0 || L <= 0) return -1;
     if (w[0] > (75 * L) / 100 || w[1] + w[2] > (3 * L) / 2 || w[1] + w[2] < L / 2) return -1;
     int m = 2, ref = w[1] + w[2], older = ref, lastRegular = 2, episodes = 0, t = 0;
+    int64_t pos = w[0] + w[1] + w[2];
     enum { kNormal, kPending, kInterpreted } state = kNormal;
     for (int j = 2; j < n / 2; ++j) {
         const int u = w[2 * j - 1] + w[2 * j];
         const bool regular = ref >= (77 * u) / 100 && ref <= (13 * u) / 10;
         if (regular && state != kPending) {
-            m += 2, lastRegular = 2 * j, state = kNormal, older = ref, ref = u;
+            m += 2, pos += u, lastRegular = 2 * j, state = kNormal, older = ref, ref = u;
             if (m % count == 0 && out.crossings < kMaxCrossings) ++out.crossings;
             continue;
         }
@@ -56,17 +58,23 @@ int AnalyseClockLine(const int* w, int n, int count, int L, LineAnalysis& out) {
         if (k > 8 || k == 0) break;
         const int next = (m / count + 1) * count;
         if (m + 2 * k >= next && out.crossings < kMaxCrossings) ++out.crossings;
-        m += 2 * k, state = kInterpreted, ref = older, ++episodes;
+        m += 2 * k, pos += t + u, state = kInterpreted, ref = older, ++episodes;
     }
     const int coverage = lastRegular * 100 / std::max(n - 1, 1);
     if (coverage < 70 && m < count) {
         out.modules = m;
         return -1;
     }
-    if (lastRegular + 1 < n) {
-        const int v = w[lastRegular + 1];
-        if ((150 * v) / 100 < ref && ref < (260 * v) / 100) m += 2;
+    const int v = lastRegular + 1 < n ? w[lastRegular + 1] : 0;
+    if ((150 * v) / 100 < ref && ref < (260 * v) / 100) {
+        m += 2, pos += (3 * ref) / 4 - 16;
+    } else {
+        pos -= 16 + w[lastRegular] / 2;
     }
+    const int length = Length(Minus(q, p));
+    if (length > 0)
+        out.end = ImagePoint{p.x + static_cast<int>(2 * pos * (q.x - p.x) / length),
+                             p.y + static_cast<int>(2 * pos * (q.y - p.y) / length)};
     int code = out.crossings > 1 ? 2 : out.crossings == 1 ? 3 : -1;
     if (m == count * (out.crossings + 1) && out.crossings < kMaxCrossings) {
         code = m < kLastCount ? 0 : ((m / count) % 2 == 0 ? 1 : 2);
@@ -92,6 +100,7 @@ int DmAlignLine(EngineContext& ctx, ImagePoint& p, ImagePoint& q, ImagePoint ste
     ImagePoint bp = p, bq = q;
     for (int s = -2; s <= 2; ++s) {
         const ImagePoint a{p.x + s * d.x, p.y + s * d.y}, b{q.x + s * d.x, q.y + s * d.y};
+        if (!DmInsideImage(ctx, a) || !DmInsideImage(ctx, b)) continue;
         const int v = EdgeStrengthAlongLine(ctx, a.x, a.y, b.x, b.y, M, 30, 0);
         if (v != kEdgeStrengthNone && v < best) best = v, bp = a, bq = b;
     }
@@ -99,6 +108,7 @@ int DmAlignLine(EngineContext& ctx, ImagePoint& p, ImagePoint& q, ImagePoint ste
     const ImagePoint base = bq;
     for (int w : {1, -1, 2, -2}) {
         const ImagePoint b{base.x - e.x * w, base.y - e.y * w};
+        if (!DmInsideImage(ctx, b)) continue;
         const int v = EdgeStrengthAlongLine(ctx, bp.x, bp.y, b.x, b.y, M, 30, 0);
         if (v != kEdgeStrengthNone && v < best) best = v, bq = b;
     }
@@ -139,23 +149,45 @@ ImagePoint DmFindBorderPoint(EngineContext& ctx, ImagePoint p0, ImagePoint p1, I
         if (range(col, row) <= T && range(col + f, row + t) <= T && range(col - f, row - t) <= T) break;
         w = Plus(w, step);
     }
-    const int total = PointDistance(p0.x, p0.y, p1.x, p1.y), walked = PointDistance(p0.x, p0.y, w.x, w.y);
+    const int total = PointDistance(p0.x, p0.y, p1.x, p1.y);
     if (total <= 0) return ImagePoint{0, 0};
+    // The walk ends where the surroundings turn blank, or at the image's last blocks: beyond the
+    // symbol the point is then held on the image (the line's analysis stops at the symbol's
+    // edge, but a far end off the image would end the search).
+    int64_t walked = PointDistance(p0.x, p0.y, w.x, w.y);
+    auto limit = [&](int from, int d, int last) {
+        if (d > 0) walked = std::min<int64_t>(walked, int64_t{last - 1 - from} * total / d);
+        if (d < 0) walked = std::min<int64_t>(walked, int64_t{from - 32} * total / -d);
+    };
+    limit(p0.x, dx, g.LastColumn32);
+    limit(p0.y, dy, g.LastRow32);
+    walked = std::max<int64_t>(walked, 0);
     return ImagePoint{p0.x + static_cast<int>(int64_t{dx} * walked / total),
                       p0.y + static_cast<int>(int64_t{dy} * walked / total)};
 }
 
-int DmTestFarBorders(EngineContext& ctx, DmBorderLines& b, ImagePoint stepAD, ImagePoint stepAB, int nAB, int nAD) {
-    const DataMatrixWorkArea& dm = ctx.DataMatrix;
+namespace {
+
+// Both lines' analyses and codes at one test.
+struct BorderTest {
     LineAnalysis row, column;
     int rowCode = -1, columnCode = -1;
+};
+
+int TestBorders(EngineContext& ctx, const DmBorderLines& b, ImagePoint stepAD, ImagePoint stepAB, int nAB, int nAD,
+                BorderTest& out) {
+    const DataMatrixWorkArea& dm = ctx.DataMatrix;
+    out = BorderTest{};
+    LineAnalysis &row = out.row, &column = out.column;
+    int &rowCode = out.rowCode, &columnCode = out.columnCode;
     int* w = nullptr;
-    const int g = LineWidths(ctx, Minus(b.rowNear, Half(stepAD)), b.rowFar, w);
+    const ImagePoint rowStart = Minus(b.rowNear, Half(stepAD)), columnStart = Minus(b.columnNear, Half(stepAB));
+    const int g = LineWidths(ctx, rowStart, b.rowFar, w);
     if (g < 0) return -1;
-    if (g > 8) rowCode = AnalyseClockLine(w, g, nAD, Length(stepAD), row);
-    const int k = LineWidths(ctx, Minus(b.columnNear, Half(stepAB)), b.columnFar, w);
+    if (g > 8) rowCode = AnalyseClockLine(w, g, nAD, Length(stepAD), rowStart, b.rowFar, row);
+    const int k = LineWidths(ctx, columnStart, b.columnFar, w);
     if (k < 0) return -1;
-    if (k > 8) columnCode = AnalyseClockLine(w, k, nAB, Length(stepAB), column);
+    if (k > 8) columnCode = AnalyseClockLine(w, k, nAB, Length(stepAB), columnStart, b.columnFar, column);
     if (nAB > 8 && (rowCode == 0 || columnCode == 0)) {
         if (column.modules >= row.modules) {
             if (column.modules == nAB) return 0;
@@ -168,7 +200,11 @@ int DmTestFarBorders(EngineContext& ctx, DmBorderLines& b, ImagePoint stepAD, Im
         std::abs(A.x - D.x) < std::abs(b.columnNear.x - A.x))
         return 6;
     if ((nAB == 8 || nAB == 12) && (column.modules > (3 * nAB) / 2 || row.modules > (3 * nAD) / 2)) return 7;
-    if (rowCode == 1) return columnCode == 1 ? 1 : 2;
+    if (rowCode == 1 && columnCode == 1) return 1;
+    // At 16 modules, a line on a clock track of 36 or more without an alignment line across it
+    // is the long side of a 16-row rectangle.
+    if (nAB == 16 && rowCode != 1 && columnCode != 1 && std::max(row.modules, column.modules) >= 36) return 7;
+    if (rowCode == 1) return 2;
     if (columnCode == 1) return 2;
     if (rowCode == 2 && columnCode == 2) return 3;
     if (rowCode == 2 || columnCode == 2) return 4;
@@ -176,7 +212,92 @@ int DmTestFarBorders(EngineContext& ctx, DmBorderLines& b, ImagePoint stepAD, Im
     return -1;
 }
 
-int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, int& regionSize) {
+}  // namespace
+
+int DmTestFarBorders(EngineContext& ctx, DmBorderLines& b, ImagePoint stepAD, ImagePoint stepAB, int nAB, int nAD) {
+    BorderTest t;
+    return TestBorders(ctx, b, stepAD, stepAB, nAB, nAD, t);
+}
+
+int DmAlignPoint(EngineContext& ctx, ImagePoint& p, ImagePoint& q, ImagePoint sp, ImagePoint sq, int n, int module) {
+    ImagePoint a{p.x - 3 * n * sp.x, p.y - 3 * n * sp.y}, b{q.x + 3 * n * sq.x, q.y + 3 * n * sq.y};
+    int best = kNoMeasure;
+    for (int k = 0; k < 6 * n; ++k) {
+        if (DmInsideImage(ctx, a) && DmInsideImage(ctx, b)) {
+            const int v = EdgeStrengthAlongLine(ctx, a.x, a.y, b.x, b.y, module, 30, 0);
+            if (v != kEdgeStrengthNone && v < best) best = v, p = a, q = b;
+        }
+        a = Plus(a, sp), b = Minus(b, sq);
+    }
+    return best;
+}
+
+namespace {
+
+// The far border of one direction from an alignment line spanning the whole symbol: the line
+// (near, far) translated through the point where the crossing line's alternation ends, then
+// turned about that point onto the clock track (steps of a third of the crossing line's module).
+void PlaceFarBorder(EngineContext& ctx, ImagePoint& near, ImagePoint& far, ImagePoint crossing, ImagePoint end,
+                    ImagePoint step, int positions, int module) {
+    const ImagePoint shift = Minus(end, crossing);
+    near = Plus(near, shift), far = Plus(far, shift);
+    const int dn = Length(Minus(near, end)), df = Length(Minus(far, end));
+    if (dn <= 0) return;
+    const ImagePoint sp{step.x / 3, step.y / 3};
+    const ImagePoint sq{static_cast<int>(int64_t{sp.x} * df / dn), static_cast<int>(int64_t{sp.y} * df / dn)};
+    DmAlignPoint(ctx, near, far, sp, sq, positions, module);
+}
+
+// Both lines stopped on the alignment lines between the regions of a square symbol: each
+// analysis counted the whole side and ended on the far clock track across it, so the far
+// borders are the lines moved through those end points; the counts become the analyses'.
+void FarBorderRefine(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, ImagePoint stepAD,
+                     ImagePoint stepAB, int n, int& nAB, int& nAD) {
+    const ImagePoint C0 = IntersectLines(b.rowNear.x, b.rowNear.y, b.rowFar.x, b.rowFar.y, b.columnNear.x,
+                                         b.columnNear.y, b.columnFar.x, b.columnFar.y);
+    const int cR = t.row.modules, cC = t.column.modules;
+    PlaceFarBorder(ctx, b.rowNear, b.rowFar, C0, t.column.end, stepAB, cC / (2 * n) + 1, Length(stepAB));
+    PlaceFarBorder(ctx, b.columnNear, b.columnFar, C0, t.row.end, stepAD, cR / (2 * n) + 1, Length(stepAD));
+    nAB = cC, nAD = cR;
+}
+
+// The length of a rectangle whose short side has n modules (8, 12 or 16) from the larger count
+// of the two lines (the row line's when equal): 18 or 32 for 8, 26 or 36 for 12, 36 or 48 for
+// 16; 0 when the count is below both.
+int RectangleLength(const BorderTest& t, int n) {
+    const int count = std::max(t.row.modules, t.column.modules);
+    const int first = n == 8 ? 18 : n == 12 ? 26 : 36, second = n == 8 ? 32 : n == 12 ? 36 : 48;
+    if ((n != 8 && n != 12 && n != 16) || count < first) return 0;
+    return count == first ? first : second;
+}
+
+// The lines stopped at the short side of a rectangle, the line on the far clock track across it
+// counting the long side: the other line is moved onto the long side's far border through the
+// counting line's end (carried on to the length when it counted fewer).
+void RefineRectangle(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, ImagePoint stepAD, ImagePoint stepAB,
+                     int n, int& nAB, int& nAD) {
+    const bool alongAD = t.row.modules >= t.column.modules;  // the row line counts along AD
+    const LineAnalysis& longLine = alongAD ? t.row : t.column;
+    const int size = RectangleLength(t, n);
+    const ImagePoint step = alongAD ? stepAD : stepAB;
+    const int extra = size - longLine.modules;
+    const ImagePoint end{longLine.end.x + extra * step.x, longLine.end.y + extra * step.y};
+    const ImagePoint C0 = IntersectLines(b.rowNear.x, b.rowNear.y, b.rowFar.x, b.rowFar.y, b.columnNear.x,
+                                         b.columnNear.y, b.columnFar.x, b.columnFar.y);
+    const int positions = size / (2 * n) + 1;
+    if (alongAD) {
+        PlaceFarBorder(ctx, b.columnNear, b.columnFar, C0, end, stepAD, positions, Length(stepAD));
+        nAD = size;
+    } else {
+        PlaceFarBorder(ctx, b.rowNear, b.rowFar, C0, end, stepAB, positions, Length(stepAB));
+        nAB = size;
+    }
+}
+
+}  // namespace
+
+int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, int& regionSize, DmBorderLines& stop,
+                     int& stopKind) {
     const DataMatrixWorkArea& dm = ctx.DataMatrix;
     const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB), D = DmCorner(dm, kDmCornerD);
     b.columnFar = Plus(b.columnNear, Minus(B, A));
@@ -197,6 +318,7 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
     while (nAD < nAB) advance(b.columnNear, b.columnFar, stepAD, ImagePoint{2 * stepAD.x, 2 * stepAD.y}, 2), nAD += 2;
     regionSize = nAB;
     int code = -1;
+    BorderTest test;
     DmBorderLines before = b;
     while (nAB < 29) {
         for (ImagePoint p : {b.columnNear, b.rowNear, b.columnFar, b.rowFar})
@@ -204,8 +326,10 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
         if (nAB >= 8) {
             // Region boundaries and rectangle sides need refinements not built yet: the search
             // goes on past them, so only single-region squares end here.
-            code = DmTestFarBorders(ctx, b, stepAD, stepAB, nAB, nAD);
-            if (code == 0 || code == 6) break;
+            code = TestBorders(ctx, b, stepAD, stepAB, nAB, nAD, test);
+            // A count that fits no rectangle (a line through the data of a square) decides nothing.
+            if (code == 7 && RectangleLength(test, nAB) == 0) code = -1;
+            if (code == 0 || code == 6 || code == 1 || code == 7) break;
             code = -1;
         }
         before = b;
@@ -230,8 +354,16 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
             break;
         }
     }
+    stop = b;
+    stopKind = code == 1 ? kDmStopAlignment : code == 7 ? kDmStopRectangle : kDmStopBorders;
     switch (code) {
         case 0: return 0;
+        case 1:
+            FarBorderRefine(ctx, b, test, stepAD, stepAB, regionSize, nAB, nAD);
+            return 0;
+        case 7:
+            RefineRectangle(ctx, b, test, stepAD, stepAB, regionSize, nAB, nAD);
+            return 0;
         case 6:
             b = before;
             nAB -= 2, nAD -= 2, regionSize -= 2;

@@ -13,17 +13,29 @@ struct DmBorderLines {
     ImagePoint columnNear, rowNear, columnFar, rowFar;  // 1/32 px
 };
 
+// Where the far-border search stopped: on the far borders, on the alignment lines between the
+// regions of a square (regionSize is then the region's side), or at the short side of a rectangle.
+constexpr int kDmStopBorders = 0;
+constexpr int kDmStopAlignment = 1;
+constexpr int kDmStopRectangle = 2;
+
 // Pushes the lines out from their near points (the far points are set here); on 0 the column
-// line lies on side CD and the row line on side BC with the counts advanced. -1 when no border
-// was found (also for the region-boundary cases, whose refinements are not built).
-int DmFindFarBorders(EngineContext& ctx, DmBorderLines& lines, int& nAB, int& nAD, int& regionSize);
+// line lies on side CD and the row line on side BC with the counts advanced. `stop` gets the
+// lines where the search stopped and `stopKind` how. -1 when no border was found (also for the
+// other region-boundary cases and the 16-row rectangles, whose refinements are not built).
+int DmFindFarBorders(EngineContext& ctx, DmBorderLines& lines, int& nAB, int& nAD, int& regionSize,
+                     DmBorderLines& stop, int& stopKind);
 // The result code of the lines at the current counts: 0 on the far clock tracks, 6 past the
 // symbol, 1 to 5 and 7 at region boundaries or rectangle sides, -1 no decision.
 int DmTestFarBorders(EngineContext& ctx, DmBorderLines& lines, ImagePoint stepAD, ImagePoint stepAB, int nAB, int nAD);
-// Re-centres the line p-q on its track by small shifts across it; the lowest edge measure.
+// Re-centres the line p-q on its track by small shifts across it (shifts that would put an end
+// off the image are not tried); the lowest edge measure.
 int DmAlignLine(EngineContext& ctx, ImagePoint& p, ImagePoint& q, ImagePoint step);
-// The point on p0-p1 as far from p0 as the walk from s through non-blank blocks reaches;
-// (0, 0) on failure.
+// Turns the line p-q by moving p along sp and q against sq over 6n positions (starting 3n steps
+// back) and keeps the pair of the lowest edge measure, which it returns.
+int DmAlignPoint(EngineContext& ctx, ImagePoint& p, ImagePoint& q, ImagePoint sp, ImagePoint sq, int n, int module);
+// The point on p0-p1 as far from p0 as the walk from s through non-blank blocks reaches, held
+// inside the image; (0, 0) on failure.
 ImagePoint DmFindBorderPoint(EngineContext& ctx, ImagePoint p0, ImagePoint p1, ImagePoint s);
 
 }  // namespace vistrel

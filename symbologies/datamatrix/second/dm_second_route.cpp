@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/context.h"
+#include "engine/primitives/perspective.h"
 #include "symbologies/datamatrix/decode/dm_data.h"
 #include "symbologies/datamatrix/decode/dm_placement.h"
 #include "symbologies/datamatrix/dm_corners.h"
@@ -36,6 +37,49 @@ void RecomputeCorners(DataMatrixWorkArea& dm, ImagePoint MAB, ImagePoint MAD, co
     SetDmCorner(dm, kDmCornerB, Intersect(MAB, Plus(MAB, vAB), b.rowNear, b.rowFar));
     SetDmCorner(dm, kDmCornerD, Intersect(MAD, Plus(MAD, vAD), b.columnNear, b.columnFar));
     SetDmCorner(dm, kDmCornerC, Intersect(b.columnNear, b.columnFar, b.rowNear, b.rowFar));
+}
+
+// The data-region corner nodes: the four corners (B, A, C, D from the top left, or D, A, C, B
+// when the layout is transposed), a rectangle's separator ends and, for 2 x 2 regions, where the two alignment lines the
+// search stopped on meet the sides and each other. With more regions the inner nodes are
+// divided out of the corners in perspective: a region's last column and its first row from the
+// top, as the module grid counts them (side: the symbol's modules per side).
+void BuildRegionCorners(DataMatrixWorkArea& dm, int n, int side, bool plain, const DmBorderLines& stop,
+                        bool rectangle) {
+    const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB);
+    const ImagePoint C = DmCorner(dm, kDmCornerC), D = DmCorner(dm, kDmCornerD);
+    auto& N = dm.DmRegionCorners;
+    const ImagePoint left = plain ? B : D, right = plain ? D : B;
+    if (rectangle) {
+        // One region high: the corners, and for two regions the separator column's ends.
+        N[0][0] = left, N[1][0] = A, N[0][n] = C, N[1][n] = right;
+        if (n == 2) {
+            const int o = dm.columns - 1, w = o / 2;
+            N[0][1] = PerspectivePointOnSide(left.x, left.y, C.x, C.y, A.x, A.y, right.x, right.y, 0, w, o);
+            N[1][1] = PerspectivePointOnSide(left.x, left.y, C.x, C.y, A.x, A.y, right.x, right.y, o, w, o);
+        }
+        return;
+    }
+    N[0][0] = left, N[n][0] = A, N[0][n] = C, N[n][n] = right;
+    if (n > 2) {
+        const int o = side - 1, w = o / n;
+        for (int i = 0; i <= n; ++i)
+            for (int k = 0; k <= n; ++k) {
+                if ((i == 0 || i == n) && (k == 0 || k == n)) continue;
+                const int row = i == n ? o : i * (w + 1), column = k == n ? o : k == 0 ? 0 : w + (k - 1) * (w + 1);
+                N[i][k] = PerspectivePointOnSide(left.x, left.y, C.x, C.y, A.x, A.y, right.x, right.y, row, column, o);
+            }
+        return;
+    }
+    if (n != 2) return;
+    // The stop line crossing the top and bottom sides, and the one crossing the left and right.
+    const ImagePoint v0 = plain ? stop.columnNear : stop.rowNear, v1 = plain ? stop.columnFar : stop.rowFar;
+    const ImagePoint h0 = plain ? stop.rowNear : stop.columnNear, h1 = plain ? stop.rowFar : stop.columnFar;
+    N[0][1] = Intersect(left, C, v0, v1);
+    N[2][1] = Intersect(A, right, v0, v1);
+    N[1][0] = Intersect(left, A, h0, h1);
+    N[1][2] = Intersect(C, right, h0, h1);
+    N[1][1] = Intersect(v0, v1, h0, h1);
 }
 
 bool CornersInside(const EngineContext& ctx) {
@@ -103,10 +147,18 @@ bool DmSecondRoute(EngineContext& ctx, const DmSecondRouteRequest& r) {
     if (std::max(p, q) > 3 * std::min(p, q)) return false;
 
     int u = 0;
-    if (DmFindFarBorders(ctx, lines, nAB, nAD, u) != 0) return false;
+    DmBorderLines stop;
+    int stopKind = kDmStopBorders;
+    if (DmFindFarBorders(ctx, lines, nAB, nAD, u, stop, stopKind) != 0) return false;
     RecomputeCorners(dm, MAB, MAD, lines);
     if (!CornersInside(ctx)) return false;
-    if (nAB != nAD || u <= 0 || nAB / u >= 2) return false;  // several regions: not read by this route yet
+    // A square of one region, or of several whose alignment lines the search stopped on; a
+    // rectangle of one region, or of two when it is three times as long as high or 16 high.
+    const bool rectangle = stopKind == kDmStopRectangle;
+    if (u <= 0 || (nAB != nAD) != rectangle) return false;
+    const int shorter = std::min(nAB, nAD);
+    const int regions = rectangle ? (std::max(nAB, nAD) / shorter >= 3 || shorter == 16 ? 2 : 1) : nAB / u;
+    if (regions >= kDmRegionNodes || (!rectangle && regions >= 2 && stopKind != kDmStopAlignment)) return false;
 
     // Orientation: a standard L with plain mirroring keeps rows along AB.
     const int m = ctx.Run.MirrorBits & 3;
@@ -114,14 +166,12 @@ bool DmSecondRoute(EngineContext& ctx, const DmSecondRouteRequest& r) {
     const bool plain = ((m == 0 || m == 3) && standard) || ((m == 1 || m == 2) && !standard);
     dm.rows = plain ? nAB : nAD;
     dm.columns = plain ? nAD : nAB;
+    BuildRegionCorners(dm, regions, nAB, plain, stop, rectangle);
     if (!plain) {
         const ImagePoint b = DmCorner(dm, kDmCornerB);
         SetDmCorner(dm, kDmCornerB, DmCorner(dm, kDmCornerD));
         SetDmCorner(dm, kDmCornerD, b);
     }
-    auto& N = dm.DmRegionCorners;
-    N[0][0] = DmCorner(dm, kDmCornerB), N[1][0] = DmCorner(dm, kDmCornerA);
-    N[0][1] = DmCorner(dm, kDmCornerC), N[1][1] = DmCorner(dm, kDmCornerD);
     if (dm.columns % 2 == 1) return false;
     dm.regionSize = DmSymbolAttr(kDmAttrRegionSize, dm.rows, dm.columns);
     if (dm.regionSize < 0) return false;
