@@ -143,6 +143,11 @@ int ExtractLineEdges(EngineContext& ctx, int mode, const uint8_t* s, int length,
     EdgeWalk w(derivative.get(), length, widths, capacity);
     Extreme kind = Extreme::None;
     int level = -255;
+    // A profile without a leading quiet zone that begins on a dark element (a symbol cut at
+    // the image border) gets a one-sample light margin, so that its first bar is kept.
+    if (!leftZone && 2 * s[start] < darkLevel + lightLevel && 2 * s[start + 1] < darkLevel + lightLevel &&
+        !w.Place(16 * start + 16))
+        return 0;
     int lastExtreme = start, previousExtreme = start;
     bool noEdgeSinceExtreme = true;  // F0
     int parityAtExtreme = 0;

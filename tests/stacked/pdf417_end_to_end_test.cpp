@@ -13,9 +13,10 @@ namespace {
 
 using testing::FixtureDir;
 
-// A zint PDF417 symbol as an 8-bit BMP, changed by ImageMagick when asked.
+// A zint PDF417 symbol as an 8-bit BMP, changed by ImageMagick when asked; without quiet
+// zones the symbol fills the image to its borders.
 std::string ZintPdf417Bmp(const std::string& name, const std::string& options, const std::string& data,
-                          const std::string& convertArgs = "") {
+                          const std::string& convertArgs = "", bool quietZones = true) {
     const std::string in = FixtureDir() + "/" + name + ".txt";
     const std::string png = FixtureDir() + "/" + name + ".png";
     const std::string bmp = FixtureDir() + "/" + name + ".bmp";
@@ -25,8 +26,8 @@ std::string ZintPdf417Bmp(const std::string& name, const std::string& options, c
     } else {
         return "";
     }
-    const std::string zint = "zint -b PDF417 --quietzones --scale=1.5 " + options + " -i '" + in + "' -o '" + png +
-                             "' >/dev/null 2>&1";
+    const std::string zint = std::string("zint -b PDF417 ") + (quietZones ? "--quietzones " : "") + "--scale=1.5 " +
+                             options + " -i '" + in + "' -o '" + png + "' >/dev/null 2>&1";
     const std::string convert = "convert '" + png + "' -background white " + convertArgs +
                                 " -colorspace Gray -type Grayscale BMP3:'" + bmp + "' >/dev/null 2>&1";
     if (std::system(zint.c_str()) != 0 || std::system(convert.c_str()) != 0) return "";
@@ -139,6 +140,22 @@ TEST_F(Pdf417ThroughControl, BlotsCorrectWithinTheBudgetAndFailBeyond) {
     ASSERT_FALSE(big.empty());
     EXPECT_EQ(Decode(big), "");
     EXPECT_EQ(Ctl().Symbol.FailBits & 0x800u, 0x800u);
+}
+
+TEST_F(Pdf417ThroughControl, TightlyCroppedSymbols) {
+    // No quiet zone: the start bar and the stop pattern's last bar touch the image border. The
+    // small ones leave the area search no region at all, the large modules cut wide bars.
+    const struct {
+        const char* options;
+        size_t length;
+    } cases[] = {{"--scale=1 --cols=3", 15}, {"--scale=1 --cols=2", 10}, {"--cols=3", 15},
+                 {"--scale=3 --cols=6", 48}};
+    for (const auto& c : cases) {
+        const std::string data = Text(c.length, 3);
+        const std::string bmp = ZintPdf417Bmp("bare", c.options, data, "", false);
+        ASSERT_FALSE(bmp.empty());
+        EXPECT_EQ(Decode(bmp), data) << c.options;
+    }
 }
 
 TEST_F(Pdf417ThroughControl, NotReadUnderTheQrKind) {
