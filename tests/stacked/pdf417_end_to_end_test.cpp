@@ -158,6 +158,12 @@ TEST_F(Pdf417ThroughControl, TightlyCroppedSymbols) {
     }
 }
 
+TEST_F(Pdf417ThroughControl, ReaderInitialisationSymbolGivesItsData) {
+    const std::string bmp = ZintPdf417Bmp("init", "--init --cols=3", "Reader set-up 42");
+    ASSERT_FALSE(bmp.empty());
+    EXPECT_EQ(Decode(bmp), "Reader set-up 42");
+}
+
 TEST_F(Pdf417ThroughControl, NotReadUnderTheQrKind) {
     const std::string bmp = ZintPdf417Bmp("qrkind", "--cols=4", "PDF417 under QR");
     ASSERT_FALSE(bmp.empty());
