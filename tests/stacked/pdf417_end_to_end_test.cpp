@@ -1,6 +1,7 @@
 // PDF417 symbols made by zint, read through the control as a host reads them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -155,6 +156,34 @@ TEST_F(Pdf417ThroughControl, TightlyCroppedSymbols) {
         const std::string bmp = ZintPdf417Bmp("bare", c.options, data, "", false);
         ASSERT_FALSE(bmp.empty());
         EXPECT_EQ(Decode(bmp), data) << c.options;
+    }
+}
+
+// The bounding box of the symbol in an image (ImageMagick's trim box): left, top, right, bottom.
+std::vector<int> DarkBox(const std::string& image) {
+    std::vector<int> box;
+    const std::string command = "convert '" + image + "' -format '%@' info: 2>/dev/null";
+    if (FILE* p = popen(command.c_str(), "r")) {
+        int w = 0, h = 0, x = 0, y = 0;
+        if (std::fscanf(p, "%dx%d+%d+%d", &w, &h, &x, &y) == 4) box = {x, y, x + w - 1, y + h - 1};
+        pclose(p);
+    }
+    return box;
+}
+
+TEST_F(Pdf417ThroughControl, CornersLieOnTheSymbolsOuterCorners) {
+    const std::string data = Text(60, 4);
+    const std::string bmp = ZintPdf417Bmp("corners", "--cols=4 --secure=2", data);
+    ASSERT_FALSE(bmp.empty());
+    ASSERT_EQ(Decode(bmp), data);
+    const std::vector<int> b = DarkBox(bmp);
+    ASSERT_EQ(b.size(), 4u);
+    // Top-left, bottom-left, top-right, bottom-right as (x, y), within 3 pixels: the first and
+    // last rows' corners lie on the ends of the traced pattern edges, not half a row inside.
+    const int expected[4][2] = {{b[0], b[1]}, {b[0], b[3]}, {b[2], b[1]}, {b[2], b[3]}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(Field(14 + 2 * k), expected[k][0], 3) << k;
+        EXPECT_NEAR(Field(15 + 2 * k), expected[k][1], 3) << k;
     }
 }
 
