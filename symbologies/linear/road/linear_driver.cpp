@@ -82,6 +82,24 @@ DirectionSet& DirectionOf(EngineContext& ctx, int dir) {
     return dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
 }
 
+// The whole image as one region, for an area whose search found none (region index -1):
+// lines along the longer side, from the image centre outwards.
+int WholeAreaRegion(EngineContext& ctx) {
+    const ImageGeometry& g = ctx.Geometry;
+    LinearRoadState& road = ctx.Linear.Road;
+    if (g.ImageWidth < 8 || g.ImageHeight < 8) return 0;
+    const bool columns = g.ImageHeight > g.ImageWidth;
+    road.RegionOrientationBin = columns ? 16 : 0;
+    road.RegionSlope = 0;
+    road.ScanRect[0] = 1;
+    road.ScanRect[1] = g.ImageHeight - 2;
+    road.ScanRect[2] = 1;
+    road.ScanRect[3] = g.ImageWidth - 2;
+    road.ScanCentreX = g.ImageWidth / 2;
+    road.ScanCentreY = g.ImageHeight / 2;
+    return 1;
+}
+
 }  // namespace
 
 int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, int y1) {
@@ -92,7 +110,8 @@ int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, 
     lin.LinearScanRowLimits[1] = g.ImageHeight - 1;
     LinearAreaReset(ctx);
     if (!lin.ScanGrey || !lin.Elements || !lin.ScanDerivative) return LinearAreaResult(ctx, -1);
-    if (LinearFindRegion(ctx, x0, x1, y0, y1) <= 0) return LinearAreaResult(ctx, -1);
+    const int blocks = regionIndex < 0 ? WholeAreaRegion(ctx) : LinearFindRegion(ctx, x0, x1, y0, y1);
+    if (blocks <= 0) return LinearAreaResult(ctx, -1);
     if (road.TriedMapStale) {
         ClearTriedCells(ctx);
         road.TriedMapStale = 0;
