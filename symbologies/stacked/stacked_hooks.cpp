@@ -11,7 +11,7 @@ namespace vistrel {
 
 int StackedLineCandidate(EngineContext& ctx, uint16_t family, const int* P, int remaining, int) {
     StackedWorkArea& w = ctx.Stacked;
-    const bool pdf417 = (family & 0x04) && (!w.Pdf.SymbolLocated || (ctx.Linear.Road.CompositePending & 0x400));
+    const bool pdf417 = ((family & 0x04) && !w.Pdf.SymbolLocated) || (ctx.Linear.Road.CompositePending & 0x400);
     if (pdf417) {
         if (Pdf417CheckStartPattern(ctx, P, remaining)) {
             w.Reader.StopPatternWidth = -1;

@@ -37,6 +37,69 @@ bool CornersKnown(const int* xy) {
     return true;
 }
 
+// The joined symbol's record: the 2D component's top corners over the linear component's
+// bottom ones; the fields of a single symbol's size and codewords stay 0.
+void JoinedRecord(EngineContext& ctx) {
+    SymbolInfo* rec = ctx.Source.WorkRecord;
+    if (!rec) return;
+    SymbolInfo& r = *rec;
+    const CompositeJoinState& c = ctx.Stacked.Composite;
+    r[2] = 'V';
+    for (int f = 3; f <= 10; ++f) r[f] = 0;
+    r[13] = 0;
+    if (c.ComponentCornersKnown) {
+        r[14] = c.ComponentCorners[0], r[15] = c.ComponentCorners[1];  // TL
+        r[18] = c.ComponentCorners[2], r[19] = c.ComponentCorners[3];  // TR
+    }
+    if (CornersKnown(c.LinearCorners)) {
+        r[16] = c.LinearCorners[2], r[17] = c.LinearCorners[3];  // BL
+        r[20] = c.LinearCorners[6], r[21] = c.LinearCorners[7];  // BR
+    }
+}
+
+// Keeps a 2D component's data in the parking buffer until its linear component is read.
+bool ParkComponent(EngineContext& ctx, int n, int state) {
+    CompositeJoinState& c = ctx.Stacked.Composite;
+    CurrentSymbol& sym = ctx.Symbol;
+    if (n < 0 || n > kDataBufferSize - 1) return false;
+    c.Parked = 1;
+    std::memcpy(c.ParkedData, sym.SymbolData, static_cast<size_t>(n));
+    c.ParkedData[n] = 0;
+    c.ParkedLength = n;
+    c.ParkedLetter = sym.CodeKindLetter;
+    c.State = state;
+    ctx.Linear.Road.PendingLinearKinds = 0;
+    ctx.Linear.Road.PendingFamily = 0;
+    return true;
+}
+
+// A component read after its linear component: checked against it and reported joined.
+int JoinAfterLinear(EngineContext& ctx, int n, int axis, int state) {
+    CompositeJoinState& c = ctx.Stacked.Composite;
+    if (!CompositeCheckLinkage(ctx, axis)) {
+        ctx.Linear.Road.LinearAreaDone = 1;
+        return -1;
+    }
+    c.State = state;
+    ctx.Symbol.CodeKindLetter = CompositeResult(c.LinearLength, n - c.LinearLength);
+    JoinedRecord(ctx);
+    return n;
+}
+
+// A component reported on its own: the linear data read before it are dropped.
+int StandAlone(EngineContext& ctx, int n) {
+    const CompositeJoinState& c = ctx.Stacked.Composite;
+    CurrentSymbol& sym = ctx.Symbol;
+    if (!c.Parked && c.LinearLength > 0 && c.LinearLength <= n) {
+        std::memmove(sym.SymbolData, sym.SymbolData + c.LinearLength, static_cast<size_t>(n - c.LinearLength));
+        n -= c.LinearLength;
+        sym.SymbolData[n] = 0;
+        sym.DataLength = n;
+    }
+    sym.CodeKindLetter = 'Y';
+    return n;
+}
+
 }  // namespace
 
 void CompositeAreaReset(EngineContext& ctx) {
@@ -81,51 +144,23 @@ int CompositeDecodeCcA(EngineContext& ctx, const int16_t* codewords, int count) 
 int CompositeJoinComponent(EngineContext& ctx, int n, int axis) {
     CompositeJoinState& c = ctx.Stacked.Composite;
     auto& road = ctx.Linear.Road;
-    CurrentSymbol& sym = ctx.Symbol;
     const uint16_t mask = ctx.Run.SymbologyMask;
     const bool cca = ctx.Stacked.Symbol.variant == 2;
     const uint16_t pairings = cca ? 0x111 : 0x222;
-    if (!(mask & 0x80) || !(ctx.Linear.CompositeKinds & pairings)) {
-        // Not a composite here: the component stands alone.
-        if (!c.Parked && c.LinearLength > 0 && c.LinearLength <= n) {
-            std::memmove(sym.SymbolData, sym.SymbolData + c.LinearLength, static_cast<size_t>(n - c.LinearLength));
-            n -= c.LinearLength;
-            sym.SymbolData[n] = 0;
-            sym.DataLength = n;
-        }
-        sym.CodeKindLetter = 'Y';
-        return n;
-    }
+    if (!(mask & 0x80) || !(ctx.Linear.CompositeKinds & pairings)) return StandAlone(ctx, n);
     if (road.CompositeLinkFlag <= 0) return n;
-    if (c.LinearKind > 0) {
-        if (!CompositeCheckLinkage(ctx, axis)) {
-            road.LinearAreaDone = 1;
-            return -1;
-        }
-        c.State = cca ? 1 : 2;
-        sym.CodeKindLetter = CompositeResult(c.LinearLength, n - c.LinearLength);
-        return n;
-    }
+    if (c.LinearKind > 0) return JoinAfterLinear(ctx, n, axis, cca ? 1 : 2);
     // The linear component is still to be read: park the data in its own buffer.
-    if (n < 0 || n > kDataBufferSize - 1) return 0;
-    c.Parked = 1;
-    std::memcpy(c.ParkedData, sym.SymbolData, static_cast<size_t>(n));
-    c.ParkedData[n] = 0;
-    c.ParkedLength = n;
-    c.ParkedLetter = sym.CodeKindLetter;
-    road.PendingLinearKinds = 0;
-    road.PendingFamily = 0;
+    if (!ParkComponent(ctx, n, cca ? 1 : 2)) return 0;
     uint16_t& pending = road.CompositePending;
     const uint16_t had = pending;
     if (cca) {
         pending &= 0x111;
-        c.State = 1;
         if (had & 0x001) road.PendingLinearKinds |= kKindDataBarBit;
         if (pending & 0x010) road.PendingLinearKinds |= kKindEanBit;
         if ((pending & 0x100) || (ctx.Linear.LinearEnableMask & kKindCode128Bit)) road.PendingLinearKinds |= kKindCode128Bit;
     } else {
         pending &= 0x222;
-        c.State = 2;
         if (had & 0x002) road.PendingLinearKinds |= kKindDataBarBit;
         if (pending & 0x020) road.PendingLinearKinds |= kKindEanBit;
         if ((pending & 0x200) || (ctx.Linear.LinearEnableMask & kKindCode128Bit)) road.PendingLinearKinds |= kKindCode128Bit;
@@ -133,6 +168,26 @@ int CompositeJoinComponent(EngineContext& ctx, int n, int axis) {
     if (pending == 0 && road.PendingLinearKinds == 0) return n;
     if (road.PendingLinearKinds) road.PendingFamily = 2;
     return -9;
+}
+
+int CompositeJoinCcC(EngineContext& ctx, int n, int axis) {
+    CompositeJoinState& c = ctx.Stacked.Composite;
+    auto& road = ctx.Linear.Road;
+    const int (*corners)[2] = ctx.Stacked.Pdf.ResultCorners;
+    for (int i = 0; i < 4; ++i) c.ComponentCorners[2 * i] = corners[i][0], c.ComponentCorners[2 * i + 1] = corners[i][1];
+    c.ComponentCornersKnown = 1;
+    if (!(ctx.Run.SymbologyMask & 0x80) || !(ctx.Linear.CompositeKinds & 0x400)) return StandAlone(ctx, n);
+    if (c.Parked) {
+        if (!ParkComponent(ctx, n, 3)) return 0;
+        road.CompositePending &= 0x400;
+        if (road.CompositePending || (ctx.Linear.LinearEnableMask & kKindCode128Bit))
+            road.PendingLinearKinds = kKindCode128Bit;
+        if (road.CompositePending == 0 && road.PendingLinearKinds == 0) return n;
+        road.PendingFamily = 2;
+        return -9;
+    }
+    if (road.CompositeLinkFlag > 0 && c.LinearKind > 0) return JoinAfterLinear(ctx, n, axis, 3);
+    return n;
 }
 
 int CompositeJoinLinear(EngineContext& ctx, uint16_t kind, int n, int dir) {
@@ -164,6 +219,7 @@ int CompositeJoinLinear(EngineContext& ctx, uint16_t kind, int n, int dir) {
             return -1;
         }
         sym.CodeKindLetter = CompositeResult(c.LinearLength, c.ParkedLength);
+        JoinedRecord(ctx);
         return n;
     }
     pending &= kind == kKindCode128Bit ? 0xF00 : kind == kKindEanBit ? 0x0F0 : 0x00F;

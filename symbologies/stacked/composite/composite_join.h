@@ -41,6 +41,9 @@ int CompositeDecodeCcA(EngineContext& ctx, const int16_t* codewords, int count);
 // parked, -1 a failed linkage, 0 a component that may not be reported.
 int CompositeJoinComponent(EngineContext& ctx, int n, int axis);
 
+// The same for a CC-C component read by the PDF417 reader (data length n).
+int CompositeJoinCcC(EngineContext& ctx, int n, int axis);
+
 // The linear side once a GS1-128, EAN/UPC or GS1 DataBar symbol is read (data length n):
 // joins parked composite data or parks the linear data. Returns the length, -9 parked, -1.
 int CompositeJoinLinear(EngineContext& ctx, uint16_t kind, int n, int dir);

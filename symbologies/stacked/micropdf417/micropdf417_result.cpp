@@ -86,10 +86,7 @@ int MicroPdf417Finish(EngineContext& ctx, int length) {
         }
     }
     const int n = CompositeJoinComponent(ctx, length, s.axis);
-    if (n > 0 && ctx.Source.WorkRecord) {
-        (*ctx.Source.WorkRecord)[2] = sym.CodeKindLetter;
-        (*ctx.Source.WorkRecord)[11] = n;
-    }
+    if (n > 0 && ctx.Source.WorkRecord) (*ctx.Source.WorkRecord)[11] = n;
     return n;
 }
 

@@ -28,6 +28,16 @@ const MicroPdf417Version& VersionOf(int code) {
     return code >= kVariantCcaBase ? CcaVersions[code - kVariantCcaBase] : MicroPdf417Versions[code];
 }
 
+// The columns a variant code tells: a full or size-only code's, a column code's; 0 none.
+int ColumnsOf(int code) {
+    if (IsFull(code)) return VersionOf(code).columns;
+    if (code >= 40 && code <= 73) return MicroPdf417Versions[code - 40].columns;
+    if (code >= 120 && code <= 136) return CcaVersions[code - 120].columns;
+    if (code >= 81 && code <= 84) return code - 80;
+    if (code >= 142 && code <= 144) return code - 140;
+    return 0;
+}
+
 // The symbol's width in modules by its columns (a 3-column CC-A has no left pattern).
 int SymbolModules(const Pdf417Symbol& s) {
     static constexpr int kModules[5] = {99, 38, 55, 82, 99};
@@ -152,11 +162,7 @@ int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count) {
     w.Reader.LineDirection = st.Line[0].code < 2900 ? 1 : -1;
     s.lineSide = w.Reader.LineDirection;
     ctx.Linear.ReadReversed = s.lineSide < 0 ? 1 : 0;
-    if (code < kVariantCcaBase + kCcaVersionCount && code >= 0) s.columns = VersionOf(code).columns;
-    else if (code >= 81 && code <= 84) s.columns = code - 80;
-    else if (code >= 142 && code <= 144) s.columns = code - 140;
-    else if (code >= 40 && code <= 73) s.columns = MicroPdf417Versions[code - 40].columns;
-    else if (code >= 120 && code <= 136) s.columns = CcaVersions[code - 120].columns;
+    s.columns = ColumnsOf(code);
     return st.LineCount;
 }
 
@@ -298,12 +304,9 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     MicroPdf417State& m = w.Micro;
     MicroPdf417VoteVariant(m.LineVariant.code, m.LineVariant.confidence, m.LineVariant.support, m.Vote);
     const int code = m.Vote.code;
+    if (ColumnsOf(code) <= 0) return -1;
+    s.columns = ColumnsOf(code);
     if (IsFull(code)) MicroPdf417SetVariant(ctx, code);
-    else if (code >= 40 && code <= 73) s.columns = MicroPdf417Versions[code - 40].columns;
-    else if (code >= 120 && code <= 136) s.columns = CcaVersions[code - 120].columns;
-    else if (code >= 81 && code <= 84) s.columns = code - 80;
-    else if (code >= 142 && code <= 144) s.columns = code - 140;
-    else return -1;
     if (codewordWidth < 17 * 16 * 3 / 4) return -1;  // below 0.75 pixel a module
     // The near edge: the outer bar of the first pattern (the end bar from the right).
     const int traced = TraceBarEdge(ctx, axis, direction, y, x, ctx.Geometry.ImageHeight);
