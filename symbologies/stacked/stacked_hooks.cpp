@@ -4,13 +4,14 @@
 
 #include "engine/context.h"
 #include "symbologies/stacked/codewords/codeword_reader.h"
+#include "symbologies/stacked/micropdf417/micropdf417_reader.h"
 #include "symbologies/stacked/pdf417/pdf417_reader.h"
 
 namespace vistrel {
 
 int StackedLineCandidate(EngineContext& ctx, uint16_t family, const int* P, int remaining, int) {
     StackedWorkArea& w = ctx.Stacked;
-    const bool pdf417 = (family & 0x04) && (!w.Pdf.SymbolLocated || (ctx.Linear.Road.CompositePending & 0x400));
+    const bool pdf417 = ((family & 0x04) && !w.Pdf.SymbolLocated) || (ctx.Linear.Road.CompositePending & 0x400);
     if (pdf417) {
         if (Pdf417CheckStartPattern(ctx, P, remaining)) {
             w.Reader.StopPatternWidth = -1;
@@ -18,11 +19,24 @@ int StackedLineCandidate(EngineContext& ctx, uint16_t family, const int* P, int 
         }
         if (Pdf417CheckStopPattern(ctx, P, remaining)) return 0;
     }
+    // MicroPDF417 and CC-A / CC-B components; none while a read 2D component waits parked.
+    const uint16_t pending = ctx.Linear.Road.CompositePending;
+    const bool micro = (((family & 0x40) && remaining >= 14) || (pending & 0x333)) && !w.Composite.Parked;
+    if (micro) {
+        if (MicroPdf417PreTest(P, remaining)) {
+            const int r = MicroPdf417ScanFirstLine(ctx, P, remaining);
+            if (r == -8) return -8;
+            if (r > 0) return 1;
+        }
+        ctx.Linear.Road.LineEdgeRefinement = 2;
+    }
     return -1;
 }
 
 int StackedDecodeCandidate(EngineContext& ctx, int hitKind, int dir, int sense, const int* list, int index, int n) {
-    if (hitKind != 0 || !(ctx.Run.SymbologyMask & 0x04) || index < 0 || index >= n) return -1;
+    if (index < 0 || index >= n) return -1;
+    if (hitKind == 0 && !(ctx.Run.SymbologyMask & 0x04) && !(ctx.Linear.Road.CompositePending & 0x400)) return -1;
+    if (hitKind != 0 && hitKind != 1) return -1;
     DirectionSet& set = dir ? ctx.Direction.YMajor : ctx.Direction.XMajor;
     const DirectionSet saved = set;
     StackedWorkArea& w = ctx.Stacked;
@@ -36,9 +50,13 @@ int StackedDecodeCandidate(EngineContext& ctx, int hitKind, int dir, int sense, 
     const int y = oy + static_cast<int>(dir == 0 ? across : along);
     const int x = ox + static_cast<int>(dir == 0 ? along : across);
     w.StackedReadingFlag = 1;
-    const int r = Pdf417DecodeSymbol(ctx, dir, sense, y, x, list + index, n - index);
+    const int r = hitKind == 0 ? Pdf417DecodeSymbol(ctx, dir, sense, y, x, list + index, n - index)
+                               : MicroPdf417DecodeSymbol(ctx, dir, sense, y, x, list + index, n - index);
     w.StackedReadingFlag = 0;
-    set = saved;
+    auto& road = ctx.Linear.Road;
+    if (hitKind == 1 && road.LinearAreaDone != 0 && road.PendingFamily > 0) road.LinearAreaDone = 9;
+    if (hitKind == 1 && r < 0 && r != -9) w.Composite.Parked = 0;
+    if (!(r == -9 && w.Composite.Parked)) set = saved;
     if (r > 0) return r;
     return r == -9 ? -9 : -1;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/context.h"
 #include "symbologies/stacked/codewords/codeword_reader.h"
+#include "symbologies/stacked/composite/composite_join.h"
 #include "symbologies/stacked/ecc/gf929.h"
 #include "symbologies/stacked/micropdf417/rap_reader.h"
 
@@ -19,6 +20,9 @@ void StackedImageReset(EngineContext& ctx) {
     ctx.Stacked.Reader.StackedCandidateSeen = 0;
 }
 
-void StackedAreaReset(EngineContext& ctx) { ctx.Stacked.Pdf.SymbolLocated = 0; }
+void StackedAreaReset(EngineContext& ctx) {
+    ctx.Stacked.Pdf.SymbolLocated = 0;
+    CompositeAreaReset(ctx);
+}
 
 }  // namespace vistrel

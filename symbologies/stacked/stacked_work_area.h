@@ -5,6 +5,7 @@
 #include "engine/primitives/fixed_trig.h"
 #include "symbologies/stacked/codewords/codeword_reader.h"
 #include "symbologies/stacked/composite/composite_data.h"
+#include "symbologies/stacked/composite/composite_join.h"
 #include "symbologies/stacked/ecc/gf929.h"
 #include "symbologies/stacked/micropdf417/rap_reader.h"
 #include "symbologies/stacked/pdf417/pdf417_record.h"
@@ -29,6 +30,7 @@ struct StackedWorkArea {
     Pdf417State Pdf;
     CompositeBitBuffers CompositeBits;
     MicroPdf417State Micro;
+    CompositeJoinState Composite;
 };
 
 }  // namespace vistrel

@@ -96,5 +96,15 @@ std::vector<LONG> ControlTest::GetLongs(const std::string& name) const {
     return out;
 }
 
+std::string ControlTest::DecodeBmp(const std::string& bmp, LONG codeKind, std::vector<LONG>& records) const {
+    EXPECT_EQ(Put("CodeKind", codeKind), S_OK);
+    EXPECT_EQ(PutText("LoadBMPFile", bmp), S_OK);
+    EXPECT_EQ(Put("Start", 0), S_OK);
+    records = GetLongs("InfDataV");
+    if (Get("Status") != 1) return "";
+    const std::vector<uint8_t> bytes = GetBytes("DecDataV");
+    return std::string(bytes.begin(), bytes.end() - 1);
+}
+
 }  // namespace fixtures
 }  // namespace vistrel

@@ -41,6 +41,9 @@ protected:
     // The elements of a VT_ARRAY result property.
     std::vector<uint8_t> GetBytes(const std::string& name) const;
     std::vector<LONG> GetLongs(const std::string& name) const;
+    // Loads a BMP file, runs Start under the CodeKind and returns the decoded bytes ("" when
+    // nothing was decoded); records gets the result records (InfDataV).
+    std::string DecodeBmp(const std::string& bmp, LONG codeKind, std::vector<LONG>& records) const;
 
 private:
     IDispatch* dispatch_ = nullptr;

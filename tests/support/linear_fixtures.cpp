@@ -21,14 +21,6 @@ std::string ZintLinearBmp(const std::string& name, const std::string& zintArgs, 
     return bmp;
 }
 
-std::string LinearThroughControl::Decode(const std::string& bmp) {
-    EXPECT_EQ(Put("CodeKind", 16), S_OK);
-    EXPECT_EQ(PutText("LoadBMPFile", bmp), S_OK);
-    EXPECT_EQ(Put("Start", 0), S_OK);
-    records_ = GetLongs("InfDataV");
-    if (Get("Status") != 1) return "";
-    const std::vector<uint8_t> bytes = GetBytes("DecDataV");
-    return std::string(bytes.begin(), bytes.end() - 1);
-}
+std::string LinearThroughControl::Decode(const std::string& bmp) { return DecodeBmp(bmp, 16, records_); }
 
 }  // namespace vistrel::fixtures

@@ -80,6 +80,7 @@ struct Assembly {
         uint8_t* out = ctx.Symbol.SymbolData;
         const int len = Gs1DecodeExpanded(t.Value + 1, n - 1, out, kDataBufferSize, linkage, variable);
         if (len <= 0) return -1;
+        ctx.Linear.Road.CompositeLinkFlag = linkage;
         if (variable >= 0 && (((variable >> 1) & 1) != (n & 1) || (variable & 1) != (n > 14 ? 1 : 0)))
             return -1;
         ctx.Symbol.DataLength = len;
@@ -166,6 +167,7 @@ int AssembleOmni(EngineContext& ctx) {
             int linkage = 0;
             const int len = DataBarOmniData(left, right, ctx.Symbol.SymbolData, kDataBufferSize, linkage);
             if (len <= 0) continue;
+            ctx.Linear.Road.CompositeLinkFlag = linkage;
             ctx.Symbol.DataLength = len;
             return len;
         }

@@ -23,6 +23,7 @@
 #include "symbologies/linear/road/linear_driver.h"
 #include "symbologies/linear/road/symbol_extent.h"
 #include "symbologies/linear/std2of5/std2of5_reader.h"
+#include "symbologies/stacked/composite/composite_join.h"
 
 namespace vistrel {
 
@@ -107,7 +108,8 @@ int FinishRead(EngineContext& ctx, uint16_t kind) {
         if (lin.Code128.DataLength <= 0) return -1;  // FNC3: no data
         return lin.Code128.DataLength;
     }
-    if (lin.Road.CompositeLinkFlag != 1 && !(lin.LinearEnableMask & kind)) return -1;
+    const bool eanComposite = kind == kKindEanUpc && (lin.Road.CompositePending & 0x030);
+    if (lin.Road.CompositeLinkFlag != 1 && !eanComposite && !(lin.LinearEnableMask & kind)) return -1;
     if (kind == kKindEanUpc) return EanFinishRead(ctx);
     return FinishBarsRead(ctx, kind);
 }
@@ -371,8 +373,10 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
                                                road.SymbolEndEdge[0], road.SymbolEndEdge[1]);
             if (road.ReadTableCount >= lin.MultiBarCount + 3) return -1;
             if (road.ReadTable[w].Lines < lin.RequiredReads || (lin.RequiredReads > 1 && !spreadOk)) break;
-            const int finished = FinishRead(ctx, t.kind);
+            int finished = FinishRead(ctx, t.kind);
             if (finished == 0) break;  // the read waits for more lines (an EAN/UPC add-on)
+            if (finished > 0) finished = CompositeJoinLinear(ctx, t.kind, finished, dir);
+            if (finished == -9) return -9;
             const int r = MultiBarStep(ctx, finished, dir, sense);
             return r > 0 || r == -9 ? r : -1;
         }

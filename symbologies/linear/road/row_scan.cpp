@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/context.h"
+#include "symbologies/stacked/composite/composite_join.h"
 #include "symbologies/linear/road/linear_driver.h"
 #include "symbologies/linear/road/scan_dispatch.h"
 
@@ -15,9 +16,44 @@ namespace {
 constexpr int kMaxTrackedRows = 12;
 constexpr int kRowScanLines = 50;
 constexpr int kPhaseLines = 10;
+constexpr int kCompositeLines = 30;
 
 const DirectionSet& DirectionOf(const EngineContext& ctx, int dir) {
     return dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+}
+
+// The other component of a composite whose first component was just read: lines 2 pixels
+// apart beyond the component's rows on either side, the side before the rows first.
+int CompositeRowScan(EngineContext& ctx, int dir) {
+    LinearRoadState& road = ctx.Linear.Road;
+    const bool linearRead = ctx.Stacked.Composite.LinearKind > 0;
+    if (linearRead) road.LinearCandidateSeen = 1;
+    else ctx.Stacked.Reader.StackedCandidateSeen = 0;
+    const int low = road.TrackedSpanLow, high = road.TrackedSpanHigh;
+    // The lines may leave the region's rectangle: the other component lies beside it.
+    int* rect = road.ScanRect;
+    const ImageGeometry& g = ctx.Geometry;
+    if (dir == 0) rect[0] = 1, rect[1] = g.ImageHeight - 2;
+    else rect[2] = 1, rect[3] = g.ImageWidth - 2;
+    int last = -9;
+    for (int side = -1; side <= 1; side += 2) {
+        int position = side < 0 ? low - 2 : high + 2;
+        int previousY = -1, previousX = -1;
+        for (int k = 0; k < kCompositeLines; ++k, position += 2 * side) {
+            if (ctx.Trace.StopWord || road.LinearAreaDone != 0) return LinearAreaResult(ctx, -1);
+            int sy, sx;
+            const int extent = dir == 1 ? ScanLineEnds(ctx, 1, 1, road.ScanCentreY, position, rect, sy, sx)
+                                        : ScanLineEnds(ctx, 0, 1, position, road.ScanCentreX, rect, sy, sx);
+            if (sy == previousY && sx == previousX) break;
+            previousY = sy;
+            previousX = sx;
+            last = ScanLineDispatch(ctx, dir, 1, sy, sx, extent);
+            if (last > 0) return LinearAreaResult(ctx, last);
+            if (road.LinearAreaDone == 9) road.LinearAreaDone = 0;
+            else if (road.LinearAreaDone != 0) return LinearAreaResult(ctx, -1);
+        }
+    }
+    return LinearAreaResult(ctx, -1);
 }
 
 }  // namespace
@@ -31,6 +67,7 @@ bool RowScanWanted(const EngineContext& ctx) {
         return true;
     if (bar.DataBarMode == 2 && road.CompositeLinkFlag > 0) return true;
     if (letter == 'W' && road.CompositeLinkFlag > 0) return true;
+    if (ctx.Stacked.Composite.State > 0 && ctx.Stacked.Composite.Parked) return true;
     return letter >= 'A' && letter <= 'C' && (road.CompositePending & 0x30) != 0;
 }
 
@@ -97,6 +134,8 @@ int StackedRowScan(EngineContext& ctx, int dir, int) {
     road.TrackedSpanHigh = -1;
     TrackRow(ctx, dir, 1);
     road.RowScanActive = 1;
+    const CompositeJoinState& composite = ctx.Stacked.Composite;
+    if (composite.LinearKind > 0 || (composite.State > 0 && composite.Parked)) return CompositeRowScan(ctx, dir);
     road.LinearCandidateSeen = 1;
     const int* rect = road.ScanRect;
     int lines = 0, last = -9;

@@ -159,7 +159,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             if (lin.ReadResult == -8) return -1;
             if (lin.ReadResult > 0 || lin.DataBar.DataBarPairsRead > 0) road.HitKind = kKindDataBar;
         }
-        if (road.HitKind < 0 && (family & 0x44)) {
+        if (road.HitKind < 0 && ((family & 0x44) || (road.CompositePending & 0x733))) {
             const int r = StackedLineCandidate(ctx, family, P, remaining, c.reversed ? 1 : 0);
             if (r == -8) return -1;
             if (r >= 0) road.HitKind = r;

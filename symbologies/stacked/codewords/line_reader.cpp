@@ -3,6 +3,7 @@
 
 #include "engine/context.h"
 #include "symbologies/stacked/codewords/codeword_reader.h"
+#include "symbologies/stacked/micropdf417/micropdf417_reader.h"
 
 namespace vistrel {
 namespace {
@@ -226,6 +227,7 @@ int Pdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* runs, i
                             Pdf417LineCodeword* list, int row) {
     CodewordReaderState& s = ctx.Stacked.Reader;
     const int columns = ctx.Stacked.Symbol.columns;
+    if (lineType >= 3 && lineType <= 5) return MicroPdf417ReadLineCodewords(ctx, lineType, runs, runCount, list);
     s.LinePatternFlags = 0;
     if (!runs || !list || runCount <= 0 || lineType < 0 || lineType > 2) return 0;
     list[0].quality = 0;

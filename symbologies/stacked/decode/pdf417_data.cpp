@@ -1,8 +1,10 @@
 #include "symbologies/stacked/decode/pdf417_data.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/context.h"
+#include "symbologies/stacked/composite/composite_data.h"
 #include "symbologies/stacked/decode/pdf417_data_tables.h"
 
 namespace vistrel {
@@ -12,6 +14,7 @@ constexpr int kLatchText = 900;
 constexpr int kLatchByte = 901;
 constexpr int kLatchNumeric = 902;
 constexpr int kByteShift = 913;
+constexpr int kCompositeLink = 920;
 constexpr int kReaderInit = 921;
 constexpr int kLatchByteSix = 924;
 constexpr int kMacroBlock = 928;
@@ -194,8 +197,16 @@ int Pdf417DecodeData(EngineContext& ctx, int countGiven, const int16_t* codeword
         ++cw;
         --count;
     }
-    DataWalk d{cw, count, 0, sym.SymbolData, 0, kDataBufferSize - 1};
-    bool trailer = false;
+    // A composite component's data follow the linear component's when that was read first.
+    const CompositeJoinState& composite = ctx.Stacked.Composite;
+    auto& road = ctx.Linear.Road;
+    const bool eanFirst = composite.LinearKind == 5 && ctx.Run.SymbologyMask >= 0x80 &&
+                          (ctx.Linear.CompositeKinds & 0x030);
+    int start = 0;
+    if ((road.CompositeLinkFlag > 0 || eanFirst) && composite.LinearLength > 0)
+        start = std::min(composite.LinearLength, kDataBufferSize - 1);
+    DataWalk d{cw, count, 0, sym.SymbolData, start, kDataBufferSize - 1};
+    bool trailer = false, compositeData = false;
     while (d.pos < d.count) {
         const bool first = d.pos == 0;
         const int c = d.cw[d.pos];
@@ -207,7 +218,22 @@ int Pdf417DecodeData(EngineContext& ctx, int countGiven, const int16_t* codeword
             ok = TextCompaction(d, kTextAlpha);
         } else if (c == kLatchByte || c == kLatchByteSix) {
             ++d.pos;
+            const int begin = d.length;
             ok = ByteCompaction(d, c == kLatchByteSix);
+            if (ok && compositeData) {
+                // The bytes are the composite component's bit string: its element string
+                // replaces them, and nothing after the block is read.
+                const int n = CompositeDecodeBytes(ctx.Stacked.CompositeBits, sym.SymbolData + begin, d.length - begin,
+                                                   sym.SymbolData + begin, kDataBufferSize - begin);
+                if (n <= 0) return 0;
+                sym.DataLength = begin + n;
+                return 1;
+            }
+        } else if (c == kCompositeLink) {
+            ++d.pos;
+            road.CompositeLinkFlag = 1;
+            if (composite.LinearLength <= 0) ctx.Stacked.Composite.Parked = 1;
+            compositeData = true;
         } else if (c == kLatchNumeric) {
             ++d.pos;
             ok = NumericCompaction(d);
@@ -229,7 +255,7 @@ int Pdf417DecodeData(EngineContext& ctx, int countGiven, const int16_t* codeword
             ++d.pos;
             MacroControlBlock(ctx, d);
         } else {
-            return 0;  // ECI, composite link outside a composite reader, reserved codewords
+            return 0;  // ECI and reserved codewords
         }
         if (!ok) return 0;
     }

@@ -17,4 +17,31 @@ int MicroPdf417PreTest(const int* runs, int count);
 // cell keeps a better reading (higher quality, or lower error score).
 int MicroPdf417StoreCodeword(EngineContext& ctx, const Pdf417LineCodeword& record, int r, int r2);
 
+// Reads a line of a MicroPDF417 symbol or CC-A / CC-B component (line type 3 direction
+// unknown, 4 from the symbol's left, 5 from its right) from the first bar at or after
+// list[0].position: the row address patterns coded 2000 + number, the codewords between
+// them. Returns the records (0 when no first pattern reads there).
+int MicroPdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* runs, int runCount,
+                                 Pdf417LineCodeword* list);
+
+// The first line of a candidate (runs[0] the margin before its first bar): the records read,
+// 0 nothing usable, -8 a CC-A line that may not be read here (the line is dropped).
+int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count);
+// Reads the symbol whose first line was just scanned from its first bar edge (y, x): the
+// data length, 0 or -1 nothing, -9 a composite component parked.
+int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, int x, const int* runs,
+                            int count);
+// Sets the symbol's size from a full variant code of the vote.
+void MicroPdf417SetVariant(EngineContext& ctx, int code);
+// Stores a row address pattern record in its table; its matrix row, or -1.
+int MicroPdf417StoreRap(EngineContext& ctx, const Pdf417LineCodeword& record);
+// Stores a line's patterns and codewords by the rows its patterns give; the codewords stored.
+// span: the rows between its first and last pattern, 99 when not usable.
+int MicroPdf417LineRow(EngineContext& ctx, const Pdf417LineCodeword* records, int count, int& span);
+// Sets the scan direction from the rows whose near and right patterns were both read; 0 when
+// no row has both.
+int CompositeRowSlope(EngineContext& ctx);
+// Letter, corners and result record of a decoded symbol, then the composite decision.
+int MicroPdf417Finish(EngineContext& ctx, int length);
+
 }  // namespace vistrel

@@ -4,6 +4,7 @@
 
 #include "engine/context.h"
 #include "engine/primitives/fixed_trig.h"
+#include "symbologies/stacked/composite/composite_join.h"
 #include "symbologies/stacked/decode/pdf417_data.h"
 #include "symbologies/stacked/ecc/gf929.h"
 #include "symbologies/stacked/ecc/pdf417_correction.h"
@@ -181,7 +182,7 @@ int Pdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int startY, 
         ctx.Symbol.FailBits |= kFailBitData;
         return 0;
     }
-    if (!(ctx.Run.SymbologyMask & 0x4)) return 0;
+    if (!(ctx.Run.SymbologyMask & 0x4) && !(road.CompositeLinkFlag == 1 && (road.CompositePending & 0x400))) return 0;
 
     Pdf417OutputCorners(ctx);
     CurrentSymbol& sym = ctx.Symbol;
@@ -213,7 +214,7 @@ int Pdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int startY, 
         if (rotation >= 0) r[12] = rotation;
     }
     if (rotation < 0) return -1;
-    return sym.DataLength > 0 ? sym.DataLength : 0;
+    return sym.DataLength > 0 ? CompositeJoinCcC(ctx, sym.DataLength, s.axis) : 0;
 }
 
 }  // namespace vistrel

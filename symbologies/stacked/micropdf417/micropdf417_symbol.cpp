@@ -1,0 +1,350 @@
+// MicroPDF417 and CC-A / CC-B symbol reading: the first line, the lines laid across the
+// symbol along its traced near edge, the matrix rows their row address patterns give,
+// correction and data.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/context.h"
+#include "engine/primitives/bar_edge.h"
+#include "engine/primitives/fixed_trig.h"
+#include "engine/primitives/lines.h"
+#include "symbologies/stacked/composite/composite_join.h"
+#include "symbologies/stacked/decode/pdf417_data.h"
+#include "symbologies/stacked/ecc/gf929.h"
+#include "symbologies/stacked/ecc/pdf417_correction.h"
+#include "symbologies/stacked/micropdf417/micropdf417_reader.h"
+#include "symbologies/stacked/pdf417/pdf417_reader.h"
+
+namespace vistrel {
+namespace {
+
+bool IsFull(int code) {
+    return (code >= 0 && code < kMicroPdf417VersionCount) ||
+           (code >= kVariantCcaBase && code < kVariantCcaBase + kCcaVersionCount);
+}
+
+const MicroPdf417Version& VersionOf(int code) {
+    return code >= kVariantCcaBase ? CcaVersions[code - kVariantCcaBase] : MicroPdf417Versions[code];
+}
+
+// The columns a variant code tells: a full or size-only code's, a column code's; 0 none.
+int ColumnsOf(int code) {
+    if (IsFull(code)) return VersionOf(code).columns;
+    if (code >= 40 && code <= 73) return MicroPdf417Versions[code - 40].columns;
+    if (code >= 120 && code <= 136) return CcaVersions[code - 120].columns;
+    if (code >= 81 && code <= 84) return code - 80;
+    if (code >= 142 && code <= 144) return code - 140;
+    return 0;
+}
+
+// The symbol's width in modules by its columns (a 3-column CC-A has no left pattern).
+int SymbolModules(const Pdf417Symbol& s) {
+    static constexpr int kModules[5] = {99, 38, 55, 82, 99};
+    if (s.variant == kPdf417VariantCcA && s.columns == 3) return 72;
+    return kModules[std::clamp(s.columns, 0, 4)];
+}
+
+DirectionSet& Dir(EngineContext& ctx, int axis) { return axis ? ctx.Direction.YMajor : ctx.Direction.XMajor; }
+
+// The direction set of a line with tangent t (x 1024).
+DirectionSet FromTangent(int t) {
+    const uint32_t q = ISqrt(static_cast<uint32_t>(1024 * 1024 + int64_t{t} * t));
+    const int cos = q > 0 ? static_cast<int>(int64_t{1024} * 1024 / q) : 1024;
+    return {t, static_cast<int>(int64_t{t} * cos / 1024), cos};
+}
+
+// The codeword width (1/16 sample) of a line's records: the mean of its codewords, else its
+// first pattern's width scaled.
+int CodewordWidth(const Pdf417LineCodeword* rec, int count) {
+    int64_t sum = 0;
+    int n = 0;
+    for (int i = 0; i < count; ++i)
+        if (rec[i].code >= 0 && rec[i].code <= 928) sum += rec[i].width, ++n;
+    if (n > 0) return static_cast<int>(sum / n);
+    return count > 0 ? rec[0].width * 17 / (rec[0].code > 2900 ? 11 : 10) : 0;
+}
+
+}  // namespace
+
+void MicroPdf417SetVariant(EngineContext& ctx, int code) {
+    if (!IsFull(code)) return;
+    StackedWorkArea& w = ctx.Stacked;
+    Pdf417Symbol& s = w.Symbol;
+    const MicroPdf417Version& v = VersionOf(code);
+    s.variant = code < kVariantCcaBase ? kPdf417VariantMicro : kPdf417VariantCcA;
+    s.columns = v.columns;
+    s.rows = v.rows;
+    s.firstRow = v.leftFirst - 1;
+    s.ecLevel = s.erasureBudget = v.check;
+    s.totalCodewords = v.total;
+    s.dataShare = (v.total - v.check) * 128 / v.total;
+    s.cellsWithIndicators = v.rows * (v.columns + 2 + (v.columns > 2 ? 1 : 0));
+    Pdf417CorrectionSchedule& sc = w.Pdf.Schedule;
+    sc.cellTarget = v.total - 3 * v.check / 4;
+    sc.failures = 0;
+    sc.lastCount = 0;
+    sc.enabled = sc.cellTarget > 9 ? 1 : 0;
+    sc.period = std::max(1, v.total / 100);
+    const int own = code < kVariantCcaBase ? code : -1;
+    for (int i = 0; i < kVariantSupportCount; ++i)
+        if (i != own) w.Micro.Vote.support[i] = 0;
+}
+
+int MicroPdf417StoreRap(EngineContext& ctx, const Pdf417LineCodeword& record) {
+    StackedWorkArea& w = ctx.Stacked;
+    const int row = MicroPdf417RapRow(record.code, w.Symbol.columns, w.Micro.Vote.code);
+    if (row < 0 || row >= kRapCount) return -1;
+    const int table = record.code >= 2900 ? kSideRight : record.code >= 2500 ? kSideCentre : kSideLeft;
+    const int base = table == kSideRight ? 2900 : table == kSideCentre ? 2500 : 2000;
+    RapRowEntry& e = w.Pdf.RowIndicators[table][row];
+    e.value = static_cast<int16_t>(record.code - base);
+    e.width = record.width;
+    // The pattern's side towards the symbol's left edge.
+    const bool fromRight = w.Reader.LineDirection < 0;
+    const bool plusWidth = fromRight ? table != kSideRight : table != kSideLeft;
+    int y = 0, x = 0;
+    Pdf417LinePoint(ctx, record.position + (plusWidth ? record.width : 0), y, x);
+    e.y = static_cast<int16_t>(y);
+    e.x = static_cast<int16_t>(x);
+    return row;
+}
+
+int MicroPdf417LineRow(EngineContext& ctx, const Pdf417LineCodeword* rec, int count, int& span) {
+    span = 99;
+    int b = -1, a = -1, usable = 0;
+    for (int i = 0; i < count; ++i) {
+        if (rec[i].code < 2000) continue;
+        const int row = MicroPdf417StoreRap(ctx, rec[i]);
+        if (row < 0) continue;
+        ++usable;
+        if (b < 0) b = row;
+        a = row;
+    }
+    if (usable > 3 || b < 0) return 0;
+    int stored = 0, current = b;
+    for (int i = 0; i < count; ++i) {
+        if (rec[i].code < 0 || rec[i].code > 928) continue;
+        const int used = MicroPdf417StoreCodeword(ctx, rec[i], current, a != current ? a : -1);
+        if (used < 0) continue;
+        ++stored;
+        current = used;
+        if (used < kPdf417MaxRows) ctx.Stacked.Pdf.RowStats[used] = Pdf417RowStat{1, 1, 1};
+    }
+    if (usable < 2 || std::abs(a - b) > 4) return 0;
+    span = a - b;
+    return stored;
+}
+
+int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count) {
+    StackedWorkArea& w = ctx.Stacked;
+    Pdf417Symbol& s = w.Symbol;
+    Pdf417ResetSymbol(ctx);
+    s.firstRow = -1;
+    s.samplingMode = 1;
+    w.Micro.Vote = VariantVote{};
+    for (int r = 0; r < kRapCount; ++r) w.Pdf.RowIndicators[kSideCentre][r].value = -1;
+    w.Pdf.ResetPending = 1;
+    Pdf417State& st = w.Pdf;
+    st.Line[0] = Pdf417LineCodeword{};
+    st.Line[0].position = runs ? runs[0] : 0;
+    st.LineCount = MicroPdf417ReadLineCodewords(ctx, 3, runs, count, st.Line);
+    if (st.LineCount <= 0) return 0;
+    const int code = MicroPdf417IdentifyVariant(ctx, st.Line, st.LineCount, w.Micro.LineVariant);
+    if (code < 0 || code == kVariantUnknown) return 0;
+    auto& road = ctx.Linear.Road;
+    const uint16_t mask = ctx.Run.SymbologyMask;
+    if (w.Micro.VariantType == 2 && (mask & 0x80) && !(road.CompositePending & 0x111) && !(mask & 0x40)) {
+        w.Micro.LineVariant = VariantVote{};
+        road.CompositePending = 0;
+        return -8;
+    }
+    w.Reader.LineDirection = st.Line[0].code < 2900 ? 1 : -1;
+    s.lineSide = w.Reader.LineDirection;
+    ctx.Linear.ReadReversed = s.lineSide < 0 ? 1 : 0;
+    s.columns = ColumnsOf(code);
+    return st.LineCount;
+}
+
+namespace {
+
+// The lines of one sweep along the near edge. Returns the lines that gave a usable row.
+struct Sweep {
+    EngineContext& ctx;
+    int axis, sense;
+    int e1y, e1x, e2y, e2x;  // the traced near edge, first end towards smaller coordinates
+    int length;              // its length in pixels
+    int module16;            // module width in 1/16 pixel
+
+    int Line(int t16) {
+        StackedWorkArea& w = ctx.Stacked;
+        Pdf417Symbol& s = w.Symbol;
+        const ImageGeometry& g = ctx.Geometry;
+        // The edge point t16 / 16 pixels from the first end.
+        const int64_t dy = e2y - e1y, dx = e2x - e1x;
+        const int ey = e1y + static_cast<int>(dy * t16 / (16 * int64_t{length}));
+        const int ex = e1x + static_cast<int>(dx * t16 / (16 * int64_t{length}));
+        const DirectionSet& d = Dir(ctx, axis);
+        int back16 = 6 * module16;
+        int sy = 0, sx = 0;
+        for (; back16 >= 16; back16 /= 2) {
+            Pdf417PointAlongLine(ctx, axis, -sense, ey, ex, back16, 16, sy, sx);
+            if (sy >= 1 && sy < g.ImageHeight - 1 && sx >= 1 && sx < g.ImageWidth - 1) break;
+        }
+        if (back16 < 16) return -1;
+        const int modules = SymbolModules(s) + 12;
+        int extent = static_cast<int>(int64_t{modules} * module16 / 16 * d.Cos / 1024) + back16 / 16;
+        const int major = axis == 0 ? sx : sy, limit = (axis == 0 ? g.ImageWidth : g.ImageHeight) - 2;
+        extent = std::min(extent, sense > 0 ? limit - major : major - 1);
+        if (extent < 20) return -1;
+        if (Pdf417SampleLine(ctx, axis, sense, sy, sx, extent, 0) <= 8) return -1;
+        Pdf417State& st = w.Pdf;
+        if (st.LineSamples < 50) return -1;
+        st.Line[0] = Pdf417LineCodeword{};
+        st.Line[0].position = back16;
+        st.LineCount = MicroPdf417ReadLineCodewords(ctx, s.lineSide > 0 ? 4 : 5, st.Runs, st.RunCount, st.Line);
+        if (st.LineCount <= 0) return 0;
+        MicroPdf417State& m = w.Micro;
+        const int before = m.Vote.code;
+        const int code = MicroPdf417IdentifyVariant(ctx, st.Line, st.LineCount, m.LineVariant);
+        if (code >= 0 && code != kVariantUnknown)
+            MicroPdf417VoteVariant(code, m.LineVariant.confidence, m.LineVariant.support, m.Vote);
+        if (IsFull(m.Vote.code) && (m.Vote.code != before || s.rows <= 0)) MicroPdf417SetVariant(ctx, m.Vote.code);
+        w.Reader.StackedCandidateSeen = 1;
+        int span = 99;
+        MicroPdf417LineRow(ctx, st.Line, st.LineCount, span);
+        return st.LineCount > 1 ? 1 : 0;
+    }
+
+    // Lines from the first line's place outwards to both sides until they leave the symbol.
+    void Run(int t0, int step16) {
+        for (int side = 1; side >= -1; side -= 2) {
+            int misses = 0;
+            for (int k = side > 0 ? 0 : 1; k < 400; ++k) {
+                if (ctx.Trace.StopWord) return;
+                const int t = t0 + side * k * step16;
+                const bool inside = t >= 0 && t <= 16 * length;
+                const int r = Line(t);
+                if (r > 0) misses = 0;
+                else if (!inside && ++misses >= 6) break;
+                if (r < 0 && !inside) break;
+            }
+        }
+    }
+};
+
+// Corrects the matrix and decodes its data; the data length (> 0) or 0.
+int CorrectAndDecode(EngineContext& ctx) {
+    StackedWorkArea& w = ctx.Stacked;
+    const Pdf417Symbol& s = w.Symbol;
+    if (s.rows <= 0 || s.columns <= 0) return 0;
+    if (Pdf417CountEmptyCells(ctx) > s.erasureBudget) {
+        ctx.Symbol.FailBits |= kFailBitCorrection;
+        return 0;
+    }
+    if (!Pdf417CorrectErrors(ctx, s)) return 0;
+    const int total = s.rows * s.columns, data = total - s.ecLevel;
+    Pdf417ScatterCodewords(ctx, s, w.CodewordList);
+    w.Macro = Pdf417MacroInfo{};
+    if (s.variant == kPdf417VariantMicro || (s.variant == kPdf417VariantCcA && w.CodewordList[0] == 920)) {
+        if (!Pdf417DecodeData(ctx, 1, w.CodewordList, data)) {
+            ctx.Symbol.FailBits |= kFailBitData;
+            return 0;
+        }
+        return ctx.Symbol.DataLength;
+    }
+    return CompositeDecodeCcA(ctx, w.CodewordList, data);
+}
+
+}  // namespace
+
+int CompositeRowSlope(EngineContext& ctx) {
+    StackedWorkArea& w = ctx.Stacked;
+    const Pdf417Symbol& s = w.Symbol;
+    const int near = s.variant == kPdf417VariantCcA && s.columns == 3 ? kSideCentre : kSideLeft;
+    int64_t sum = 0;
+    int n = 0;
+    for (int r = std::max(0, s.firstRow); r < std::min(s.firstRow + s.rows, kPdf417MaxRows); ++r) {
+        const RapRowEntry& a = w.Pdf.RowIndicators[near][r];
+        const RapRowEntry& b = w.Pdf.RowIndicators[kSideRight][r];
+        if (a.value < 0 || b.value < 0) continue;
+        const int along = s.axis == 0 ? b.x - a.x : b.y - a.y, across = s.axis == 0 ? b.y - a.y : b.x - a.x;
+        if (along == 0) continue;
+        sum += int64_t{across} * 1024 / along;
+        ++n;
+    }
+    if (n == 0) return 0;
+    const int t = static_cast<int>(sum / n);
+    if (std::abs(t) > 1100) return 0;
+    Dir(ctx, s.axis) = FromTangent(t);
+    return 1;
+}
+
+int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, int x, const int*, int) {
+    StackedWorkArea& w = ctx.Stacked;
+    Pdf417Symbol& s = w.Symbol;
+    Pdf417State& st = w.Pdf;
+    auto& road = ctx.Linear.Road;
+    Pdf417InitSymbol(ctx, axis, direction, y, x);
+    road.BarEdgeEnds[0] = y, road.BarEdgeEnds[1] = x, road.BarEdgeEnds[2] = -1, road.BarEdgeEnds[3] = -1;
+    const int readingSide = s.lineSide;
+    const Pdf417LineCodeword first = st.Line[0];
+    const int firstCount = st.LineCount;
+    const int codewordWidth = CodewordWidth(st.Line, firstCount);
+    if (readingSide > 0) {
+        s.fromStop = 0;
+        s.startWidth = first.width;
+    } else {
+        s.fromStop = 1;
+        s.stopWidth = first.width;
+    }
+    // Read from the left with the lines running backwards, or from the right running forwards.
+    const bool backwards = (axis != 0 && direction > 0) || (axis == 0 && direction < 0);
+    s.reversed = (readingSide > 0) == backwards ? 1 : 0;
+    MicroPdf417State& m = w.Micro;
+    MicroPdf417VoteVariant(m.LineVariant.code, m.LineVariant.confidence, m.LineVariant.support, m.Vote);
+    const int code = m.Vote.code;
+    if (ColumnsOf(code) <= 0) return -1;
+    s.columns = ColumnsOf(code);
+    if (IsFull(code)) MicroPdf417SetVariant(ctx, code);
+    if (codewordWidth < 17 * 16 * 3 / 4) return -1;  // below 0.75 pixel a module
+    // The near edge: the outer bar of the first pattern (the end bar from the right).
+    const int traced = TraceBarEdge(ctx, axis, direction, y, x, ctx.Geometry.ImageHeight);
+    if (traced < 0) return -1;
+    const BarEdgeTrace& t = ctx.BarEdge;
+    Sweep sweep{ctx, axis, direction, t.FirstEndRow, t.FirstEndColumn, t.SecondEndRow, t.SecondEndColumn, 0,
+                codewordWidth / 17};
+    road.BarEdgeEnds[0] = t.FirstEndRow, road.BarEdgeEnds[1] = t.FirstEndColumn;
+    road.BarEdgeEnds[2] = t.SecondEndRow, road.BarEdgeEnds[3] = t.SecondEndColumn;
+    const int dy = t.SecondEndRow - t.FirstEndRow, dx = t.SecondEndColumn - t.FirstEndColumn;
+    sweep.length = static_cast<int>(ISqrt(static_cast<uint32_t>(int64_t{dy} * dy + int64_t{dx} * dx)));
+    if (sweep.length < 2) return -1;
+    // Lines across the bars: perpendicular to the traced edge.
+    const int along = axis == 0 ? dy : dx, across = axis == 0 ? dx : dy;
+    if (along == 0) return -1;
+    const int tangent = static_cast<int>(-int64_t{across} * 1024 / along);
+    if (std::abs(tangent) <= 1100) Dir(ctx, axis) = FromTangent(tangent);
+    s.tan = Dir(ctx, axis).Tan, s.sin = Dir(ctx, axis).Sin, s.cos = Dir(ctx, axis).Cos;
+    // Where the first line crossed the edge, along it.
+    const int64_t dot = int64_t{y - t.FirstEndRow} * dy + int64_t{x - t.FirstEndColumn} * dx;
+    const int t0 = static_cast<int>(std::clamp<int64_t>(dot * 16 / sweep.length, 0, 16 * int64_t{sweep.length}));
+    const int step16 = std::max(12, sweep.module16 * 2 / 3);
+    const uint8_t refinement = static_cast<uint8_t>(road.LineEdgeRefinement);
+    w.StackedReadingFlag = 1;
+    int length = 0;
+    for (int pass = 0; pass < 3 && length <= 0; ++pass) {
+        const bool known = s.rows > 0;
+        road.LineEdgeRefinement = pass == 1 ? 0 : 2;
+        if (pass > 0) CompositeRowSlope(ctx);  // the rows' own direction for the next lines
+        sweep.Run(t0, pass == 2 ? std::max(8, step16 / 2) : step16);
+        if (!known && s.rows > 0) sweep.Run(t0, step16);  // the rows read before the size was known
+        if (ctx.Trace.StopWord) break;
+        length = CorrectAndDecode(ctx);
+    }
+    road.LineEdgeRefinement = refinement;
+    w.StackedReadingFlag = 0;
+    if (length <= 0) return 0;
+    return MicroPdf417Finish(ctx, length);
+}
+
+}  // namespace vistrel

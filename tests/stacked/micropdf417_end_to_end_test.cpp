@@ -1,0 +1,139 @@
+// MicroPDF417 symbols and GS1 Composite symbols made by zint, read through the control as a
+// host reads them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "symbologies/stacked/micropdf417/rap_tables.h"
+#include "tests/support/linear_fixtures.h"
+#include "tests/support/zint_dump.h"
+
+namespace vistrel {
+namespace {
+
+class StackedThroughControl : public fixtures::ControlTest {
+protected:
+    std::string Decode(const std::string& bmp, int codeKind) { return DecodeBmp(bmp, codeKind, records); }
+    LONG Field(int f) const { return records[f]; }
+    std::vector<LONG> records;
+};
+
+std::string Bmp(const std::string& name, const std::string& zintArgs, const std::string& data,
+                const std::string& convertArgs = "") {
+    return fixtures::ZintLinearBmp(name, zintArgs + " --scale=2 --whitesp=4 --vwhitesp=4", data, convertArgs, 0);
+}
+
+// The size zint gave a MicroPDF417 symbol, from its module rows (38, 55, 82 or 99 modules
+// wide, padded to whole hex digits); null when zint widened it past `columns`.
+const MicroPdf417Version* SizeOf(int columns, const std::string& data) {
+    const fixtures::ModuleRows m = fixtures::ZintDumpRows("-b MICROPDF417 --cols=" + std::to_string(columns), data);
+    static constexpr size_t kPadded[5] = {0, 40, 56, 84, 100};
+    if (m.empty() || m[0].size() != kPadded[columns]) return nullptr;
+    for (const MicroPdf417Version& v : MicroPdf417Versions)
+        if (v.columns == columns && v.rows == static_cast<int>(m.size())) return &v;
+    return nullptr;
+}
+
+TEST_F(StackedThroughControl, MicroPdf417OfEveryColumnCount) {
+    const std::string texts[] = {"MicroPDF417", "12345678901234567890", "Mixed text 0123456789 and bytes",
+                                 std::string(90, 'Q') + "end"};
+    for (int columns = 1; columns <= 4; ++columns) {
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(::testing::Message() << columns << " columns, " << text);
+            const MicroPdf417Version* v = SizeOf(columns, text);
+            if (v == nullptr) continue;  // too long for this column count
+            // The area search finds no region in the 64-pixel picture of a 4-row symbol.
+            if (v->rows < 6) continue;
+            const std::string bmp = Bmp("m" + std::to_string(columns), "-b MICROPDF417 --cols=" + std::to_string(columns), text);
+            ASSERT_FALSE(bmp.empty());
+            EXPECT_EQ(Decode(bmp, 32), text);
+            EXPECT_EQ(Field(2), 'Y');
+            EXPECT_EQ(Field(3), 1);
+            EXPECT_EQ(Field(4), v->rows);
+            EXPECT_EQ(Field(5), columns);
+            EXPECT_EQ(Field(6), 0);
+            EXPECT_EQ(Field(9), v->total);
+            EXPECT_EQ(Field(10), v->check);
+        }
+    }
+}
+
+// Turned and upside-down symbols: lines run across the traced edge, from either side.
+TEST_F(StackedThroughControl, MicroPdf417TurnedAndUpsideDown) {
+    const std::string text = "Turned MicroPDF417 symbol";
+    for (const char* turn : {"-rotate 180", "-rotate 12", "-rotate -25", "-rotate 90"}) {
+        SCOPED_TRACE(turn);
+        const std::string bmp = Bmp("turned", "-b MICROPDF417 --cols=3", text, turn);
+        ASSERT_FALSE(bmp.empty());
+        EXPECT_EQ(Decode(bmp, 32), text);
+    }
+}
+
+struct CompositeCase {
+    const char* symbology;
+    const char* primary;
+    const char* data;
+    const char* joined;
+};
+
+const CompositeCase kComposites[] = {
+    {"GS1_128_CC", "[01]12345678901231", "[10]ABC123", "011234567890123110ABC123"},
+    {"EANX_CC", "331234567890", "[99]1234-abcd", "3312345678903991234-abcd"},
+    {"UPCA_CC", "12345678901", "[99]1234-abcd", "0123456789012991234-abcd"},
+    {"DBAR_OMN_CC", "1234567890123", "[99]1234-abcd", "0112345678901231991234-abcd"},
+    {"DBAR_STK_CC", "1234567890123", "[99]1234-abcd", "0112345678901231991234-abcd"},
+    {"DBAR_OMNSTK_CC", "1234567890123", "[99]1234-abcd", "0112345678901231991234-abcd"},
+    {"DBAR_EXP_CC", "[01]12345678901231[3103]001750", "[21]ABC", "0112345678901231310300175021ABC"},
+    {"DBAR_EXPSTK_CC", "[01]12345678901231[3103]001750", "[21]ABC", "0112345678901231310300175021ABC"},
+};
+
+std::string CompositeBmp(const CompositeCase& c, int mode, const std::string& convertArgs = "") {
+    return Bmp(std::string(c.symbology) + std::to_string(mode),
+               std::string("-b ") + c.symbology + " --mode=" + std::to_string(mode) + " --primary='" + c.primary + "'",
+               c.data, convertArgs);
+}
+
+// Each composite with a CC-A and a CC-B component (GS1-128 also with a CC-C), upright and
+// upside down (the components then meet the scan lines in the other order), gives 'V' and
+// the joined element strings.
+TEST_F(StackedThroughControl, CompositesJoinTheirComponents) {
+    for (const CompositeCase& c : kComposites) {
+        const int modes = std::string(c.symbology) == "GS1_128_CC" ? 3 : 2;
+        for (int mode = 1; mode <= modes; ++mode) {
+            for (const char* turn : {"", "-rotate 180"}) {
+                // GS1 DataBar Stacked is not read upside down, even alone.
+                if (*turn && std::string(c.symbology) == "DBAR_STK_CC") continue;
+                SCOPED_TRACE(::testing::Message() << c.symbology << " mode " << mode << " " << turn);
+                const std::string bmp = CompositeBmp(c, mode, turn);
+                ASSERT_FALSE(bmp.empty());
+                EXPECT_EQ(Decode(bmp, 64), c.joined);
+                EXPECT_EQ(Field(2), 'V');
+                EXPECT_EQ(Field(4), 0);
+                EXPECT_EQ(Field(9), 0);
+            }
+        }
+    }
+}
+
+// Read alone, each component reports itself: the linear component under CodeKind 16, the
+// 2D component's element string under CodeKind 32.
+TEST_F(StackedThroughControl, ComponentsReadAloneReportThemselves) {
+    const CompositeCase& gs1 = kComposites[0];
+    EXPECT_EQ(Decode(CompositeBmp(gs1, 1), 16), "0112345678901231");
+    EXPECT_EQ(Field(2), 'W');
+    EXPECT_EQ(Decode(CompositeBmp(gs1, 3), 8), "10ABC123");
+    EXPECT_EQ(Field(2), 'Y');
+    const CompositeCase& omni = kComposites[3];
+    EXPECT_EQ(Decode(CompositeBmp(omni, 2), 16), "0112345678901231");
+    EXPECT_EQ(Decode(CompositeBmp(omni, 2), 32), "991234-abcd");
+    EXPECT_EQ(Field(2), 'Y');
+    EXPECT_EQ(Decode(CompositeBmp(omni, 1), 32), "991234-abcd");
+    EXPECT_EQ(Field(2), 'Y');
+    // Linear symbols without a composite component are not reported under CodeKind 64.
+    const std::string plain = Bmp("plain", "-b GS1_128", "[01]12345678901231");
+    EXPECT_EQ(Decode(plain, 64), "");
+}
+
+}  // namespace
+}  // namespace vistrel
