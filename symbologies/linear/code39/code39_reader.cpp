@@ -289,8 +289,11 @@ int Code39DecodeLine(EngineContext& ctx, const int32_t* P, int remaining, int ed
     const int c = static_cast<int>(SumWidths(P + 1, kCharElements));
     if (c <= 0) return -1;
     const int q = P[0];
-    if (!edge && static_cast<int64_t>(q) * 135 <= static_cast<int64_t>(c) * 50) return -1;
-    st.GapLimit = GapLimitOf(q, c);
+    const bool shortZone = static_cast<int64_t>(q) * 135 <= static_cast<int64_t>(c) * 50;
+    if (!edge && shortZone) return -1;
+    // A quiet zone excused at the line's edge says nothing of the gaps: the trailing zone
+    // still limits them.
+    st.GapLimit = shortZone ? 72 : GapLimitOf(q, c);
     st.SavedGapLimit = st.GapLimit;
     lin.ElementsConsumed = 0;
     if (Code39DecodeStart(ctx, P) != 0) return -1;

@@ -2,6 +2,7 @@
 // traced bar edge, the tried-cell map, run-list tests at a symbol's ends, the grey-profile
 // quiet-zone test and element positions as image points.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace vistrel {
@@ -15,6 +16,13 @@ int ScanLineFromBarEdges(EngineContext& ctx, int dir, int sense, int y, int x, i
 
 // Whether (y, x) lies within two pixels of the image border or the scan rows' limits.
 bool PointOnImageBorder(const EngineContext& ctx, int y, int x);
+
+// ExtractLineEdges for a line whose start or end lies on the image border (room: the grey
+// buffer's size). A symbol cut by the border begins dark there, and the extraction would
+// merge its first bar into the margin: while the edges are found the profile is extended by a
+// few light samples beyond that end, and the margin is cut back after.
+int ExtractBorderLineEdges(EngineContext& ctx, int mode, uint8_t* greys, int count, size_t room, bool startAtBorder,
+                           bool endAtBorder, int* widths, int capacity);
 
 // Tried-cell map: 8 x 8-pixel cells of the image.
 void ClearTriedCells(EngineContext& ctx);

@@ -92,6 +92,16 @@ int ElementAtSample(const int* widths, int n, int s) {
     return (n - 1) & ~1;
 }
 
+// The elements of the swept line sampled into ScanGrey: in `mode`, else with no quiet zone.
+int SweptLineEdges(EngineContext& ctx, int mode, int samples, int* widths, int capacity) {
+    WorkBuffer<uint8_t>& greys = ctx.Linear.ScanGrey;
+    const bool start = PointOnImageBorder(ctx, ctx.Profile.StartRow, ctx.Profile.StartColumn);
+    const bool end = ctx.Linear.LineEndsAtBorder != 0;
+    const int count = ExtractBorderLineEdges(ctx, mode, greys.get(), samples, greys.size, start, end, widths, capacity);
+    if (count != 0) return count;
+    return ExtractBorderLineEdges(ctx, kEdgesNoQuietZone, greys.get(), samples, greys.size, start, end, widths, capacity);
+}
+
 // Runs the final steps of a read that enough lines agree on; its data length, or -1.
 int FinishRead(EngineContext& ctx, uint16_t kind) {
     LinearWorkArea& lin = ctx.Linear;
@@ -164,8 +174,7 @@ int ContinueSymbol(EngineContext& ctx, const TryEntry& t, int dir, int sense, co
             const int n = SampleScanLine(ctx, dir, sense, sy, sx, extent, lin.ScanGrey.get(), lin.ScanGrey.size);
             if (n < 20) continue;
             lin.LineEndsAtBorder = PointOnImageBorder(ctx, ctx.Profile.EndRow, ctx.Profile.EndColumn) ? 1 : 0;
-            int count = ExtractLineEdges(ctx, kEdgesRightQuietZone, lin.ScanGrey.get(), n, widths, capacity);
-            if (count == 0) count = ExtractLineEdges(ctx, kEdgesNoQuietZone, lin.ScanGrey.get(), n, widths, capacity);
+            int count = SweptLineEdges(ctx, kEdgesRightQuietZone, n, widths, capacity);
             if (count < 8) continue;
             const int resume = std::max(0, ElementAtPoint(ctx, dir, widths, count, sy, sx, py, px));
             const int kept = lin.LinearCharCount;
@@ -241,7 +250,7 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
     LinearRoadState& road = lin.Road;
     road.SweepLineLength = 0;
     if (IsTriedCell(ctx, y, x)) return -1;
-    if (ScanLineFromBarEdges(ctx, dir, sense, y, x, 240) < 0) return -1;
+    if (ScanLineFromBarEdges(ctx, dir, road.TraceFarEdge ? -sense : sense, y, x, 240) < 0) return -1;
     road.SweepLineLength = road.BarEdgeLength;
     // An edge over a symbol the MultiBar list already holds is not read again.
     if (lin.Found.Count > 0 && MultiBarInsideFound(ctx, dir, road.BarEdgeEnds[0], road.BarEdgeEnds[1],
@@ -308,8 +317,7 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
         if (n < 20) continue;
         road.SampleSense = sense;
         lin.LineEndsAtBorder = PointOnImageBorder(ctx, ctx.Profile.EndRow, ctx.Profile.EndColumn) ? 1 : 0;
-        int count = ExtractLineEdges(ctx, kEdgesBothQuietZones, lin.ScanGrey.get(), n, widths, capacity);
-        if (count == 0) count = ExtractLineEdges(ctx, kEdgesNoQuietZone, lin.ScanGrey.get(), n, widths, capacity);
+        const int count = SweptLineEdges(ctx, kEdgesBothQuietZones, n, widths, capacity);
         if (count == 0 || LinearMinElements(count, kinds) < 0) continue;
 
         // The decoders start a few elements before the traced edge's point on this line.
