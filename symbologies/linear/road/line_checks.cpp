@@ -9,6 +9,7 @@
 #include "engine/primitives/bar_edge.h"
 #include "engine/primitives/saturate.h"
 #include "symbologies/linear/road/linear_decoder.h"
+#include "symbologies/linear/road/road_state.h"
 
 namespace vistrel {
 
@@ -71,6 +72,27 @@ int ScanLineFromBarEdges(EngineContext& ctx, int dir, int sense, int y, int x, i
 bool PointOnImageBorder(const EngineContext& ctx, int y, int x) {
     const int* rows = ctx.Linear.LinearScanRowLimits;
     return x <= 2 || x >= ctx.Geometry.ImageWidth - 3 || y <= rows[0] + 1 || y >= rows[1] - 2;
+}
+
+int QuietZoneProfile(EngineContext& ctx, int side, int kind, const LineDecodeState& state, int elementIndex,
+                     int role) {
+    LinearRoadState& road = ctx.Linear.Road;
+    const int* widths = state.LineList;
+    const int n = state.LineCount;
+    const uint8_t* greys = ctx.Linear.ScanGrey.get();
+    const int samples = state.SampleCount;
+    if (!widths || !greys || elementIndex < 1 || elementIndex >= n || samples <= 0) return 0;
+    int64_t before = 0;
+    for (int i = 0; i < elementIndex; ++i) before += widths[i];
+    const int edge = static_cast<int>(std::min<int64_t>(before / 16, samples - 1));
+    // Start side: from the symbol's first element into it; end side: from its last one back.
+    const int first = side == 0 ? elementIndex : elementIndex - 1;
+    const int step = side == 0 ? 1 : -1;
+    const int sample = side == 0 ? edge : std::max(0, edge - 1);
+    const int available = side == 0 ? n - elementIndex : elementIndex - 1;
+    EdgeModuleLevels(ctx, kind, role, widths + first, step, available, greys, samples, sample, step);
+    const int width = (2 * std::max(0, road.EdgeNarrowDark) + std::max(0, road.EdgeNarrowLight)) / 16;
+    return QuietZoneClear(greys, samples, sample, -step, width, road.EdgeDarkLevel, road.EdgeLightLevel);
 }
 
 int ExtractBorderLineEdges(EngineContext& ctx, int mode, uint8_t* greys, int count, size_t room, bool startAtBorder,

@@ -8,6 +8,7 @@
 namespace vistrel {
 
 struct EngineContext;
+struct LineDecodeState;
 
 // Traces the bar edge beside (y, x) (polarity from the sense) for up to `limit` pixels and
 // sets the ScanDirection of `dir` across it; BarEdgeEnds, BarEdgeLength, EdgeOffsets and
@@ -16,6 +17,13 @@ int ScanLineFromBarEdges(EngineContext& ctx, int dir, int sense, int y, int x, i
 
 // Whether (y, x) lies within two pixels of the image border or the scan rows' limits.
 bool PointOnImageBorder(const EngineContext& ctx, int y, int x);
+
+// The quiet zone at one end of a symbol on the swept line of `state` (its greys in the
+// ScanGrey buffer): side 0 the start, the symbol's first element at elementIndex; side 1 the
+// end, the element after the symbol at elementIndex. role: this end is the stop end.
+// 1 when the zone is light on the grey profile.
+int QuietZoneProfile(EngineContext& ctx, int side, int kind, const LineDecodeState& state, int elementIndex,
+                     int role);
 
 // ExtractLineEdges for a line whose start or end lies on the image border (room: the grey
 // buffer's size). A symbol cut by the border begins dark there, and the extraction would

@@ -277,19 +277,23 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
     }
     const int maxLines = hitValid ? 64 : 5;
     int lines = 0;
-    const int centre = end1 + span / 2;
     int along[128], positions = 0;
-    along[positions++] = centre;
-    for (int parts = 4; positions < 128; parts *= 2) {
-        const int spacing = span / parts;
-        if (parts > 4 && spacing < minimum) break;
-        if (spacing <= 0) break;
-        for (int j = 1; j * spacing <= span / 2 + spacing && positions + 2 <= 128; ++j) {
-            if (parts > 4 && j % 2 == 0) continue;  // visited at the coarser spacing
-            along[positions++] = centre - j * spacing;
-            along[positions++] = centre + j * spacing;
+    auto plan = [&](int centre) {
+        positions = 0;
+        along[positions++] = centre;
+        for (int parts = 4; positions < 128; parts *= 2) {
+            const int spacing = span / parts;
+            if (parts > 4 && spacing < minimum) break;
+            if (spacing <= 0) break;
+            for (int j = 1; j * spacing <= span / 2 + spacing && positions + 2 <= 128; ++j) {
+                if (parts > 4 && j % 2 == 0) continue;  // visited at the coarser spacing
+                along[positions++] = centre - j * spacing;
+                along[positions++] = centre + j * spacing;
+            }
         }
-    }
+    };
+    plan(end1 + span / 2);
+    bool shifted = false;
     int* widths = lin.Elements.get() + std::min(lin.ElementCapacity, static_cast<int>(lin.Elements.size / 2));
     const int capacity = std::min(lin.ElementCapacity, static_cast<int>(lin.Elements.size / 2));
     const uint16_t kinds = road.LineMask;
@@ -299,7 +303,14 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
     int sweepRect[4] = {road.ScanRect[0], road.ScanRect[1], road.ScanRect[2], road.ScanRect[3]};
     if (dir == 0) sweepRect[2] = 1, sweepRect[3] = g.ImageWidth - 2;
     else sweepRect[0] = lin.LinearScanRowLimits[0], sweepRect[1] = g.ImageHeight - 2;
-    for (int p = 0; p < positions; ++p) {
+    for (int p = 0;; ++p) {
+        if (p >= positions) {
+            // A read that waits for its second line: once more, the sweep shifted by 6 pixels.
+            if (shifted || road.ReadTableCount == 0) break;
+            shifted = true;
+            plan(end1 + span / 2 + 6);
+            p = 0;
+        }
         const int a = along[p];
         if (a < end1 || a > end2) continue;
         const int vk = visitedBase + a;
@@ -375,7 +386,14 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
             const int length = t.kind == kKindCode128 ? lin.ReadResult : ctx.Symbol.DataLength;
             const int w = VoteRead(ctx, ctx.Symbol.SymbolData, length);
             if (w < 0) return -1;
-            const int spreadOk = LineEdgeStats(ctx, dir, 3, w, road.SymbolStartEdge[0], road.SymbolStartEdge[1],
+            // ITF, with no check character of its own by default, needs its agreeing lines
+            // further apart (half as far on a short bar edge).
+            int spread = 3;
+            if (t.kind == kKindItf) {
+                spread = road.ShortBarEdge ? 12 : 24;
+                if (lin.RequiredReads > 2) spread /= lin.RequiredReads - 1;
+            }
+            const int spreadOk = LineEdgeStats(ctx, dir, spread, w, road.SymbolStartEdge[0], road.SymbolStartEdge[1],
                                                road.SymbolEndEdge[0], road.SymbolEndEdge[1]);
             if (road.ReadTableCount >= lin.MultiBarCount + 3) return -1;
             if (road.ReadTable[w].Lines < lin.RequiredReads || (lin.RequiredReads > 1 && !spreadOk)) break;

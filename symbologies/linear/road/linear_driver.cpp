@@ -113,6 +113,14 @@ void PlaceScanRect(EngineContext& ctx) {
     road.ScanCentreY = oy + e * (region.Top + region.Bottom + 1) / 2;
 }
 
+// Whether the block row (dir 0) or column (dir 1) of a line position is in the extent marks.
+bool ExtentMarked(const EngineContext& ctx, int dir, int position) {
+    const int e = ctx.Geometry.BlockSize;
+    const int block = (position - (dir == 1 ? ctx.Blocks.AreaOriginX : ctx.Blocks.AreaOriginY)) / std::max(1, e);
+    const WorkBuffer<uint8_t>& marks = ctx.Linear.ExtentMarks;
+    return block >= 0 && static_cast<size_t>(block) < marks.size && marks[block] != 0;
+}
+
 }  // namespace
 
 int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, int y1) {
@@ -175,6 +183,12 @@ int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, 
                 return LinearAreaResult(ctx, -1);
             if (road.RowScanActive == 0)
                 DirectionOf(ctx, dir) = road.HitDirection.Valid ? road.HitDirection.Set : probed;
+            // Under a MultiBar list only the block rows (columns) where the region's walks
+            // found the symbol are scanned.
+            if (road.MultiBarActive && !ExtentMarked(ctx, dir, position)) {
+                if (k == 0) break;
+                continue;
+            }
             int sy = 0, sx = 0;
             const int extent = dir == 1 ? ScanLineEnds(ctx, 1, 1, road.ScanCentreY, position, rect, sy, sx)
                                         : ScanLineEnds(ctx, 0, 1, position, road.ScanCentreX, rect, sy, sx);

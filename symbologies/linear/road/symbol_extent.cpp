@@ -139,13 +139,21 @@ int LinearSymbolExtent(EngineContext& ctx, uint16_t kind, int dir, int sense, in
         return 1;
     road.SymbolStartEdge[0] = state.LineStartY + dy;
     road.SymbolStartEdge[1] = state.LineStartX + dx;
-    if (!ElementToPoint(ctx, kind, lin.SymbolElementCount + lin.LineStartElement + 1, state.LineList,
-                        state.LineCount, dir, sense, dy, dx)) {
+    const int endElement = lin.SymbolElementCount + lin.LineStartElement + 1;
+    if (!ElementToPoint(ctx, kind, endElement, state.LineList, state.LineCount, dir, sense, dy, dx)) {
         lin.ReadResult = -1;
         return 1;
     }
     road.SymbolEndEdge[0] = state.LineStartY + dy;
     road.SymbolEndEdge[1] = state.LineStartX + dx;
+    // The quiet zones on the line's grey profile; an end on the image border is excused.
+    const int stopFirst = lin.ReadReversed ? 1 : 0;
+    const bool startCut = lin.LineStartElement == 0 && PointOnImageBorder(ctx, state.LineStartY, state.LineStartX);
+    const bool endCut = endElement >= state.LineCount - 1 && lin.LineEndsAtBorder;
+    if (kind != kKindDataBar &&
+        ((!startCut && !QuietZoneProfile(ctx, 0, kind, state, lin.LineStartElement + 1, stopFirst)) ||
+         (!endCut && !QuietZoneProfile(ctx, 1, kind, state, endElement, 1 - stopFirst))))
+        return 0;
     LinearSymbolCorners(ctx, dir, sense);
     road.LineMask = kind;
     state.Kinds = kind;
