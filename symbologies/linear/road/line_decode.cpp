@@ -397,6 +397,7 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
                                                road.SymbolEndEdge[0], road.SymbolEndEdge[1]);
             if (road.ReadTableCount >= lin.MultiBarCount + 3) return -1;
             if (road.ReadTable[w].Lines < lin.RequiredReads || (lin.RequiredReads > 1 && !spreadOk)) break;
+            RemeasureSymbolEdges(ctx, dir, sense, road.BarEdgeEnds, road.SymbolStartEdge, road.SymbolEndEdge);
             const int finished = FinishRead(ctx, t.kind);
             if (finished == 0) break;  // the read waits for more lines (an EAN/UPC add-on)
             const int r = MultiBarStep(ctx, finished, dir, sense);

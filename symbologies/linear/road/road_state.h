@@ -111,7 +111,8 @@ struct LinearRoadState {
     int SymbolFirstPoint[2] = {};
     int ResumePoint[2] = {};
     int SweepLineLength = 0;
-    int StoredCorners[8] = {};
+    int StoredCorners[8] = {};  // TL, TR, BL, BR (x, y) in reading order
+    int SymbolEnds[4] = {};     // the traced last bar edge (y1, x1, y2, x2)
 
     // Scan-line checks.
     int EdgeNarrowDark = -1, EdgeNarrowLight = -1, EdgeContrastFloor = 256;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/context.h"
 #include "engine/primitives/bar_edge.h"
@@ -91,10 +92,9 @@ void LinearSymbolCorners(EngineContext& ctx, int dir, int sense) {
     putEdge(plan.first1, plan.first2, road.BarEdgeEnds[0], road.BarEdgeEnds[1], road.BarEdgeEnds[2],
             road.BarEdgeEnds[3]);
     const int ey = road.SymbolEndEdge[0], ex = road.SymbolEndEdge[1];
-    const bool traced = TraceBarEdgePolarity(ctx, 1, dir, -sense, ey, ex, ctx.Geometry.ImageHeight) > 0;
+    const bool traced = LinearSymbolEnds(ctx, dir, sense, ey, ex) != 0;
     if (traced) {
-        putEdge(plan.last1, plan.last2, ctx.BarEdge.FirstEndRow, ctx.BarEdge.FirstEndColumn,
-                ctx.BarEdge.SecondEndRow, ctx.BarEdge.SecondEndColumn);
+        putEdge(plan.last1, plan.last2, road.SymbolEnds[0], road.SymbolEnds[1], road.SymbolEnds[2], road.SymbolEnds[3]);
     } else {
         for (Corner c : {plan.last1, plan.last2}) {
             traced4[c][0] = pts[c][0] = ex;
@@ -128,6 +128,44 @@ void LinearSymbolCorners(EngineContext& ctx, int dir, int sense) {
         }
     }
     if (record) (*record)[12] = angle;
+}
+
+int LinearSymbolEnds(EngineContext& ctx, int dir, int sense, int y, int x) {
+    LinearRoadState& road = ctx.Linear.Road;
+    if (TraceBarEdgePolarity(ctx, 1, dir, -sense, y, x, ctx.Geometry.ImageHeight) <= 0) return 0;
+    const BarEdgeTrace& t = ctx.BarEdge;
+    road.SymbolEnds[0] = t.FirstEndRow, road.SymbolEnds[1] = t.FirstEndColumn;
+    road.SymbolEnds[2] = t.SecondEndRow, road.SymbolEnds[3] = t.SecondEndColumn;
+    return 1;
+}
+
+int RemeasureSymbolEdges(EngineContext& ctx, int dir, int sense, const int* band, const int* start, const int* end) {
+    LinearRoadState& road = ctx.Linear.Road;
+    const int limit = ctx.Geometry.ImageHeight;
+    // Each edge as (y1, x1, y2, x2), its first end the one with the smaller row (dir 0) or
+    // column (dir 1); an edge that cannot be traced keeps the row band or the end point.
+    int first[4] = {band[0], band[1], band[2], band[3]};
+    int last[4] = {end[0], end[1], end[0], end[1]};
+    const BarEdgeTrace& t = ctx.BarEdge;
+    if (TraceBarEdgePolarity(ctx, 1, dir, sense, start[0], start[1], limit) > 0)
+        first[0] = t.FirstEndRow, first[1] = t.FirstEndColumn, first[2] = t.SecondEndRow, first[3] = t.SecondEndColumn;
+    if (TraceBarEdgePolarity(ctx, 1, dir, -sense, end[0], end[1], limit) > 0)
+        last[0] = t.FirstEndRow, last[1] = t.FirstEndColumn, last[2] = t.SecondEndRow, last[3] = t.SecondEndColumn;
+    // In reading order: a symbol read from its stop end starts at the line's last edge; the
+    // symbol's top lies to the left of its reading direction.
+    const bool backwards = ctx.Linear.ReadReversed != 0 || road.LineDirection < 0;
+    if (backwards) std::swap(first, last);
+    const bool topFirst = ((dir == 0) == (sense > 0)) != backwards;
+    const int top = topFirst ? 0 : 2, bottom = 2 - top;
+    const int corners[4][2] = {{first[top], first[top + 1]},
+                               {last[top], last[top + 1]},
+                               {first[bottom], first[bottom + 1]},
+                               {last[bottom], last[bottom + 1]}};  // TL, TR, BL, BR as (y, x)
+    for (int c = 0; c < 4; ++c) {
+        road.StoredCorners[2 * c] = corners[c][1];
+        road.StoredCorners[2 * c + 1] = corners[c][0];
+    }
+    return 0;
 }
 
 int LinearSymbolExtent(EngineContext& ctx, uint16_t kind, int dir, int sense, int, int, LineDecodeState& state) {
