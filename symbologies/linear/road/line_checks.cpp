@@ -104,7 +104,7 @@ int ExtractBorderLineEdges(EngineContext& ctx, int mode, uint8_t* greys, int cou
     // A bar cut by the border: the run there is as dark as the bars and no wider than the
     // widest of the runs that follow it (a dark background beyond the symbol is wider).
     auto cutBar = [&](int from, int step) {
-        if (count < 2 || greys[from] > dark || greys[from + step] >= middle) return false;
+        if (count < 2 || greys[from] > dark) return false;
         int runs[9] = {}, k = 0;
         for (int i = from; i >= 0 && i < count && k < 9; i += step) {
             const bool isDark = greys[i] < middle;

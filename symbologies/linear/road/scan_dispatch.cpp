@@ -234,10 +234,12 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             road.SymbolStartPoint[0] = py;
             road.SymbolStartPoint[1] = px;
             // A symbol cut by the image border at the line's end has no edge before its first
-            // bar there: the bar's far edge is traced instead.
-            const bool cut = c.index == 0 && (c.reversed ? endAtImageBorder : startAtImageBorder) && start16 < 32;
-            road.TraceFarEdge = cut && road.HitKind != kKindDataBar ? 1 : 0;
-            pointAt(road.TraceFarEdge ? start16 + P[1] : start16, ey, ex);
+            // bar there: the bar's far edge is traced instead, or, when that too lies at the
+            // border, the second bar's leading edge.
+            const bool cut = c.index == 0 && (c.reversed ? endAtImageBorder : startAtImageBorder) && start16 < 32 &&
+                             road.HitKind != kKindDataBar && remaining > 3;
+            road.TraceFarEdge = cut && start16 + P[1] >= 48 ? 1 : 0;
+            pointAt(!cut ? start16 : road.TraceFarEdge ? start16 + P[1] : start16 + P[1] + P[2], ey, ex);
             road.BarEdgePoint[0] = ey;
             road.BarEdgePoint[1] = ex;
             if (accepted && road.FullReadAtPosition) {
