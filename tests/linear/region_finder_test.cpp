@@ -100,7 +100,8 @@ TEST(LinearRegionFinder, TiltedBarsSignTheSlopeByTheirLean) {
 TEST(LinearRegionFinder, BoxNamingNoRegionStandsForAllItsBlocks) {
     g_found.clear();
     auto ctx = std::make_unique<EngineContext>();
-    ArmMemoryImage(*ctx, BarField(96, 544, 160, 320, 0), 16);
+    const GreyImage image = BarField(96, 544, 160, 320, 0);  // the control reads it in place
+    ArmMemoryImage(*ctx, image, 16);
     ctx->Readers.QrResetAndFindFinders = NoFinders;
     ctx->Readers.ReadLinearStacked = [](EngineContext& c, int, int, int, int, int) {
         // The whole picture under an index that names no region of the area search.
