@@ -49,6 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"codabarbottom3px", "-b CODABAR --scale=1.5", "A40156B", "-rotate 270 -gravity south", "a40156b"},
         Case{"code128left2px", "-b CODE128 --scale=1", "Code128", "-gravity west", "Code128"},
         Case{"code128top3px", "-b CODE128 --scale=1.5", "Code128", "-rotate 90 -gravity north", "Code128"},
+        // The termination bar cut by the border at the read's far end.
+        Case{"code128right3px", "-b CODE128 --scale=1.5", "Code128", "-gravity east", "Code128"},
         // Interleaved 2 of 5 and Code 93 never excuse a missing quiet zone.
         Case{"itfleft", "-b C25INTER --scale=1.5", "12345678", "-gravity west", ""},
         Case{"code93left", "-b CODE93 --scale=1.5", "Code93", "-gravity west", ""}),
