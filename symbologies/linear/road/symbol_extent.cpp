@@ -76,6 +76,15 @@ void ExtendEdgeEnds(const EngineContext& ctx, int dir, int& y1, int& x1, int& y2
     (dir == 0 ? x2 : y2) = c[1];
 }
 
+// The fewest characters of a partial read that count as a read of the kind.
+int MinimumCharacters(uint16_t kind) {
+    switch (kind) {
+    case kKindItf: return 6;
+    case kKindDataBar: return 4;
+    default: return 3;
+    }
+}
+
 }  // namespace
 
 void LinearSymbolCorners(EngineContext& ctx, int dir, int sense) {
@@ -171,7 +180,17 @@ int RemeasureSymbolEdges(EngineContext& ctx, int dir, int sense, const int* band
 int LinearSymbolExtent(EngineContext& ctx, uint16_t kind, int dir, int sense, int, int, LineDecodeState& state) {
     LinearWorkArea& lin = ctx.Linear;
     LinearRoadState& road = lin.Road;
-    if (lin.ReadResult <= 0) return 1;
+    // The quiet zones on the line's grey profile; an end on the image border is excused. A
+    // partial read of at least the kind's minimum needs its start zone too.
+    const int stopFirst = lin.ReadReversed ? 1 : 0;
+    const bool startCut = lin.LineStartElement == 0 && PointOnImageBorder(ctx, state.LineStartY, state.LineStartX);
+    const bool startChecked = kind != kKindDataBar && !startCut;
+    if (lin.ReadResult <= 0) {
+        if (startChecked && lin.LinearCharCount >= MinimumCharacters(kind) &&
+            !QuietZoneProfile(ctx, 0, kind, state, lin.LineStartElement + 1, stopFirst))
+            return 0;
+        return 1;
+    }
     int dy = 0, dx = 0;
     if (!ElementToPoint(ctx, kind, lin.LineStartElement + 1, state.LineList, state.LineCount, dir, sense, dy, dx))
         return 1;
@@ -184,13 +203,9 @@ int LinearSymbolExtent(EngineContext& ctx, uint16_t kind, int dir, int sense, in
     }
     road.SymbolEndEdge[0] = state.LineStartY + dy;
     road.SymbolEndEdge[1] = state.LineStartX + dx;
-    // The quiet zones on the line's grey profile; an end on the image border is excused.
-    const int stopFirst = lin.ReadReversed ? 1 : 0;
-    const bool startCut = lin.LineStartElement == 0 && PointOnImageBorder(ctx, state.LineStartY, state.LineStartX);
     const bool endCut = endElement >= state.LineCount - 1 && lin.LineEndsAtBorder;
-    if (kind != kKindDataBar &&
-        ((!startCut && !QuietZoneProfile(ctx, 0, kind, state, lin.LineStartElement + 1, stopFirst)) ||
-         (!endCut && !QuietZoneProfile(ctx, 1, kind, state, endElement, 1 - stopFirst))))
+    if ((startChecked && !QuietZoneProfile(ctx, 0, kind, state, lin.LineStartElement + 1, stopFirst)) ||
+        (kind != kKindDataBar && !endCut && !QuietZoneProfile(ctx, 1, kind, state, endElement, 1 - stopFirst)))
         return 0;
     LinearSymbolCorners(ctx, dir, sense);
     road.LineMask = kind;
