@@ -77,13 +77,7 @@ void ExtendEdgeEnds(const EngineContext& ctx, int dir, int& y1, int& x1, int& y2
 }
 
 // The fewest characters of a partial read that count as a read of the kind.
-int MinimumCharacters(uint16_t kind) {
-    switch (kind) {
-    case kKindItf: return 6;
-    case kKindDataBar: return 4;
-    default: return 3;
-    }
-}
+int MinimumCharacters(uint16_t kind) { return kind == kKindItf ? 6 : 3; }
 
 }  // namespace
 
