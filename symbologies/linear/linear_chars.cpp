@@ -8,6 +8,25 @@
 
 namespace vistrel {
 
+int TryStartPositions(EngineContext& ctx, const int32_t* P, int remaining, int slide, const StartTries& rule,
+                      DecodeTry decode) {
+    LinearWorkArea& lin = ctx.Linear;
+    int edge = rule.edge ? lin.LineStartsAtBorder : 0;
+    const int tries = slide ? 10 : 1;
+    for (int t = 0; t < tries && remaining >= rule.minElements; ++t) {
+        lin.CharsThisTry = 0;
+        lin.LinearCharCount = 0;
+        lin.RunListRemaining = remaining;
+        if (decode(ctx, P, remaining, edge) == 0) return 0;
+        if (lin.LinearCharCount > 0 || (rule.mismatchStops && lin.Itf.Length.Mismatch)) return -1;
+        P += 2;
+        remaining -= 2;
+        lin.LineStartElement += 2;
+        edge = 0;
+    }
+    return -1;
+}
+
 bool AppendLinearChar(EngineContext& ctx, uint8_t c) {
     LinearWorkArea& lin = ctx.Linear;
     if (lin.LinearCharCount < 0 || lin.LinearCharCount >= kLinearCharsMax) return false;

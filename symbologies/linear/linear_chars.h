@@ -17,6 +17,20 @@ void NoteConsumed(EngineContext& ctx, int end, int resumeIndex);
 // Sum of n widths in 1/16 sample, 64-bit so that no list can overflow it.
 int64_t SumWidths(const int32_t* widths, int n);
 
+// How a ReadLine tries its start positions.
+struct StartTries {
+    int minElements;      // elements a try needs; fewer end the tries
+    bool edge;            // the first try may excuse a missing leading quiet zone
+    bool mismatchStops;   // a 2 of 5 length mismatch ends the tries
+};
+// One try of a kind's DecodeLine at P: 0 when it read a symbol.
+using DecodeTry = int (*)(EngineContext& ctx, const int32_t* P, int remaining, int edge);
+// Runs `decode` at P and, with slide, at up to 9 further start positions two elements on
+// (LineStartElement follows), while a try leaves no characters. 0 when a try read a symbol
+// (its characters in LinearChars), -1 when none did.
+int TryStartPositions(EngineContext& ctx, const int32_t* P, int remaining, int slide, const StartTries& rule,
+                      DecodeTry decode);
+
 }  // namespace vistrel
 
 namespace vistrel {

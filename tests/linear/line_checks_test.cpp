@@ -2,10 +2,14 @@
 // grey-profile quiet zones, and the resume rank of a partial read.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "engine/context.h"
+#include "engine/primitives/scan_line.h"
 #include "symbologies/linear/road/line_checks.h"
+#include "symbologies/linear/road/linear_decoder.h"
+#include "symbologies/linear/road/road_state.h"
 #include "tests/primitives/test_image.h"
 
 namespace vistrel {
@@ -92,6 +96,69 @@ TEST(QuietZoneClear, LightRunsNoisyRunsAndTheProfileEnd) {
     EXPECT_EQ(QuietZoneClear(s.data(), 60, 30, -1, 20, 30, 220), 0);
     // Fewer samples left before the profile's start than the width.
     EXPECT_EQ(QuietZoneClear(s.data(), 60, 10, -1, 20, 30, 220), 0);
+}
+
+// A profile of elements of `unit` samples, dark first, after `lead` light samples and before
+// `tail` light ones, its edges softened over three samples as a lens does.
+std::vector<uint8_t> BarProfile(int lead, int elements, int unit, int tail) {
+    std::vector<uint8_t> s(static_cast<size_t>(lead + elements * unit + tail), 230);
+    for (int e = 0; e < elements; e += 2)
+        for (int k = 0; k < unit; ++k) s[static_cast<size_t>(lead + e * unit + k)] = 25;
+    std::vector<uint8_t> soft(s);
+    for (size_t i = 1; i + 1 < s.size(); ++i) soft[i] = static_cast<uint8_t>((s[i - 1] + 2 * s[i] + s[i + 1]) / 4);
+    return soft;
+}
+
+TEST(ExtractBorderLineEdges, BarCutByTheBorderKeepsItsPlace) {
+    auto ctx = std::make_unique<EngineContext>();
+    ctx->Linear.ScanDerivative.Allocate(512);
+    std::vector<uint8_t> s = BarProfile(0, 21, 6, 40);
+    const int count = static_cast<int>(s.size());
+    s.resize(300, 230);  // room for the light samples put beyond the border
+    std::vector<int> w(300);
+    // Without the border the first bar, which has no falling edge, is no element of a list that
+    // asks for a leading quiet zone.
+    int n = ExtractBorderLineEdges(*ctx, kEdgesBothQuietZones, s.data(), count, s.size(), false, false, w.data(), 300);
+    EXPECT_TRUE(n == 0 || w[0] >= 6 * 16) << n;
+    // On the border it keeps its place: a margin under a sample, then the bar's 6 samples.
+    n = ExtractBorderLineEdges(*ctx, kEdgesBothQuietZones, s.data(), count, s.size(), true, false, w.data(), 300);
+    ASSERT_EQ(n, 23);
+    EXPECT_LE(w[0], 16);
+    EXPECT_NEAR(w[1], 6 * 16, 16);
+    EXPECT_EQ(s[0], 25);  // the profile is given back unchanged
+    // A dark run at the border wider than every run after it is background, not a bar.
+    std::vector<uint8_t> b = BarProfile(0, 21, 6, 40);
+    b.insert(b.begin(), 60, 25);
+    const int bCount = static_cast<int>(b.size());
+    b.resize(400, 230);
+    n = ExtractBorderLineEdges(*ctx, kEdgesBothQuietZones, b.data(), bCount, b.size(), true, false, w.data(), 300);
+    EXPECT_TRUE(n == 0 || w[0] >= 60 * 16) << n;
+}
+
+TEST(QuietZoneProfile, ZoneBeforeAndAfterTheSymbolOnTheSweptLine) {
+    auto ctx = std::make_unique<EngineContext>();
+    std::vector<uint8_t> greys = BarProfile(40, 21, 4, 40);
+    ctx->Linear.ScanGrey.Allocate(greys.size());
+    std::vector<int> widths{40 * 16};
+    for (int e = 0; e < 21; ++e) widths.push_back(4 * 16);
+    widths.push_back(40 * 16);
+    LineDecodeState state;
+    state.LineList = widths.data();
+    state.LineCount = static_cast<int>(widths.size());
+    state.SampleCount = static_cast<int>(greys.size());
+    auto profile = [&](int side, int element) {
+        std::copy(greys.begin(), greys.end(), ctx->Linear.ScanGrey.get());
+        return QuietZoneProfile(*ctx, side, kKindCode39, state, element, side);
+    };
+    EXPECT_EQ(profile(0, 1), 1);
+    EXPECT_EQ(profile(1, 22), 1);
+    // A dark blot 6 samples before the first bar, and one 6 samples after the last.
+    for (int k = 30; k < 34; ++k) greys[static_cast<size_t>(k)] = 25;
+    for (int k = 40 + 84 + 6; k < 40 + 84 + 10; ++k) greys[static_cast<size_t>(k)] = 25;
+    EXPECT_EQ(profile(0, 1), 0);
+    EXPECT_EQ(profile(1, 22), 0);
+    // An element index outside the list is no zone.
+    EXPECT_EQ(profile(1, 0), 0);
 }
 
 }  // namespace

@@ -259,6 +259,7 @@ int CodabarDecodeLine(EngineContext& ctx, const int32_t* P, int remaining, int e
     CodabarState& st = lin.Codabar;
     lin.ReadReversed = 0;
     st.Direction = 1;
+    st.Doubtful = 0;
     lin.CharsThisTry = 0;
     lin.ElementsConsumed = 0;
     st.Kind = st.PreviousKind = 0;
@@ -323,27 +324,12 @@ int CodabarCheckMod16(const EngineContext& ctx) {
 
 int CodabarReadLine(EngineContext& ctx, const int32_t* P, int remaining, int slide) {
     LinearWorkArea& lin = ctx.Linear;
-    int edge = lin.LineStartsAtBorder;
-    const int tries = slide ? 10 : 1;
-    for (int t = 0; t < tries; ++t) {
-        if (remaining < 8 * lin.MinCodabarLength) break;
-        lin.CharsThisTry = 0;
-        lin.LinearCharCount = 0;
-        lin.RunListRemaining = remaining;
-        lin.Codabar.Doubtful = 0;
-        if (CodabarDecodeLine(ctx, P, remaining, edge) == 0) {
-            if ((lin.BarOptionBits & 0x2000) && !CodabarCheckMod16(ctx)) return -1;
-            lin.SymbolElementCount = lin.LinearCharCount * 8 - 1;
-            ctx.Symbol.CodeKindLetter = 'N';
-            return lin.LinearCharCount;
-        }
-        if (lin.LinearCharCount > 0) return -1;
-        P += 2;
-        remaining -= 2;
-        lin.LineStartElement += 2;
-        edge = 0;
-    }
-    return -1;
+    if (TryStartPositions(ctx, P, remaining, slide, {8 * lin.MinCodabarLength, true, false}, CodabarDecodeLine) != 0)
+        return -1;
+    if ((lin.BarOptionBits & 0x2000) && !CodabarCheckMod16(ctx)) return -1;
+    lin.SymbolElementCount = lin.LinearCharCount * 8 - 1;
+    ctx.Symbol.CodeKindLetter = 'N';
+    return lin.LinearCharCount;
 }
 
 int CodabarFinalCheck(EngineContext& ctx) {

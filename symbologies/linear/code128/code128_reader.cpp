@@ -80,6 +80,13 @@ bool TerminationBarFits(int bar, int charWidth) {
     return bar >= charWidth * 15 / 110 && bar < charWidth * 25 / 110;
 }
 
+// The termination bar at P[index] ending the read; a bar cut by the image border (the line's
+// last element before its margin, the line ending on the border) cannot be measured and is
+// taken as it is.
+bool TerminationBarAtEnd(const LinearWorkArea& lin, const int* P, int index, int remaining, int charWidth) {
+    return TerminationBarFits(P[index], charWidth) || (lin.LineEndsAtBorder != 0 && index == remaining - 2);
+}
+
 // Appends one character's elements to the width history; false when it is full.
 bool Remember(Code128State& s, const CharElements& c) {
     if (s.WidthCount + 6 > kCode128WidthHistoryMax) return false;
@@ -174,7 +181,7 @@ int Code128DecodeLine(EngineContext& ctx, const int* P, int remaining, bool edge
         const int value = DecodeChar(s, c);
         if (value < 0 || value == kCode128StopBackwards) break;
         if (!reversed && value == kCode128Stop) {
-            if (index + 7 >= remaining || !TerminationBarFits(P[index + 6], c.Width())) break;
+            if (index + 7 >= remaining || !TerminationBarAtEnd(lin, P, index + 6, remaining, c.Width())) break;
             if (!TrailingQuietZone(lin, P, index + 7, remaining, c.Width())) return -1;
             Append(lin, value);
             Remember(s, c);
@@ -295,7 +302,7 @@ int Code128ContinueLine(EngineContext& ctx, const int* P, int count, int resumeI
         const bool end = reversed ? (value >= kCode128StartA && value <= kCode128StartC) : value == kCode128Stop;
         if (end) {
             const int after = index + (reversed ? 6 : 7);
-            if (!reversed && (after >= count || !TerminationBarFits(P[index + 6], c.Width()))) break;
+            if (!reversed && (after >= count || !TerminationBarAtEnd(lin, P, index + 6, count, c.Width()))) break;
             if (after >= count || !TrailingQuietZone(lin, P, after, count, c.Width())) return -1;
             if (!Append(lin, value) || !Remember(s, c)) return -1;
             if (reversed) s.StartSet = static_cast<char>('A' + value - kCode128StartA);

@@ -289,8 +289,11 @@ int Code39DecodeLine(EngineContext& ctx, const int32_t* P, int remaining, int ed
     const int c = static_cast<int>(SumWidths(P + 1, kCharElements));
     if (c <= 0) return -1;
     const int q = P[0];
-    if (!edge && static_cast<int64_t>(q) * 135 <= static_cast<int64_t>(c) * 50) return -1;
-    st.GapLimit = GapLimitOf(q, c);
+    const bool shortZone = static_cast<int64_t>(q) * 135 <= static_cast<int64_t>(c) * 50;
+    if (!edge && shortZone) return -1;
+    // A quiet zone excused at the line's edge says nothing of the gaps: the trailing zone
+    // still limits them.
+    st.GapLimit = shortZone ? 72 : GapLimitOf(q, c);
     st.SavedGapLimit = st.GapLimit;
     lin.ElementsConsumed = 0;
     if (Code39DecodeStart(ctx, P) != 0) return -1;
@@ -344,26 +347,11 @@ int Code39CheckMod43(const EngineContext& ctx) {
 
 int Code39ReadLine(EngineContext& ctx, const int32_t* P, int remaining, int slide) {
     LinearWorkArea& lin = ctx.Linear;
-    int edge = lin.LineStartsAtBorder;
-    const int tries = slide ? 10 : 1;
-    for (int t = 0; t < tries; ++t) {
-        if (remaining < 30) break;
-        lin.CharsThisTry = 0;
-        lin.LinearCharCount = 0;
-        lin.RunListRemaining = remaining;
-        if (Code39DecodeLine(ctx, P, remaining, edge) == 0) {
-            if ((lin.BarOptionBits & 0x8000) && !Code39CheckMod43(ctx)) return -1;
-            lin.SymbolElementCount = lin.LinearCharCount * 10 - 1;
-            ctx.Symbol.CodeKindLetter = 'M';
-            return lin.LinearCharCount;
-        }
-        if (lin.LinearCharCount > 0) return -1;
-        P += 2;
-        remaining -= 2;
-        lin.LineStartElement += 2;
-        edge = 0;
-    }
-    return -1;
+    if (TryStartPositions(ctx, P, remaining, slide, {30, true, false}, Code39DecodeLine) != 0) return -1;
+    if ((lin.BarOptionBits & 0x8000) && !Code39CheckMod43(ctx)) return -1;
+    lin.SymbolElementCount = lin.LinearCharCount * 10 - 1;
+    ctx.Symbol.CodeKindLetter = 'M';
+    return lin.LinearCharCount;
 }
 
 int Code39FinalCheck(EngineContext& ctx) {

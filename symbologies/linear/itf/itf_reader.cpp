@@ -283,25 +283,13 @@ int ItfCheckMod10(const EngineContext& ctx) {
 int ItfReadLine(EngineContext& ctx, const int32_t* P, int remaining, int slide) {
     LinearWorkArea& lin = ctx.Linear;
     lin.SymbolElementCount = 0;
-    const int needed = lin.MinInterleavedLength == 2 ? 15 : 25;
-    const int tries = slide ? 10 : 1;
-    for (int t = 0; t < tries; ++t) {
-        if (remaining < needed) break;
-        lin.CharsThisTry = 0;
-        lin.LinearCharCount = 0;
-        lin.RunListRemaining = remaining;
-        if (ItfDecodeLine(ctx, P, remaining) == 0) {
-            const int r = ItfFinalCheck(ctx);
-            lin.LinearCharCount = std::max(r, 0);
-            lin.SymbolElementCount = lin.LinearCharCount * 5 + 7;
-            return r;
-        }
-        if (lin.LinearCharCount > 0 || lin.Itf.Length.Mismatch) return -1;
-        P += 2;
-        remaining -= 2;
-        lin.LineStartElement += 2;
-    }
-    return -1;
+    const StartTries rule{lin.MinInterleavedLength == 2 ? 15 : 25, false, true};
+    auto decode = [](EngineContext& c, const int32_t* p, int n, int) { return ItfDecodeLine(c, p, n); };
+    if (TryStartPositions(ctx, P, remaining, slide, rule, decode) != 0) return -1;
+    const int r = ItfFinalCheck(ctx);
+    lin.LinearCharCount = std::max(r, 0);
+    lin.SymbolElementCount = lin.LinearCharCount * 5 + 7;
+    return r;
 }
 
 int ItfCopyResult(EngineContext& ctx) {

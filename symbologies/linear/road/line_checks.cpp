@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/context.h"
 #include "engine/primitives/bar_edge.h"
 #include "engine/primitives/saturate.h"
 #include "symbologies/linear/road/linear_decoder.h"
+#include "symbologies/linear/road/road_state.h"
 
 namespace vistrel {
 
@@ -70,6 +72,62 @@ int ScanLineFromBarEdges(EngineContext& ctx, int dir, int sense, int y, int x, i
 bool PointOnImageBorder(const EngineContext& ctx, int y, int x) {
     const int* rows = ctx.Linear.LinearScanRowLimits;
     return x <= 2 || x >= ctx.Geometry.ImageWidth - 3 || y <= rows[0] + 1 || y >= rows[1] - 2;
+}
+
+int QuietZoneProfile(EngineContext& ctx, int side, int kind, const LineDecodeState& state, int elementIndex,
+                     int role) {
+    LinearRoadState& road = ctx.Linear.Road;
+    const int* widths = state.LineList;
+    const int n = state.LineCount;
+    const uint8_t* greys = ctx.Linear.ScanGrey.get();
+    const int samples = state.SampleCount;
+    if (!widths || !greys || elementIndex < 1 || elementIndex >= n || samples <= 0) return 0;
+    int64_t before = 0;
+    for (int i = 0; i < elementIndex; ++i) before += widths[i];
+    const int edge = static_cast<int>(std::min<int64_t>(before / 16, samples - 1));
+    // Start side: from the symbol's first element into it; end side: from its last one back.
+    const int first = side == 0 ? elementIndex : elementIndex - 1;
+    const int step = side == 0 ? 1 : -1;
+    const int sample = side == 0 ? edge : std::max(0, edge - 1);
+    const int available = side == 0 ? n - elementIndex : elementIndex - 1;
+    EdgeModuleLevels(ctx, kind, role, widths + first, step, available, greys, samples, sample, step);
+    const int width = (2 * std::max(0, road.EdgeNarrowDark) + std::max(0, road.EdgeNarrowLight)) / 16;
+    return QuietZoneClear(greys, samples, sample, -step, width, road.EdgeDarkLevel, road.EdgeLightLevel);
+}
+
+int ExtractBorderLineEdges(EngineContext& ctx, int mode, uint8_t* greys, int count, size_t room, bool startAtBorder,
+                           bool endAtBorder, int* widths, int capacity) {
+    constexpr int kPad = 8;  // light samples put beyond the border
+    int darkest = 255, lightest = 0;
+    for (int i = 0; i < count; ++i) darkest = std::min<int>(darkest, greys[i]), lightest = std::max<int>(lightest, greys[i]);
+    const int middle = (darkest + lightest) / 2, dark = darkest + (lightest - darkest) / 4;
+    // A bar cut by the border: the run there is as dark as the bars and no wider than the
+    // widest of the runs that follow it (a dark background beyond the symbol is wider).
+    auto cutBar = [&](int from, int step) {
+        if (count < 2 || greys[from] > dark) return false;
+        int runs[9] = {}, k = 0;
+        for (int i = from; i >= 0 && i < count && k < 9; i += step) {
+            const bool isDark = greys[i] < middle;
+            if ((k % 2 == 0) != isDark) ++k;
+            if (k < 9) ++runs[k];
+        }
+        return k >= 8 && runs[0] <= *std::max_element(runs + 1, runs + 9);
+    };
+    const int front = startAtBorder && cutBar(0, 1) ? kPad : 0;
+    const int back = endAtBorder && cutBar(count - 1, -1) ? kPad : 0;
+    const size_t padded = static_cast<size_t>(count) + front + back;
+    if ((front == 0 && back == 0) || padded > room || padded > ctx.Linear.ScanDerivative.size)
+        return ExtractLineEdges(ctx, mode, greys, count, widths, capacity);
+    std::memmove(greys + front, greys, static_cast<size_t>(count));
+    std::fill(greys, greys + front, static_cast<uint8_t>(lightest));
+    std::fill(greys + front + count, greys + padded, static_cast<uint8_t>(lightest));
+    int n = ExtractLineEdges(ctx, mode, greys, static_cast<int>(padded), widths, capacity);
+    std::memmove(greys, greys + front, static_cast<size_t>(count));
+    if (n < 2) return n;
+    // The margins lose the added samples; a bar cut by the border starts within a sample of it.
+    widths[0] = std::max(1, widths[0] - 16 * front);
+    widths[n - 1] = std::max(1, widths[n - 1] - 16 * back);
+    return n;
 }
 
 void ClearTriedCells(EngineContext& ctx) {

@@ -2,11 +2,13 @@
 // traced bar edge, the tried-cell map, run-list tests at a symbol's ends, the grey-profile
 // quiet-zone test and element positions as image points.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace vistrel {
 
 struct EngineContext;
+struct LineDecodeState;
 
 // Traces the bar edge beside (y, x) (polarity from the sense) for up to `limit` pixels and
 // sets the ScanDirection of `dir` across it; BarEdgeEnds, BarEdgeLength, EdgeOffsets and
@@ -15,6 +17,20 @@ int ScanLineFromBarEdges(EngineContext& ctx, int dir, int sense, int y, int x, i
 
 // Whether (y, x) lies within two pixels of the image border or the scan rows' limits.
 bool PointOnImageBorder(const EngineContext& ctx, int y, int x);
+
+// The quiet zone at one end of a symbol on the swept line of `state` (its greys in the
+// ScanGrey buffer): side 0 the start, the symbol's first element at elementIndex; side 1 the
+// end, the element after the symbol at elementIndex. role: this end is the stop end.
+// 1 when the zone is light on the grey profile.
+int QuietZoneProfile(EngineContext& ctx, int side, int kind, const LineDecodeState& state, int elementIndex,
+                     int role);
+
+// ExtractLineEdges for a line whose start or end lies on the image border (room: the grey
+// buffer's size). A symbol cut by the border begins dark there, and the extraction would
+// merge its first bar into the margin: while the edges are found the profile is extended by a
+// few light samples beyond that end, and the margin is cut back after.
+int ExtractBorderLineEdges(EngineContext& ctx, int mode, uint8_t* greys, int count, size_t room, bool startAtBorder,
+                           bool endAtBorder, int* widths, int capacity);
 
 // Tried-cell map: 8 x 8-pixel cells of the image.
 void ClearTriedCells(EngineContext& ctx);

@@ -93,6 +93,16 @@ int ElementAtSample(const int* widths, int n, int s) {
     return (n - 1) & ~1;
 }
 
+// The elements of the swept line sampled into ScanGrey: in `mode`, else with no quiet zone.
+int SweptLineEdges(EngineContext& ctx, int mode, int samples, int* widths, int capacity) {
+    WorkBuffer<uint8_t>& greys = ctx.Linear.ScanGrey;
+    const bool start = PointOnImageBorder(ctx, ctx.Profile.StartRow, ctx.Profile.StartColumn);
+    const bool end = ctx.Linear.LineEndsAtBorder != 0;
+    const int count = ExtractBorderLineEdges(ctx, mode, greys.get(), samples, greys.size, start, end, widths, capacity);
+    if (count != 0) return count;
+    return ExtractBorderLineEdges(ctx, kEdgesNoQuietZone, greys.get(), samples, greys.size, start, end, widths, capacity);
+}
+
 // Runs the final steps of a read that enough lines agree on; its data length, or -1.
 int FinishRead(EngineContext& ctx, uint16_t kind) {
     LinearWorkArea& lin = ctx.Linear;
@@ -166,8 +176,7 @@ int ContinueSymbol(EngineContext& ctx, const TryEntry& t, int dir, int sense, co
             const int n = SampleScanLine(ctx, dir, sense, sy, sx, extent, lin.ScanGrey.get(), lin.ScanGrey.size);
             if (n < 20) continue;
             lin.LineEndsAtBorder = PointOnImageBorder(ctx, ctx.Profile.EndRow, ctx.Profile.EndColumn) ? 1 : 0;
-            int count = ExtractLineEdges(ctx, kEdgesRightQuietZone, lin.ScanGrey.get(), n, widths, capacity);
-            if (count == 0) count = ExtractLineEdges(ctx, kEdgesNoQuietZone, lin.ScanGrey.get(), n, widths, capacity);
+            int count = SweptLineEdges(ctx, kEdgesRightQuietZone, n, widths, capacity);
             if (count < 8) continue;
             const int resume = std::max(0, ElementAtPoint(ctx, dir, widths, count, sy, sx, py, px));
             const int kept = lin.LinearCharCount;
@@ -243,7 +252,7 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
     LinearRoadState& road = lin.Road;
     road.SweepLineLength = 0;
     if (IsTriedCell(ctx, y, x)) return -1;
-    if (ScanLineFromBarEdges(ctx, dir, sense, y, x, 240) < 0) return -1;
+    if (ScanLineFromBarEdges(ctx, dir, road.TraceFarEdge ? -sense : sense, y, x, 240) < 0) return -1;
     road.SweepLineLength = road.BarEdgeLength;
     // An edge over a symbol the MultiBar list already holds is not read again.
     if (lin.Found.Count > 0 && MultiBarInsideFound(ctx, dir, road.BarEdgeEnds[0], road.BarEdgeEnds[1],
@@ -270,19 +279,23 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
     }
     const int maxLines = hitValid ? 64 : 5;
     int lines = 0;
-    const int centre = end1 + span / 2;
     int along[128], positions = 0;
-    along[positions++] = centre;
-    for (int parts = 4; positions < 128; parts *= 2) {
-        const int spacing = span / parts;
-        if (parts > 4 && spacing < minimum) break;
-        if (spacing <= 0) break;
-        for (int j = 1; j * spacing <= span / 2 + spacing && positions + 2 <= 128; ++j) {
-            if (parts > 4 && j % 2 == 0) continue;  // visited at the coarser spacing
-            along[positions++] = centre - j * spacing;
-            along[positions++] = centre + j * spacing;
+    auto plan = [&](int centre) {
+        positions = 0;
+        along[positions++] = centre;
+        for (int parts = 4; positions < 128; parts *= 2) {
+            const int spacing = span / parts;
+            if (parts > 4 && spacing < minimum) break;
+            if (spacing <= 0) break;
+            for (int j = 1; j * spacing <= span / 2 + spacing && positions + 2 <= 128; ++j) {
+                if (parts > 4 && j % 2 == 0) continue;  // visited at the coarser spacing
+                along[positions++] = centre - j * spacing;
+                along[positions++] = centre + j * spacing;
+            }
         }
-    }
+    };
+    plan(end1 + span / 2);
+    bool shifted = false;
     int* widths = lin.Elements.get() + std::min(lin.ElementCapacity, static_cast<int>(lin.Elements.size / 2));
     const int capacity = std::min(lin.ElementCapacity, static_cast<int>(lin.Elements.size / 2));
     const uint16_t kinds = road.LineMask;
@@ -292,7 +305,14 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
     int sweepRect[4] = {road.ScanRect[0], road.ScanRect[1], road.ScanRect[2], road.ScanRect[3]};
     if (dir == 0) sweepRect[2] = 1, sweepRect[3] = g.ImageWidth - 2;
     else sweepRect[0] = lin.LinearScanRowLimits[0], sweepRect[1] = g.ImageHeight - 2;
-    for (int p = 0; p < positions; ++p) {
+    for (int p = 0;; ++p) {
+        if (p >= positions) {
+            // A read that waits for its second line: once more, the sweep shifted by 6 pixels.
+            if (shifted || road.ReadTableCount == 0) break;
+            shifted = true;
+            plan(end1 + span / 2 + 6);
+            p = 0;
+        }
         const int a = along[p];
         if (a < end1 || a > end2) continue;
         const int vk = visitedBase + a;
@@ -310,8 +330,7 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
         if (n < 20) continue;
         road.SampleSense = sense;
         lin.LineEndsAtBorder = PointOnImageBorder(ctx, ctx.Profile.EndRow, ctx.Profile.EndColumn) ? 1 : 0;
-        int count = ExtractLineEdges(ctx, kEdgesBothQuietZones, lin.ScanGrey.get(), n, widths, capacity);
-        if (count == 0) count = ExtractLineEdges(ctx, kEdgesNoQuietZone, lin.ScanGrey.get(), n, widths, capacity);
+        const int count = SweptLineEdges(ctx, kEdgesBothQuietZones, n, widths, capacity);
         if (count == 0 || LinearMinElements(count, kinds) < 0) continue;
 
         // The decoders start a few elements before the traced edge's point on this line.
@@ -369,10 +388,18 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
             const int length = t.kind == kKindCode128 ? lin.ReadResult : ctx.Symbol.DataLength;
             const int w = VoteRead(ctx, ctx.Symbol.SymbolData, length);
             if (w < 0) return -1;
-            const int spreadOk = LineEdgeStats(ctx, dir, 3, w, road.SymbolStartEdge[0], road.SymbolStartEdge[1],
+            // ITF, with no check character of its own by default, needs its agreeing lines
+            // further apart (half as far on a short bar edge).
+            int spread = 3;
+            if (t.kind == kKindItf) {
+                spread = road.ShortBarEdge ? 12 : 24;
+                if (lin.RequiredReads > 2) spread /= lin.RequiredReads - 1;
+            }
+            const int spreadOk = LineEdgeStats(ctx, dir, spread, w, road.SymbolStartEdge[0], road.SymbolStartEdge[1],
                                                road.SymbolEndEdge[0], road.SymbolEndEdge[1]);
             if (road.ReadTableCount >= lin.MultiBarCount + 3) return -1;
             if (road.ReadTable[w].Lines < lin.RequiredReads || (lin.RequiredReads > 1 && !spreadOk)) break;
+            RemeasureSymbolEdges(ctx, dir, sense, road.BarEdgeEnds, road.SymbolStartEdge, road.SymbolEndEdge);
             int finished = FinishRead(ctx, t.kind);
             if (finished == 0) break;  // the read waits for more lines (an EAN/UPC add-on)
             if (finished > 0) finished = CompositeJoinLinear(ctx, t.kind, finished, dir);

@@ -100,6 +100,45 @@ int WholeAreaRegion(EngineContext& ctx) {
     return 1;
 }
 
+// The scan rectangle and centre of the region from its extents in blocks, and its
+// orientation and slope.
+void PlaceScanRect(EngineContext& ctx) {
+    LinearRoadState& road = ctx.Linear.Road;
+    const LinearRegionState& region = road.Region;
+    const ImageGeometry& g = ctx.Geometry;
+    const int e = g.BlockSize, ox = ctx.Blocks.AreaOriginX, oy = ctx.Blocks.AreaOriginY;
+    road.RegionOrientationBin = region.DominantBin;
+    road.RegionSlope = region.Slope;
+    int firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
+    if (region.DominantBin > 8)
+        LinearRegionExtentV(ctx, region.CentreColumn, region.CentreRow, firstColumn, lastColumn, firstRow, lastRow);
+    else
+        LinearRegionExtentH(ctx, region.CentreColumn, region.CentreRow, firstRow, lastRow, firstColumn, lastColumn);
+    // Along the lines the rectangle reaches the image border: a walk ends at a stretch of
+    // weak blocks inside a symbol as readily as at its quiet zone, and the area search may
+    // have split a long symbol into several regions. Across them it takes one block more on
+    // either side: a block only partly covered by the bars misses the strong threshold,
+    // though lines through it read. A value that reaches the last row or column is pulled
+    // back by one more.
+    const bool columns = region.DominantBin > 8;
+    if (columns) firstColumn -= 1, lastColumn += 1;
+    else firstRow -= 1, lastRow += 1;
+    road.ScanRect[0] = columns ? 1 : std::max(1, e * firstRow + oy);
+    road.ScanRect[1] = columns ? g.ImageHeight - 2 : std::min(e * (lastRow + 1) + oy, g.ImageHeight - 2);
+    road.ScanRect[2] = columns ? std::max(1, e * firstColumn + ox) : 1;
+    road.ScanRect[3] = columns ? std::min(e * (lastColumn + 1) + ox, g.ImageWidth - 2) : g.ImageWidth - 2;
+    road.ScanCentreX = ox + e * (region.Left + region.Right + 1) / 2;
+    road.ScanCentreY = oy + e * (region.Top + region.Bottom + 1) / 2;
+}
+
+// Whether the block row (dir 0) or column (dir 1) of a line position is in the extent marks.
+bool ExtentMarked(const EngineContext& ctx, int dir, int position) {
+    const int e = ctx.Geometry.BlockSize;
+    const int block = (position - (dir == 1 ? ctx.Blocks.AreaOriginX : ctx.Blocks.AreaOriginY)) / std::max(1, e);
+    const WorkBuffer<uint8_t>& marks = ctx.Linear.ExtentMarks;
+    return block >= 0 && static_cast<size_t>(block) < marks.size && marks[block] != 0;
+}
+
 }  // namespace
 
 int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, int y1) {
@@ -110,7 +149,8 @@ int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, 
     lin.LinearScanRowLimits[1] = g.ImageHeight - 1;
     LinearAreaReset(ctx);
     if (!lin.ScanGrey || !lin.Elements || !lin.ScanDerivative) return LinearAreaResult(ctx, -1);
-    const int blocks = regionIndex < 0 ? WholeAreaRegion(ctx) : LinearFindRegion(ctx, x0, x1, y0, y1);
+    // Region index -1: the area search found none; the whole image stands for one.
+    const int blocks = regionIndex < 0 ? WholeAreaRegion(ctx) : LinearFindRegion(ctx, regionIndex, x0, x1, y0, y1);
     if (blocks <= 0) return LinearAreaResult(ctx, -1);
     if (road.TriedMapStale) {
         ClearTriedCells(ctx);
@@ -118,6 +158,7 @@ int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, 
     }
     road.MultiBarActive = (ctx.Run.RunCodeKind & 0x10) && lin.MultiBarCount > 0 ? 1 : 0;
     road.MultiBarKinds = road.MultiBarActive ? MultiBarKindsMask(ctx) : 0;
+    if (regionIndex >= 0) PlaceScanRect(ctx);
     const int dir = road.RegionOrientationBin > 8 ? 1 : 0;
     const int* rect = road.ScanRect;
     if (rect[1] <= rect[0] || rect[3] <= rect[2]) return LinearAreaResult(ctx, -1);
@@ -162,6 +203,12 @@ int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, 
                 return LinearAreaResult(ctx, -1);
             if (road.RowScanActive == 0)
                 DirectionOf(ctx, dir) = road.HitDirection.Valid ? road.HitDirection.Set : probed;
+            // Under a MultiBar list only the block rows (columns) where the region's walks
+            // found the symbol are scanned.
+            if (road.MultiBarActive && !ExtentMarked(ctx, dir, position)) {
+                if (k == 0) break;
+                continue;
+            }
             int sy = 0, sx = 0;
             const int extent = dir == 1 ? ScanLineEnds(ctx, 1, 1, road.ScanCentreY, position, rect, sy, sx)
                                         : ScanLineEnds(ctx, 0, 1, position, road.ScanCentreX, rect, sy, sx);

@@ -6,10 +6,21 @@ namespace vistrel {
 
 struct EngineContext;
 
-// Fills the region words of the road (orientation bin, slope, ScanRect, centre) for the
-// region box x0..x1, y0..y1 (pixels, right and bottom exclusive); returns the blocks counted,
-// 0 when the box holds no block with transitions.
-int LinearFindRegion(EngineContext& ctx, int x0, int x1, int y0, int y1);
+// Accepts the blocks of area-search region `regionIndex` whose bar orientation agrees with
+// the region's, builds their chains and fills the road's region state from the best one
+// (dominant bin, box, centre, slope, strong thresholds, gap limit). A box x0..x1, y0..y1
+// (pixels) with an index that names no region stands for all its blocks. Returns the blocks
+// accepted, 0 when the region holds no usable block.
+int LinearFindRegion(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, int y1);
+// The region's extent around the centre block for row-wise lines: the block rows whose walks
+// along the lines find the symbol, and the walks' leftmost and rightmost columns. Returns
+// the rows counted. While a MultiBar list is active, up to 5 (7) rows of misses are bridged
+// and the rows found are marked in the extent marks.
+int LinearRegionExtentH(EngineContext& ctx, int centreColumn, int centreRow, int& firstRow, int& lastRow,
+                        int& leftColumn, int& rightColumn);
+// The same for column-wise lines with rows and columns exchanged.
+int LinearRegionExtentV(EngineContext& ctx, int centreColumn, int centreRow, int& firstColumn, int& lastColumn,
+                        int& topRow, int& bottomRow);
 // Traces the bars crossed by a probe line through (y, x) and sets the ScanDirection of `dir`
 // across them; 1 when it did, 0 when no angle was measured.
 int BarAngleProbe(EngineContext& ctx, int dir, int y, int x);

@@ -40,6 +40,24 @@ struct LineDecodeState {
     int SampleCount = 0;  // grey samples of the swept line (in the linear work area's ScanGrey)
 };
 
+// One chain of agreeing blocks of a linear region: where its blocks start in the chain list.
+struct RegionChain {
+    int Start = 0, Count = 0, MeanOrientation = 0;
+};
+constexpr int kRegionChains = 5;
+
+// The region finder's figures of the current region (block units).
+struct LinearRegionState {
+    int DominantBin = 0;
+    int Left = 0, Right = 0, Top = 0, Bottom = 0;  // box of the chosen chain
+    int CentreColumn = 0, CentreRow = 0;
+    int Slope = 0;  // x 1024: row change per column (bins 0 to 8), column change per row
+    int StrongByte = 0, Strong16 = 0;  // transition counts of a strong block
+    int GapLimit = 10, MinimumRun = 5;  // weak blocks that end a walk; shortest symbol run
+    RegionChain Chains[kRegionChains];
+    int ChainCount = 0, BestChain = -1;
+};
+
 struct HitDirectionWord {
     int Valid = 0;
     DirectionSet Set{9999, 0, 1024};
@@ -51,6 +69,7 @@ struct LinearRoadState {
     int ScanCentreX = 0, ScanCentreY = 0;
     int ImageCentreRow = 0, CentreRowOffset = 20;
     int RegionOrientationBin = 0, RegionSlope = 0;
+    LinearRegionState Region;
     DirectionSet RegionDirection;
     HitDirectionWord HitDirection;
     int RowScanActive = 0;
@@ -76,6 +95,7 @@ struct LinearRoadState {
     int HitKind = -1;
     int LineEdgeRefinement = 2;  // the line-edge refinement switch
     int SymbolStartPoint[2] = {};
+    int TraceFarEdge = 0;  // the candidate's bar edge point is its first bar's far edge
     int FirstReadValid = 0;
     int FullReadAtPosition = 0;
     int LineDirection = 1;
@@ -91,7 +111,8 @@ struct LinearRoadState {
     int SymbolFirstPoint[2] = {};
     int ResumePoint[2] = {};
     int SweepLineLength = 0;
-    int StoredCorners[8] = {};
+    int StoredCorners[8] = {};  // TL, TR, BL, BR (x, y) in reading order
+    int SymbolEnds[4] = {};     // the traced last bar edge (y1, x1, y2, x2)
 
     // Scan-line checks.
     int EdgeNarrowDark = -1, EdgeNarrowLight = -1, EdgeContrastFloor = 256;

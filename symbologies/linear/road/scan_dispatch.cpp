@@ -80,16 +80,20 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
     const int capacity = std::min(lin.ElementCapacity, static_cast<int>(lin.Elements.size / 2));
     int* forward = lin.Elements.get();
     int* backward = forward + capacity;
-    int n = ExtractLineEdges(ctx, kEdgesBothQuietZones, greys, samples, forward, capacity);
-    if (n == 0) n = ExtractLineEdges(ctx, kEdgesNoQuietZone, greys, samples, forward, capacity);
-    if (n == 0) return -1;
-    if (road.LineEdgeRefinement != 0) n = RefineLineEdges(ctx, greys, samples, forward, n);
-    if ((ctx.Run.SymbologyMask & 0x80) || (lin.LinearModeBits & 0x2))
-        road.LineContrast = ElementContrast(greys, samples, forward, n);
     const int profileStart[2] = {ctx.Profile.StartRow, ctx.Profile.StartColumn};
     const int profileEnd[2] = {ctx.Profile.EndRow, ctx.Profile.EndColumn};
     const bool startAtImageBorder = PointOnImageBorder(ctx, profileStart[0], profileStart[1]);
     const bool endAtImageBorder = PointOnImageBorder(ctx, profileEnd[0], profileEnd[1]);
+    const size_t room = lin.SecondGrey.size;
+    int n = ExtractBorderLineEdges(ctx, kEdgesBothQuietZones, greys, samples, room, startAtImageBorder,
+                                   endAtImageBorder, forward, capacity);
+    if (n == 0)
+        n = ExtractBorderLineEdges(ctx, kEdgesNoQuietZone, greys, samples, room, startAtImageBorder, endAtImageBorder,
+                                   forward, capacity);
+    if (n == 0) return -1;
+    if (road.LineEdgeRefinement != 0) n = RefineLineEdges(ctx, greys, samples, forward, n);
+    if ((ctx.Run.SymbologyMask & 0x80) || (lin.LinearModeBits & 0x2))
+        road.LineContrast = ElementContrast(greys, samples, forward, n);
 
     road.LineDirection = 1;
     road.FullReadAtPosition = 0;
@@ -220,14 +224,24 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             const DirectionSet& set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
             const int s = c.reversed ? -1 : 1;
             const int* origin = c.reversed ? profileEnd : profileStart;
-            const int64_t along = start16 * set.Cos / 16384 * s, across = start16 * set.Sin / 16384 * s;
-            int py, px;
-            if (dir == 0) py = origin[0] + static_cast<int>(across), px = origin[1] + static_cast<int>(along);
-            else py = origin[0] + static_cast<int>(along), px = origin[1] + static_cast<int>(across);
-            road.BarEdgePoint[0] = py;
-            road.BarEdgePoint[1] = px;
+            auto pointAt = [&](int64_t position16, int& py, int& px) {
+                const int64_t along = position16 * set.Cos / 16384 * s, across = position16 * set.Sin / 16384 * s;
+                if (dir == 0) py = origin[0] + static_cast<int>(across), px = origin[1] + static_cast<int>(along);
+                else py = origin[0] + static_cast<int>(along), px = origin[1] + static_cast<int>(across);
+            };
+            int py, px, ey, ex;
+            pointAt(start16, py, px);
             road.SymbolStartPoint[0] = py;
             road.SymbolStartPoint[1] = px;
+            // A symbol cut by the image border at the line's end has no edge before its first
+            // bar there: the bar's far edge is traced instead, or, when that too lies at the
+            // border, the second bar's leading edge.
+            const bool cut = c.index == 0 && (c.reversed ? endAtImageBorder : startAtImageBorder) && start16 < 32 &&
+                             road.HitKind != kKindDataBar && remaining > 3;
+            road.TraceFarEdge = cut && start16 + P[1] >= 48 ? 1 : 0;
+            pointAt(!cut ? start16 : road.TraceFarEdge ? start16 + P[1] : start16 + P[1] + P[2], ey, ex);
+            road.BarEdgePoint[0] = ey;
+            road.BarEdgePoint[1] = ex;
             if (accepted && road.FullReadAtPosition) {
                 // The read of this line is the first vote of the candidate.
                 int dy = 0, dx = 0;
@@ -241,13 +255,13 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             if (accepted) {
                 const DirectionSet saved = set;
                 if (road.HitKind != road.LastMarkedKind) ClearTriedCells(ctx);
-                const int r = LinearDecodeLine(ctx, dir, s * sense, py, px);
+                const int r = LinearDecodeLine(ctx, dir, s * sense, ey, ex);
                 if (r > 0) return r;
                 buildReversed();  // the swept lines used the reversed list's half of the buffer
                 if (ctx.Trace.StopWord) return -1;
                 if (road.CompositeLinkFlag <= 0) (dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor) = saved;
                 if (road.SweepLineLength > 0) {
-                    MarkTriedCells(ctx, dir, s * sense, py, px);
+                    MarkTriedCells(ctx, dir, s * sense, ey, ex);
                     road.LastMarkedKind = road.HitKind;
                 }
                 if (road.LinearAreaDone != 0) return -1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/context.h"
 #include "engine/primitives/bar_edge.h"
@@ -75,6 +76,9 @@ void ExtendEdgeEnds(const EngineContext& ctx, int dir, int& y1, int& x1, int& y2
     (dir == 0 ? x2 : y2) = c[1];
 }
 
+// The fewest characters of a partial read that count as a read of the kind.
+int MinimumCharacters(uint16_t kind) { return kind == kKindItf ? 6 : 3; }
+
 }  // namespace
 
 void LinearSymbolCorners(EngineContext& ctx, int dir, int sense) {
@@ -91,10 +95,9 @@ void LinearSymbolCorners(EngineContext& ctx, int dir, int sense) {
     putEdge(plan.first1, plan.first2, road.BarEdgeEnds[0], road.BarEdgeEnds[1], road.BarEdgeEnds[2],
             road.BarEdgeEnds[3]);
     const int ey = road.SymbolEndEdge[0], ex = road.SymbolEndEdge[1];
-    const bool traced = TraceBarEdgePolarity(ctx, 1, dir, -sense, ey, ex, ctx.Geometry.ImageHeight) > 0;
+    const bool traced = LinearSymbolEnds(ctx, dir, sense, ey, ex) != 0;
     if (traced) {
-        putEdge(plan.last1, plan.last2, ctx.BarEdge.FirstEndRow, ctx.BarEdge.FirstEndColumn,
-                ctx.BarEdge.SecondEndRow, ctx.BarEdge.SecondEndColumn);
+        putEdge(plan.last1, plan.last2, road.SymbolEnds[0], road.SymbolEnds[1], road.SymbolEnds[2], road.SymbolEnds[3]);
     } else {
         for (Corner c : {plan.last1, plan.last2}) {
             traced4[c][0] = pts[c][0] = ex;
@@ -130,22 +133,74 @@ void LinearSymbolCorners(EngineContext& ctx, int dir, int sense) {
     if (record) (*record)[12] = angle;
 }
 
+int LinearSymbolEnds(EngineContext& ctx, int dir, int sense, int y, int x) {
+    LinearRoadState& road = ctx.Linear.Road;
+    if (TraceBarEdgePolarity(ctx, 1, dir, -sense, y, x, ctx.Geometry.ImageHeight) <= 0) return 0;
+    const BarEdgeTrace& t = ctx.BarEdge;
+    road.SymbolEnds[0] = t.FirstEndRow, road.SymbolEnds[1] = t.FirstEndColumn;
+    road.SymbolEnds[2] = t.SecondEndRow, road.SymbolEnds[3] = t.SecondEndColumn;
+    return 1;
+}
+
+int RemeasureSymbolEdges(EngineContext& ctx, int dir, int sense, const int* band, const int* start, const int* end) {
+    LinearRoadState& road = ctx.Linear.Road;
+    const int limit = ctx.Geometry.ImageHeight;
+    // Each edge as (y1, x1, y2, x2), its first end the one with the smaller row (dir 0) or
+    // column (dir 1); an edge that cannot be traced keeps the row band or the end point.
+    int first[4] = {band[0], band[1], band[2], band[3]};
+    int last[4] = {end[0], end[1], end[0], end[1]};
+    const BarEdgeTrace& t = ctx.BarEdge;
+    if (TraceBarEdgePolarity(ctx, 1, dir, sense, start[0], start[1], limit) > 0)
+        first[0] = t.FirstEndRow, first[1] = t.FirstEndColumn, first[2] = t.SecondEndRow, first[3] = t.SecondEndColumn;
+    if (TraceBarEdgePolarity(ctx, 1, dir, -sense, end[0], end[1], limit) > 0)
+        last[0] = t.FirstEndRow, last[1] = t.FirstEndColumn, last[2] = t.SecondEndRow, last[3] = t.SecondEndColumn;
+    // In reading order: a symbol read from its stop end starts at the line's last edge; the
+    // symbol's top lies to the left of its reading direction.
+    const bool backwards = ctx.Linear.ReadReversed != 0 || road.LineDirection < 0;
+    if (backwards) std::swap(first, last);
+    const bool topFirst = ((dir == 0) == (sense > 0)) != backwards;
+    const int top = topFirst ? 0 : 2, bottom = 2 - top;
+    const int corners[4][2] = {{first[top], first[top + 1]},
+                               {last[top], last[top + 1]},
+                               {first[bottom], first[bottom + 1]},
+                               {last[bottom], last[bottom + 1]}};  // TL, TR, BL, BR as (y, x)
+    for (int c = 0; c < 4; ++c) {
+        road.StoredCorners[2 * c] = corners[c][1];
+        road.StoredCorners[2 * c + 1] = corners[c][0];
+    }
+    return 0;
+}
+
 int LinearSymbolExtent(EngineContext& ctx, uint16_t kind, int dir, int sense, int, int, LineDecodeState& state) {
     LinearWorkArea& lin = ctx.Linear;
     LinearRoadState& road = lin.Road;
-    if (lin.ReadResult <= 0) return 1;
+    // The quiet zones on the line's grey profile; an end on the image border is excused. A
+    // partial read of at least the kind's minimum needs its start zone too.
+    const int stopFirst = lin.ReadReversed ? 1 : 0;
+    const bool startCut = lin.LineStartElement == 0 && PointOnImageBorder(ctx, state.LineStartY, state.LineStartX);
+    const bool startChecked = kind != kKindDataBar && !startCut;
+    if (lin.ReadResult <= 0) {
+        if (startChecked && lin.LinearCharCount >= MinimumCharacters(kind) &&
+            !QuietZoneProfile(ctx, 0, kind, state, lin.LineStartElement + 1, stopFirst))
+            return 0;
+        return 1;
+    }
     int dy = 0, dx = 0;
     if (!ElementToPoint(ctx, kind, lin.LineStartElement + 1, state.LineList, state.LineCount, dir, sense, dy, dx))
         return 1;
     road.SymbolStartEdge[0] = state.LineStartY + dy;
     road.SymbolStartEdge[1] = state.LineStartX + dx;
-    if (!ElementToPoint(ctx, kind, lin.SymbolElementCount + lin.LineStartElement + 1, state.LineList,
-                        state.LineCount, dir, sense, dy, dx)) {
+    const int endElement = lin.SymbolElementCount + lin.LineStartElement + 1;
+    if (!ElementToPoint(ctx, kind, endElement, state.LineList, state.LineCount, dir, sense, dy, dx)) {
         lin.ReadResult = -1;
         return 1;
     }
     road.SymbolEndEdge[0] = state.LineStartY + dy;
     road.SymbolEndEdge[1] = state.LineStartX + dx;
+    const bool endCut = endElement >= state.LineCount - 1 && lin.LineEndsAtBorder;
+    if ((startChecked && !QuietZoneProfile(ctx, 0, kind, state, lin.LineStartElement + 1, stopFirst)) ||
+        (kind != kKindDataBar && !endCut && !QuietZoneProfile(ctx, 1, kind, state, endElement, 1 - stopFirst)))
+        return 0;
     LinearSymbolCorners(ctx, dir, sense);
     road.LineMask = kind;
     state.Kinds = kind;

@@ -17,4 +17,13 @@ int LinearSymbolExtentCont(EngineContext& ctx, uint16_t kind, int dir, int sense
 // Corners [14] to [21] and rotation [12] of the working record from the first and last bar edges.
 void LinearSymbolCorners(EngineContext& ctx, int dir, int sense);
 
+// Traces the symbol's last bar edge at (y, x) against the sense and keeps its two ends in
+// SymbolEnds; 1 when traced, 0 when not.
+int LinearSymbolEnds(EngineContext& ctx, int dir, int sense, int y, int x);
+// Traces the first bar edge at `start` and the last at `end` (points (y, x); the row band
+// (y1, x1, y2, x2) and the end point stand in for an edge that cannot be traced) and stores
+// the symbol's corners in StoredCorners as top-left, top-right, bottom-left, bottom-right
+// (x, y) in reading order. Returns 0.
+int RemeasureSymbolEdges(EngineContext& ctx, int dir, int sense, const int* band, const int* start, const int* end);
+
 }  // namespace vistrel

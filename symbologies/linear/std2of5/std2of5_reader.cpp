@@ -257,23 +257,11 @@ int Std2of5ReadLine(EngineContext& ctx, const int32_t* P, int remaining, int sli
     LinearWorkArea& lin = ctx.Linear;
     lin.Std2of5.StartForm = 0;
     lin.SymbolElementCount = 0;
-    const int tries = slide ? 10 : 1;
-    for (int t = 0; t < tries; ++t) {
-        if (remaining < 15) break;
-        lin.CharsThisTry = 0;
-        lin.LinearCharCount = 0;
-        lin.RunListRemaining = remaining;
-        if (Std2of5DecodeLine(ctx, P, remaining) == 0) {
-            const int r = Std2of5FinalCheck(ctx);
-            lin.SymbolElementCount = r * 10 + (lin.Std2of5.StartForm == kTwoBar ? 7 : 11);
-            return r;
-        }
-        if (lin.LinearCharCount > 0 || lin.Itf.Length.Mismatch) return -1;
-        P += 2;
-        remaining -= 2;
-        lin.LineStartElement += 2;
-    }
-    return -1;
+    auto decode = [](EngineContext& c, const int32_t* p, int n, int) { return Std2of5DecodeLine(c, p, n); };
+    if (TryStartPositions(ctx, P, remaining, slide, {15, false, true}, decode) != 0) return -1;
+    const int r = Std2of5FinalCheck(ctx);
+    lin.SymbolElementCount = r * 10 + (lin.Std2of5.StartForm == kTwoBar ? 7 : 11);
+    return r;
 }
 
 int Std2of5CopyResult(EngineContext& ctx) {

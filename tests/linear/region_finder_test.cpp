@@ -1,0 +1,118 @@
+// The linear region finder on the regions that a whole area run hands to the linear reader:
+// drawn bar fields, upright and tilted, and the extent of the scan rectangle across the bars.
+#include "symbologies/linear/road/region_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/context.h"
+#include "engine/driver.h"
+#include "tests/support/prep_fixtures.h"
+
+namespace vistrel {
+namespace {
+
+using testing::ArmMemoryImage;
+using testing::GreyImage;
+
+// What the finder made of one region handed to the linear reader.
+struct Found {
+    int accepted = 0;
+    LinearRegionState region;
+    int firstRow = 0, lastRow = 0, left = 0, right = 0;  // the extent walks, row-wise lines
+};
+std::vector<Found> g_found;
+
+int NoFinders(EngineContext&) { return 0; }
+int FindRegion(EngineContext& ctx, int x0, int x1, int y0, int y1, int index) {
+    Found f;
+    f.accepted = LinearFindRegion(ctx, index, x0, x1, y0, y1);
+    f.region = ctx.Linear.Road.Region;
+    if (f.accepted > 0 && f.region.DominantBin <= 8)
+        LinearRegionExtentH(ctx, f.region.CentreColumn, f.region.CentreRow, f.firstRow, f.lastRow, f.left, f.right);
+    g_found.push_back(f);
+    return -1;
+}
+int NoMatrix(EngineContext&, int, int, int, int) { return -1; }
+
+// Bars of 3 to 9 pixels over the box, leaning by `tilt` (x change per row x 1024).
+GreyImage BarField(int x0, int x1, int y0, int y1, int tilt) {
+    GreyImage image(640, 480, 255);
+    const int widths[] = {3, 6, 3, 9, 6, 3, 3, 6, 9, 3};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const int u = x - (y - y0) * tilt / 1024 - x0 + 1000;
+            int position = 0, k = 0;
+            while (position + widths[k % 10] <= u % 540) position += widths[k++ % 10];
+            if (k % 2 == 0) image.At(x, y) = 20;
+        }
+    return image;
+}
+
+std::vector<Found> Regions(const GreyImage& image) {
+    g_found.clear();
+    auto ctx = std::make_unique<EngineContext>();
+    ArmMemoryImage(*ctx, image, 16);
+    ctx->Readers.QrResetAndFindFinders = NoFinders;
+    ctx->Readers.ReadLinearStacked = FindRegion;
+    ctx->Readers.ReadDataMatrix = NoMatrix;
+    SetStart(*ctx, 0);
+    return g_found;
+}
+
+TEST(LinearRegionFinder, UprightBarsGiveTheirBoxAndExtent) {
+    const std::vector<Found> found = Regions(BarField(96, 544, 160, 320, 0));
+    ASSERT_FALSE(found.empty());
+    const Found& f = found[0];
+    ASSERT_GT(f.accepted, 0);
+    EXPECT_LE(f.region.DominantBin, 1);
+    EXPECT_EQ(f.region.Slope, 0);
+    // 32-pixel blocks: the bars cover block rows 5 to 9 and columns 3 to 16.
+    EXPECT_GE(f.region.Top, 4);
+    EXPECT_LE(f.region.Bottom, 10);
+    EXPECT_GE(f.firstRow, 4);
+    EXPECT_LE(f.lastRow, 10);
+    EXPECT_GE(f.lastRow - f.firstRow, 2);
+    EXPECT_LE(f.left, 4);
+    EXPECT_GE(f.right, 15);
+    EXPECT_GE(f.region.GapLimit, 1);
+    EXPECT_GE(f.region.MinimumRun, 1);
+}
+
+TEST(LinearRegionFinder, TiltedBarsSignTheSlopeByTheirLean) {
+    // Bars leaning one way and the other: the dominant bin is the same, the slopes' signs differ.
+    // Bars running down to the right are crossed by lines that rise to the right (row change
+    // per column below 0).
+    const std::vector<Found> right = Regions(BarField(96, 544, 160, 320, 300));
+    const std::vector<Found> left = Regions(BarField(96, 544, 160, 320, -300));
+    ASSERT_FALSE(right.empty());
+    ASSERT_FALSE(left.empty());
+    ASSERT_GT(right[0].accepted, 0);
+    ASSERT_GT(left[0].accepted, 0);
+    EXPECT_EQ(right[0].region.DominantBin, left[0].region.DominantBin);
+    EXPECT_LT(right[0].region.Slope, 0) << right[0].region.DominantBin;
+    EXPECT_EQ(right[0].region.Slope, -left[0].region.Slope);
+}
+
+TEST(LinearRegionFinder, BoxNamingNoRegionStandsForAllItsBlocks) {
+    g_found.clear();
+    auto ctx = std::make_unique<EngineContext>();
+    const GreyImage image = BarField(96, 544, 160, 320, 0);  // the control reads it in place
+    ArmMemoryImage(*ctx, image, 16);
+    ctx->Readers.QrResetAndFindFinders = NoFinders;
+    ctx->Readers.ReadLinearStacked = [](EngineContext& c, int, int, int, int, int) {
+        // The whole picture under an index that names no region of the area search.
+        return FindRegion(c, 0, c.Geometry.ImageWidth, 0, c.Geometry.ImageHeight, -1);
+    };
+    ctx->Readers.ReadDataMatrix = NoMatrix;
+    SetStart(*ctx, 0);
+    ASSERT_FALSE(g_found.empty());
+    EXPECT_GT(g_found[0].accepted, 0);
+    EXPECT_LE(g_found[0].region.DominantBin, 1);
+}
+
+}  // namespace
+}  // namespace vistrel
