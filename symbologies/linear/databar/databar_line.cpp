@@ -131,7 +131,9 @@ int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempt
     db.DataBarPairsRead = 0;
     DataBarSegmentSet line;
     int first = 0, last = 0;
-    if (remaining < 13 || DataBarLinePairs(P, remaining, attempts, line, first, last) == 0) return -1;
+    if (remaining < 13) return -1;
+    if (DataBarLinePairs(P, remaining, attempts, line, first, last) == 0)
+        return attempts ? -1 : DataBarLimitedReadLine(ctx, P, remaining, 0);
     db.DataBarPairsRead = line.Count;
     db.DataBarEndCode = line.EndSeen ? 9 : 0;
     db.CandidateElement = line.FirstFinder + (line.FirstFinder % 2 == 0 ? 1 : 0);  // its first bar

@@ -1,6 +1,7 @@
-// GS1 DataBar Limited and the continuation of a symbol read in part are not read yet: those
-// entries report no read.
+// The DataBar entry of the line sweep.
 #include "symbologies/linear/databar/databar_reader.h"
+
+#include <algorithm>
 
 #include "engine/context.h"
 #include "engine/primitives/scan_line.h"
@@ -10,12 +11,21 @@
 
 namespace vistrel {
 
-int DataBarLimitedReadLine(EngineContext&, const int*, int, int) { return -1; }
 int DataBarContinueLine(EngineContext&, const int*, int, int, uint8_t*) { return -1; }
 
 int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state) {
     // The symbol's pairs may begin well before the traced edge: the whole swept line is read.
     LinearWorkArea& lin = ctx.Linear;
+    if (lin.DataBar.DataBarMode == 2) {
+        // A Limited symbol begins at the traced edge (its guard bar): the read starts on the
+        // space a few elements before it.
+        if (state.LineList) {
+            const int base = std::max(0, lin.LineStartElement - 4) & ~1;
+            lin.LineStartElement = base;
+            lin.ReadResult = DataBarLimitedReadLine(ctx, state.LineList + base, state.LineCount - base, 1);
+        }
+        if (lin.ReadResult > 0) return LinearSymbolExtent(ctx, kKindDataBar, dir, sense, y, x, state);
+    }
     const int* list = state.LineList ? state.LineList : state.Elements;
     const int count = state.LineList ? state.LineCount : state.ElementCount;
     lin.LineStartElement = 0;

@@ -16,6 +16,8 @@ struct LineDecodeState;
 // read but the symbol is not complete; -1 nothing.
 int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempts);
 
+// ReadLine of DataBar Limited (tried by DataBarReadLine at the dispatcher's position when no
+// finder pair is there): the data length (DataBarMode 2, letter 'R') or -1.
 int DataBarLimitedReadLine(EngineContext& ctx, const int* P, int remaining, int attempts);
 int DataBarContinueLine(EngineContext& ctx, const int* P, int count, int resumeIndex, uint8_t* keptEnd);
 int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
