@@ -45,6 +45,7 @@ struct EanState {
     EanVotes Votes;
     int AddOnSeen = 0;       // beyond the main symbol: 1 gap and guard of an add-on, 2 its digits
     int PartialRead = 0;     // the last try kept at least 3 digits of a symbol under way
+    uint8_t LastRawCode = 0; // the last digit kept, as first classified (the next line's overlap)
     uint8_t Expansion[14] = {};  // scratch for the UPC-A form of a UPC-E (check digit only)
 };
 
