@@ -2,9 +2,11 @@
 #include "symbologies/linear/databar/databar_reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/context.h"
 #include "engine/primitives/scan_line.h"
+#include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/linear_decoder.h"
 #include "symbologies/linear/road/road_state.h"
 #include "symbologies/linear/road/symbol_extent.h"
@@ -41,6 +43,16 @@ int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineD
             state.LineCount = n;
             lin.LineStartElement = 0;
             lin.ReadResult = DataBarReadLine(ctx, db.LineElements, n, 1);
+            // A bar on the picture's first column leaves no edge before it: the extraction
+            // takes it for the margin. The line is read again with a bar there.
+            if (lin.ReadResult <= 0 && n + 1 < kDataBarLineElements &&
+                PointOnImageBorder(ctx, state.LineStartY, state.LineStartX)) {
+                std::memmove(db.LineElements + 1, db.LineElements, static_cast<size_t>(n) * sizeof(int));
+                db.LineElements[0] = 16;
+                state.LineCount = n + 1;
+                lin.LineStartElement = 0;
+                lin.ReadResult = DataBarReadLine(ctx, db.LineElements, n + 1, 1);
+            }
         }
     }
     return LinearSymbolExtent(ctx, kKindDataBar, dir, sense, y, x, state);

@@ -18,13 +18,14 @@ struct ReadCase {
     const char* data;
     const char* convert;
     std::string expected;
+    int border = 20;
 };
 
 class DataBarReads : public LinearThroughControl, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(DataBarReads, ElementStringAndLetter) {
     const ReadCase& c = GetParam();
-    const std::string bmp = ZintLinearBmp(c.name, c.zint, c.data, c.convert);
+    const std::string bmp = ZintLinearBmp(c.name, c.zint, c.data, c.convert, c.border);
     ASSERT_FALSE(bmp.empty());
     EXPECT_EQ(Decode(bmp), c.expected);
     EXPECT_EQ(Field(0, 2), 'R');
@@ -52,6 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string("019889876543210610ABC123") + '\x1d' + "21xyz"},
         ReadCase{"expstacked2", "-b DBAR_EXPSTK --cols=2 --scale=2", kExpStackedData.c_str(), "", kExpStackedWant},
         ReadCase{"expstacked3", "-b DBAR_EXPSTK --cols=4 --scale=2", kExpStackedData.c_str(), "", kExpStackedWant},
+        // Printed up to the picture's edges: rows begin with a bar on the first column, and a
+        // bar edge traced on through a separator covers rows not read yet.
+        ReadCase{"expstackededge", "-b DBAR_EXPSTK --cols=2", "[10]12A[21]4567890123", "",
+                 std::string("1012A") + '\x1d' + "214567890123", 0},
+        ReadCase{"expstackededge180", "-b DBAR_EXPSTK --cols=2", "[10]12A[21]4567890123", "-rotate 180",
+                 std::string("1012A") + '\x1d' + "214567890123", 0},
         ReadCase{"expstacked90", "-b DBAR_EXPSTK --cols=2 --scale=2", kExpStackedData.c_str(), "-rotate 90",
                  kExpStackedWant}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
