@@ -45,6 +45,8 @@ struct Assembly {
     CharTable table{};
     int budget = 20000;      // search nodes per assembly
     int length = -1;
+    int chosen[kDataBarSegmentSets] = {};  // per set on the search's path: its lowest place, -1 left out
+    int placed[kDataBarSegmentSets] = {};  // the path of the symbol found
 
     // Characters a set gives at a placement; false when it does not fit.
     bool Apply(const DataBarSegmentSet& s, int dir, int offset, CharTable& t) const {
@@ -96,6 +98,7 @@ struct Assembly {
                 const int len = Finish(t, n);
                 if (len > 0) {
                     length = len;
+                    for (int i = 0; i < store.Count; ++i) placed[i] = chosen[i];
                     return true;
                 }
             }
@@ -106,11 +109,13 @@ struct Assembly {
             for (int dir : {1, -1})
                 for (int o = 0; o < pairs; ++o) {
                     CharTable next = t;
+                    chosen[set] = dir > 0 ? o : o - (s.Count - 1);
                     if (Apply(s, dir, o, next) && Search(set + 1, next)) return true;
                 }
         }
         // A row read on two lines or more is the symbol's: it may not be left out.
         if (s.Repeat >= 2 && s.Count > 0 && s.Pairs[0].Finder >= 10) return false;
+        chosen[set] = -1;
         return Search(set + 1, t);
     }
 };
@@ -127,7 +132,20 @@ int AssembleExpanded(EngineContext& ctx) {
             a.table.Value[i] = -1;
             a.table.Modules[i] = nullptr;
         }
-        if (a.Search(0, a.table)) return a.length;
+        if (a.Search(0, a.table)) {
+            DataBarState& db = ctx.Linear.DataBar;
+            db.UsedSets = 0;
+            db.FirstRowSet = db.LastRowSet = -1;
+            for (int i = 0; i < store.Count; ++i) {
+                db.SetPlace[i] = a.placed[i];
+                if (a.placed[i] < 0) continue;
+                db.UsedSets |= 1u << i;
+                const int lastPlace = a.placed[i] + store.Sets[i].Count - 1;
+                if (a.placed[i] == 0) db.FirstRowSet = i;
+                if (lastPlace == n - 1) db.LastRowSet = i;
+            }
+            return a.length;
+        }
     }
     return -1;
 }
@@ -145,11 +163,15 @@ int Weighted(const DataBarLineChar& c, int row) {
 int AssembleOmni(EngineContext& ctx) {
     const DataBarSegmentStore& store = ctx.Linear.DataBar.Store;
     const DataBarLinePair* pairs[2 * kDataBarSegmentSets];
+    int setOf[2 * kDataBarSegmentSets];
     int n = 0;
     for (int s = 0; s < store.Count; ++s)
         for (int i = 0; i < store.Sets[s].Count && i < 2 && n < 2 * kDataBarSegmentSets; ++i) {
             const DataBarLinePair& p = store.Sets[s].Pairs[i];
-            if (p.Finder >= 0 && p.Finder <= 8 && p.Left.Value >= 0 && p.Right.Value >= 0) pairs[n++] = &p;
+            if (p.Finder >= 0 && p.Finder <= 8 && p.Left.Value >= 0 && p.Right.Value >= 0) {
+                setOf[n] = s;
+                pairs[n++] = &p;
+            }
         }
     for (int a = 0; a < n; ++a)
         for (int b = 0; b < n; ++b) {
@@ -167,6 +189,12 @@ int AssembleOmni(EngineContext& ctx) {
             const int len = DataBarOmniData(left, right, ctx.Symbol.SymbolData, kDataBufferSize, linkage);
             if (len <= 0) continue;
             ctx.Symbol.DataLength = len;
+            DataBarState& db = ctx.Linear.DataBar;
+            db.UsedSets = (1u << setOf[a]) | (1u << setOf[b]);
+            db.SetPlace[setOf[a]] = 0;
+            db.SetPlace[setOf[b]] = setOf[a] == setOf[b] ? 0 : 1;
+            db.FirstRowSet = setOf[a];
+            db.LastRowSet = setOf[b];
             return len;
         }
     return -1;
@@ -175,25 +203,29 @@ int AssembleOmni(EngineContext& ctx) {
 }  // namespace
 
 int DataBarStoreSegments(EngineContext& ctx, const DataBarSegmentSet& line) {
-    DataBarSegmentStore& store = ctx.Linear.DataBar.Store;
+    DataBarState& db = ctx.Linear.DataBar;
+    DataBarSegmentStore& store = db.Store;
+    db.StoredSet = -1;
     if (line.Count <= 0) return -1;
     for (int i = 0; i < store.Count; ++i) {
         DataBarSegmentSet& s = store.Sets[i];
         if (s.Count == line.Count && SamePrefix(s, line, line.Count)) {
             ++s.Repeat;
+            db.StoredSet = i;
             return i;
         }
         if (line.Count < s.Count && SamePrefix(s, line, line.Count)) return -1;
         if (s.Count < line.Count && SamePrefix(s, line, s.Count)) {
             s = line;
             s.Repeat = 1;
+            db.StoredSet = i;
             return -1;
         }
     }
     if (store.Count >= kDataBarSegmentSets) return -1;
     store.Sets[store.Count] = line;
     store.Sets[store.Count].Repeat = 1;
-    ++store.Count;
+    db.StoredSet = store.Count++;
     return -1;
 }
 

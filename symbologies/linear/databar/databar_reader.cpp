@@ -32,6 +32,7 @@ int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineD
     const int count = state.LineList ? state.LineCount : state.ElementCount;
     lin.LineStartElement = 0;
     lin.ReadResult = DataBarReadLine(ctx, list, count, 1);
+    DataBarRecordRow(ctx, dir, sense, state, list, count);
     if (lin.ReadResult <= 0 && state.SampleCount > 0 && lin.ScanGrey) {
         // A symbol printed up to the picture's edge loses its outer elements to the quiet-zone
         // rule of the edge extraction: the line is read once more with every edge kept.
@@ -43,6 +44,7 @@ int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineD
             state.LineCount = n;
             lin.LineStartElement = 0;
             lin.ReadResult = DataBarReadLine(ctx, db.LineElements, n, 1);
+            DataBarRecordRow(ctx, dir, sense, state, db.LineElements, n);
             // A bar on the picture's first column leaves no edge before it: the extraction
             // takes it for the margin. The line is read again with a bar there.
             if (lin.ReadResult <= 0 && n + 1 < kDataBarLineElements &&
@@ -52,10 +54,13 @@ int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineD
                 state.LineCount = n + 1;
                 lin.LineStartElement = 0;
                 lin.ReadResult = DataBarReadLine(ctx, db.LineElements, n + 1, 1);
+                DataBarRecordRow(ctx, dir, sense, state, db.LineElements, n + 1);
             }
         }
     }
-    return LinearSymbolExtent(ctx, kKindDataBar, dir, sense, y, x, state);
+    const int r = LinearSymbolExtent(ctx, kKindDataBar, dir, sense, y, x, state);
+    if (lin.ReadResult > 0) DataBarStackedCorners(ctx, dir, sense);
+    return r;
 }
 
 }  // namespace vistrel

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/context.h"
+#include "symbologies/linear/databar/databar_reader.h"
 #include "symbologies/linear/road/linear_driver.h"
 #include "symbologies/linear/road/scan_dispatch.h"
 
@@ -131,8 +132,10 @@ int StackedRowScan(EngineContext& ctx, int dir, int linePosition) {
         }
         return kGoOn;
     };
-    // The rows after the tracked ones first, then those before them.
-    for (int side = 1; side >= -1; side -= 2) {
+    // The rows on the side the DataBar reader expects first (after the tracked ones when it
+    // does not know), then those on the other side.
+    const int first = DataBarRowScanSide(ctx, dir) < 0 ? -1 : 1;
+    for (int side = first; side == first || side == -first; side -= 2 * first) {
         int position = RowStartOffset(side, 0, 0, road.TrackedSpanLow, road.TrackedSpanHigh);
         previousY = previousX = -1;
         for (int phase = 0; phase < kPhaseLines; ++phase) {

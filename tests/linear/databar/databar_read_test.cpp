@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "tests/support/image_fixtures.h"
 #include "tests/support/linear_fixtures.h"
+#include "tests/support/prep_fixtures.h"
 
 namespace vistrel {
 namespace {
@@ -62,6 +64,37 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"expstacked90", "-b DBAR_EXPSTK --cols=2 --scale=2", kExpStackedData.c_str(), "-rotate 90",
                  kExpStackedWant}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// A symbol of two rows read on different lines: its corners are those of both rows together
+// (within the guards, which the rows do not line up exactly), its rotation that of the
+// turned symbol.
+class DataBarStackedCorners : public LinearThroughControl, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DataBarStackedCorners, CoverEveryRowOfTheTurnedSymbol) {
+    const int quarter = GetParam();
+    const std::string bmp = ZintLinearBmp("stackcorners" + std::to_string(quarter), "-b DBAR_OMNSTK --scale=2",
+                                          "9988776655443", "-rotate " + std::to_string(90 * quarter));
+    ASSERT_FALSE(bmp.empty());
+    ASSERT_EQ(Decode(bmp), "0199887766554435");
+    const std::string pgm = bmp + ".pgm";
+    ASSERT_TRUE(fixtures::RunTool("convert '" + bmp + "' -depth 8 '" + pgm + "'"));
+    const testing::PixelBox b = testing::DarkBox(testing::ReadPgm(pgm), 128);
+    // TL, BL, TR, BR of the upright symbol, then turned clockwise by the quarters.
+    const int x0 = b.Left, x1 = b.Right, y0 = b.Top, y1 = b.Bottom;
+    const int byQuarter[4][4][2] = {
+        {{x0, y0}, {x0, y1}, {x1, y0}, {x1, y1}},
+        {{x1, y0}, {x0, y0}, {x1, y1}, {x0, y1}},
+        {{x1, y1}, {x1, y0}, {x0, y1}, {x0, y0}},
+        {{x0, y1}, {x1, y1}, {x0, y0}, {x1, y0}},
+    };
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(Field(0, 14 + 2 * k), byQuarter[quarter][k][0], 10) << "corner " << k;
+        EXPECT_NEAR(Field(0, 15 + 2 * k), byQuarter[quarter][k][1], 10) << "corner " << k;
+    }
+    EXPECT_EQ(Field(0, 12), 90 * quarter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quarters, DataBarStackedCorners, ::testing::Values(0, 1, 2, 3));
 
 }  // namespace
 }  // namespace vistrel
