@@ -4,9 +4,7 @@
 
 #include <string>
 
-#include "tests/support/image_fixtures.h"
 #include "tests/support/linear_fixtures.h"
-#include "tests/support/prep_fixtures.h"
 
 namespace vistrel {
 namespace {
@@ -76,22 +74,7 @@ TEST_P(DataBarStackedCorners, CoverEveryRowOfTheTurnedSymbol) {
                                           "9988776655443", "-rotate " + std::to_string(90 * quarter));
     ASSERT_FALSE(bmp.empty());
     ASSERT_EQ(Decode(bmp), "0199887766554435");
-    const std::string pgm = bmp + ".pgm";
-    ASSERT_TRUE(fixtures::RunTool("convert '" + bmp + "' -depth 8 '" + pgm + "'"));
-    const testing::PixelBox b = testing::DarkBox(testing::ReadPgm(pgm), 128);
-    // TL, BL, TR, BR of the upright symbol, then turned clockwise by the quarters.
-    const int x0 = b.Left, x1 = b.Right, y0 = b.Top, y1 = b.Bottom;
-    const int byQuarter[4][4][2] = {
-        {{x0, y0}, {x0, y1}, {x1, y0}, {x1, y1}},
-        {{x1, y0}, {x0, y0}, {x1, y1}, {x0, y1}},
-        {{x1, y1}, {x1, y0}, {x0, y1}, {x0, y0}},
-        {{x0, y1}, {x1, y1}, {x0, y0}, {x1, y0}},
-    };
-    for (int k = 0; k < 4; ++k) {
-        EXPECT_NEAR(Field(0, 14 + 2 * k), byQuarter[quarter][k][0], 10) << "corner " << k;
-        EXPECT_NEAR(Field(0, 15 + 2 * k), byQuarter[quarter][k][1], 10) << "corner " << k;
-    }
-    EXPECT_EQ(Field(0, 12), 90 * quarter);
+    ExpectTurnedCorners(bmp, quarter, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Quarters, DataBarStackedCorners, ::testing::Values(0, 1, 2, 3));
