@@ -23,6 +23,42 @@ bool SamePrefix(const DataBarSegmentSet& a, const DataBarSegmentSet& b, int coun
     return true;
 }
 
+// Whether `big` holds `small` (a character `small` lacks matches any).
+bool PairCovers(const DataBarLinePair& big, const DataBarLinePair& small) {
+    return big.Finder == small.Finder && big.Orient == small.Orient &&
+           (small.Left.Value < 0 || small.Left.Value == big.Left.Value) &&
+           (small.Right.Value < 0 || small.Right.Value == big.Right.Value);
+}
+
+// Whether the pairs of `small` stand, one after another, somewhere in `big`.
+bool RunCovers(const DataBarSegmentSet& big, const DataBarSegmentSet& small) {
+    for (int o = 0; o + small.Count <= big.Count; ++o) {
+        bool all = true;
+        for (int i = 0; i < small.Count && all; ++i) all = PairCovers(big.Pairs[o + i], small.Pairs[i]);
+        if (all) return true;
+    }
+    return false;
+}
+
+// The pairs of a row as a line from its other end reads them.
+DataBarSegmentSet Reversed(const DataBarSegmentSet& line) {
+    DataBarSegmentSet r = line;
+    for (int i = 0; i < line.Count; ++i) {
+        const DataBarLinePair& p = line.Pairs[line.Count - 1 - i];
+        r.Pairs[i].Finder = p.Finder;
+        r.Pairs[i].Orient = -p.Orient;
+        r.Pairs[i].Left = p.Right;
+        r.Pairs[i].Right = p.Left;
+    }
+    return r;
+}
+
+int KnownChars(const DataBarSegmentSet& s) {
+    int n = 0;
+    for (int i = 0; i < s.Count; ++i) n += (s.Pairs[i].Left.Value >= 0) + (s.Pairs[i].Right.Value >= 0);
+    return n;
+}
+
 constexpr int kMaxChars = 2 * kDataBarPairsMax;
 
 // The characters of an Expanded symbol of a given size as far as the chosen rows give them.
@@ -207,22 +243,39 @@ int DataBarStoreSegments(EngineContext& ctx, const DataBarSegmentSet& line) {
     DataBarSegmentStore& store = db.Store;
     db.StoredSet = -1;
     if (line.Count <= 0) return -1;
+    const DataBarSegmentSet other = Reversed(line);
     for (int i = 0; i < store.Count; ++i) {
         DataBarSegmentSet& s = store.Sets[i];
-        if (s.Count == line.Count && SamePrefix(s, line, line.Count)) {
+        // The same row, read from either end.
+        if (s.Count == line.Count && (SamePrefix(s, line, line.Count) || SamePrefix(s, other, line.Count))) {
             ++s.Repeat;
             db.StoredSet = i;
             return i;
         }
-        if (line.Count < s.Count && SamePrefix(s, line, line.Count)) return -1;
-        if (s.Count < line.Count && SamePrefix(s, line, s.Count)) {
+        // A part of a stored row (a line that began or ended inside it, or lost a character
+        // there) adds nothing; a line holding a whole stored part takes its place.
+        if (RunCovers(s, line) || RunCovers(s, other)) return -1;
+        if (RunCovers(line, s) || RunCovers(other, s)) {
             s = line;
             s.Repeat = 1;
             db.StoredSet = i;
             return -1;
         }
     }
-    if (store.Count >= kDataBarSegmentSets) return -1;
+    if (store.Count >= kDataBarSegmentSets) {
+        // A full store: the line takes the place of a set read once that knows fewer
+        // characters (a row cut short or read with a character missing).
+        int weakest = -1;
+        for (int i = 0; i < store.Count; ++i)
+            if (store.Sets[i].Repeat <= 1 && KnownChars(store.Sets[i]) < KnownChars(line) &&
+                (weakest < 0 || KnownChars(store.Sets[i]) < KnownChars(store.Sets[weakest])))
+                weakest = i;
+        if (weakest < 0) return -1;
+        store.Sets[weakest] = line;
+        store.Sets[weakest].Repeat = 1;
+        db.StoredSet = weakest;
+        return -1;
+    }
     store.Sets[store.Count] = line;
     store.Sets[store.Count].Repeat = 1;
     db.StoredSet = store.Count++;

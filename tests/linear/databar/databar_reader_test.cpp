@@ -93,6 +93,35 @@ INSTANTIATE_TEST_SUITE_P(
              "0198898765432106320201234515991231" "10LOT42"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A row read again from its other end, or from inside it (a line that starts after its first
+// pair), adds no set to the store: a full store would drop rows the symbol needs.
+TEST(DataBarStore, PartsOfAStoredRowAddNothing) {
+    auto rows = ZintDumpRows("-b DBAR_EXPSTK --cols=4", "[01]98898765432106[3202]012345[15]991231[10]LOT42");
+    ASSERT_GE(rows.size(), 2u);
+    const std::vector<int> w = ElementWidths(rows[0], 32, 2);
+    auto ctx = std::make_unique<EngineContext>();
+    DataBarAreaReset(*ctx);
+    const DataBarSegmentStore& store = ctx->Linear.DataBar.Store;
+    // Reads the line's pairs; whether any were read.
+    auto file = [&](const std::vector<int>& line) {
+        for (int p = 0; p + 13 <= static_cast<int>(line.size()); p += 2)
+            if (DataBarReadLine(*ctx, line.data() + p, static_cast<int>(line.size()) - p, 0) == 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(file(w));
+    ASSERT_EQ(store.Count, 1);
+    ASSERT_GE(store.Sets[0].Count, 2);
+    ASSERT_TRUE(file(Reversed(w)));
+    EXPECT_EQ(store.Count, 1);
+    EXPECT_EQ(store.Sets[0].Repeat, 2);
+    // From the second pair's first character on, behind a wide margin.
+    std::vector<int> inside(w.begin() + 2 + 21, w.end());
+    inside.insert(inside.begin(), 32 * 10);
+    ASSERT_TRUE(file(inside));
+    ASSERT_TRUE(file(Reversed(inside)));
+    EXPECT_EQ(store.Count, 1);
+}
+
 // A Limited symbol whose check character lost a module to its neighbour of the same colour
 // (the total and the data characters unchanged) is not read: its pattern is no check
 // character, or not the one the data give.
