@@ -81,26 +81,7 @@ TEST_P(Code128Corners, FollowTheTurnedSymbol) {
                                           "Corners", "-rotate " + std::to_string(90 * quarter));
     ASSERT_FALSE(bmp.empty());
     ASSERT_EQ(Decode(bmp), "Corners");
-    const std::string pgm = bmp + ".pgm";
-    ASSERT_TRUE(fixtures::RunTool("convert '" + bmp + "' -depth 8 '" + pgm + "'"));
-    const testing::PixelBox b = testing::DarkBox(testing::ReadPgm(pgm), 128);
-    // TL, BL, TR, BR of the upright symbol, then turned clockwise by the quarters.
-    int expected[4][2];
-    const int x0 = b.Left, x1 = b.Right, y0 = b.Top, y1 = b.Bottom;
-    const int byQuarter[4][4][2] = {
-        {{x0, y0}, {x0, y1}, {x1, y0}, {x1, y1}},
-        {{x1, y0}, {x0, y0}, {x1, y1}, {x0, y1}},
-        {{x1, y1}, {x1, y0}, {x0, y1}, {x0, y0}},
-        {{x0, y1}, {x1, y1}, {x0, y0}, {x1, y0}},
-    };
-    for (int k = 0; k < 4; ++k)
-        for (int j = 0; j < 2; ++j) expected[k][j] = byQuarter[quarter][k][j];
-    for (int k = 0; k < 4; ++k) {
-        const int x = Field(0, 14 + 2 * k), y = Field(0, 15 + 2 * k);
-        EXPECT_NEAR(x, expected[k][0], 2) << "corner " << k;
-        EXPECT_NEAR(y, expected[k][1], 2) << "corner " << k;
-    }
-    EXPECT_EQ(Field(0, 12), 90 * quarter);
+    ExpectTurnedCorners(bmp, quarter, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Quarters, Code128Corners, ::testing::Values(0, 1, 2, 3));

@@ -20,6 +20,9 @@ protected:
     // Loads the file, runs Start and returns the decoded bytes ("" when nothing was decoded).
     std::string Decode(const std::string& bmp);
     LONG Field(int record, int field) const { return records_[record * 23 + field]; }
+    // Expects the first record's corners within `tolerance` pixels of the dark box of the
+    // picture (the symbol turned clockwise by `quarter` quarters) and its rotation 90 x quarter.
+    void ExpectTurnedCorners(const std::string& bmp, int quarter, int tolerance);
 
 private:
     std::vector<LONG> records_;

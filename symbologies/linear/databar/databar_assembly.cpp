@@ -23,6 +23,42 @@ bool SamePrefix(const DataBarSegmentSet& a, const DataBarSegmentSet& b, int coun
     return true;
 }
 
+// Whether `big` holds `small` (a character `small` lacks matches any).
+bool PairCovers(const DataBarLinePair& big, const DataBarLinePair& small) {
+    return big.Finder == small.Finder && big.Orient == small.Orient &&
+           (small.Left.Value < 0 || small.Left.Value == big.Left.Value) &&
+           (small.Right.Value < 0 || small.Right.Value == big.Right.Value);
+}
+
+// Whether the pairs of `small` stand, one after another, somewhere in `big`.
+bool RunCovers(const DataBarSegmentSet& big, const DataBarSegmentSet& small) {
+    for (int o = 0; o + small.Count <= big.Count; ++o) {
+        bool all = true;
+        for (int i = 0; i < small.Count && all; ++i) all = PairCovers(big.Pairs[o + i], small.Pairs[i]);
+        if (all) return true;
+    }
+    return false;
+}
+
+// The pairs of a row as a line from its other end reads them.
+DataBarSegmentSet Reversed(const DataBarSegmentSet& line) {
+    DataBarSegmentSet r = line;
+    for (int i = 0; i < line.Count; ++i) {
+        const DataBarLinePair& p = line.Pairs[line.Count - 1 - i];
+        r.Pairs[i].Finder = p.Finder;
+        r.Pairs[i].Orient = -p.Orient;
+        r.Pairs[i].Left = p.Right;
+        r.Pairs[i].Right = p.Left;
+    }
+    return r;
+}
+
+int KnownChars(const DataBarSegmentSet& s) {
+    int n = 0;
+    for (int i = 0; i < s.Count; ++i) n += (s.Pairs[i].Left.Value >= 0) + (s.Pairs[i].Right.Value >= 0);
+    return n;
+}
+
 constexpr int kMaxChars = 2 * kDataBarPairsMax;
 
 // The characters of an Expanded symbol of a given size as far as the chosen rows give them.
@@ -45,6 +81,8 @@ struct Assembly {
     CharTable table{};
     int budget = 20000;      // search nodes per assembly
     int length = -1;
+    int chosen[kDataBarSegmentSets] = {};  // per set on the search's path: its lowest place, -1 left out
+    int placed[kDataBarSegmentSets] = {};  // the path of the symbol found
 
     // Characters a set gives at a placement; false when it does not fit.
     bool Apply(const DataBarSegmentSet& s, int dir, int offset, CharTable& t) const {
@@ -97,6 +135,7 @@ struct Assembly {
                 const int len = Finish(t, n);
                 if (len > 0) {
                     length = len;
+                    for (int i = 0; i < store.Count; ++i) placed[i] = chosen[i];
                     return true;
                 }
             }
@@ -107,11 +146,13 @@ struct Assembly {
             for (int dir : {1, -1})
                 for (int o = 0; o < pairs; ++o) {
                     CharTable next = t;
+                    chosen[set] = dir > 0 ? o : o - (s.Count - 1);
                     if (Apply(s, dir, o, next) && Search(set + 1, next)) return true;
                 }
         }
         // A row read on two lines or more is the symbol's: it may not be left out.
         if (s.Repeat >= 2 && s.Count > 0 && s.Pairs[0].Finder >= 10) return false;
+        chosen[set] = -1;
         return Search(set + 1, t);
     }
 };
@@ -128,7 +169,20 @@ int AssembleExpanded(EngineContext& ctx) {
             a.table.Value[i] = -1;
             a.table.Modules[i] = nullptr;
         }
-        if (a.Search(0, a.table)) return a.length;
+        if (a.Search(0, a.table)) {
+            DataBarState& db = ctx.Linear.DataBar;
+            db.UsedSets = 0;
+            db.FirstRowSet = db.LastRowSet = -1;
+            for (int i = 0; i < store.Count; ++i) {
+                db.SetPlace[i] = a.placed[i];
+                if (a.placed[i] < 0) continue;
+                db.UsedSets |= 1u << i;
+                const int lastPlace = a.placed[i] + store.Sets[i].Count - 1;
+                if (a.placed[i] == 0) db.FirstRowSet = i;
+                if (lastPlace == n - 1) db.LastRowSet = i;
+            }
+            return a.length;
+        }
     }
     return -1;
 }
@@ -146,11 +200,15 @@ int Weighted(const DataBarLineChar& c, int row) {
 int AssembleOmni(EngineContext& ctx) {
     const DataBarSegmentStore& store = ctx.Linear.DataBar.Store;
     const DataBarLinePair* pairs[2 * kDataBarSegmentSets];
+    int setOf[2 * kDataBarSegmentSets];
     int n = 0;
     for (int s = 0; s < store.Count; ++s)
         for (int i = 0; i < store.Sets[s].Count && i < 2 && n < 2 * kDataBarSegmentSets; ++i) {
             const DataBarLinePair& p = store.Sets[s].Pairs[i];
-            if (p.Finder >= 0 && p.Finder <= 8 && p.Left.Value >= 0 && p.Right.Value >= 0) pairs[n++] = &p;
+            if (p.Finder >= 0 && p.Finder <= 8 && p.Left.Value >= 0 && p.Right.Value >= 0) {
+                setOf[n] = s;
+                pairs[n++] = &p;
+            }
         }
     for (int a = 0; a < n; ++a)
         for (int b = 0; b < n; ++b) {
@@ -169,6 +227,12 @@ int AssembleOmni(EngineContext& ctx) {
             if (len <= 0) continue;
             ctx.Linear.Road.CompositeLinkFlag = linkage;
             ctx.Symbol.DataLength = len;
+            DataBarState& db = ctx.Linear.DataBar;
+            db.UsedSets = (1u << setOf[a]) | (1u << setOf[b]);
+            db.SetPlace[setOf[a]] = 0;
+            db.SetPlace[setOf[b]] = setOf[a] == setOf[b] ? 0 : 1;
+            db.FirstRowSet = setOf[a];
+            db.LastRowSet = setOf[b];
             return len;
         }
     return -1;
@@ -177,25 +241,46 @@ int AssembleOmni(EngineContext& ctx) {
 }  // namespace
 
 int DataBarStoreSegments(EngineContext& ctx, const DataBarSegmentSet& line) {
-    DataBarSegmentStore& store = ctx.Linear.DataBar.Store;
+    DataBarState& db = ctx.Linear.DataBar;
+    DataBarSegmentStore& store = db.Store;
+    db.StoredSet = -1;
     if (line.Count <= 0) return -1;
+    const DataBarSegmentSet other = Reversed(line);
     for (int i = 0; i < store.Count; ++i) {
         DataBarSegmentSet& s = store.Sets[i];
-        if (s.Count == line.Count && SamePrefix(s, line, line.Count)) {
+        // The same row, read from either end.
+        if (s.Count == line.Count && (SamePrefix(s, line, line.Count) || SamePrefix(s, other, line.Count))) {
             ++s.Repeat;
+            db.StoredSet = i;
             return i;
         }
-        if (line.Count < s.Count && SamePrefix(s, line, line.Count)) return -1;
-        if (s.Count < line.Count && SamePrefix(s, line, s.Count)) {
+        // A part of a stored row (a line that began or ended inside it, or lost a character
+        // there) adds nothing; a line holding a whole stored part takes its place.
+        if (RunCovers(s, line) || RunCovers(s, other)) return -1;
+        if (RunCovers(line, s) || RunCovers(other, s)) {
             s = line;
             s.Repeat = 1;
+            db.StoredSet = i;
             return -1;
         }
     }
-    if (store.Count >= kDataBarSegmentSets) return -1;
+    if (store.Count >= kDataBarSegmentSets) {
+        // A full store: the line takes the place of a set read once that knows fewer
+        // characters (a row cut short or read with a character missing).
+        int weakest = -1;
+        for (int i = 0; i < store.Count; ++i)
+            if (store.Sets[i].Repeat <= 1 && KnownChars(store.Sets[i]) < KnownChars(line) &&
+                (weakest < 0 || KnownChars(store.Sets[i]) < KnownChars(store.Sets[weakest])))
+                weakest = i;
+        if (weakest < 0) return -1;
+        store.Sets[weakest] = line;
+        store.Sets[weakest].Repeat = 1;
+        db.StoredSet = weakest;
+        return -1;
+    }
     store.Sets[store.Count] = line;
     store.Sets[store.Count].Repeat = 1;
-    ++store.Count;
+    db.StoredSet = store.Count++;
     return -1;
 }
 

@@ -8,6 +8,10 @@ namespace vistrel {
 
 namespace {
 
+// The Limited check character's one group: nine odd and nine even modules, elements of at
+// most 3, 21 patterns of the first six elements of either parity.
+constexpr DataBarGroup kLimitedCheckGroup = {0, 9, 9, 3, 3, 21, 21};
+
 struct KindInfo {
     int Modules, Elements;
     int NoNarrowOdd, NoNarrowEven;
@@ -21,6 +25,7 @@ KindInfo Info(DataBarCharKind kind) {
         case kDataBarOuter: return {16, 8, 1, 0, true, DataBarOmniGroups, 5};
         case kDataBarInner: return {15, 8, 0, 1, false, DataBarOmniGroups + 5, 4};
         case kDataBarExpanded: return {17, 8, 0, 1, false, DataBarExpandedGroups, 5};
+        case kDataBarLimitedCheck: return {18, 14, 1, 1, true, &kLimitedCheckGroup, 1};
         default: return {26, 14, 1, 0, true, DataBarLimitedGroups, 7};
     }
 }
@@ -132,7 +137,11 @@ int DataBarCharValue(const int* e, int step, DataBarCharKind kind, DataBarChar& 
                               : static_cast<int64_t>(w[i]) * evenSum * 128 / evenMeasured;
         if (RoundModules(q) != x[i]) return -1;
     }
-    const int half = k.Elements / 2;
+    int half = k.Elements / 2;
+    if (kind == kDataBarLimitedCheck) {
+        if (x[12] != 1 || x[13] != 1) return -1;
+        half = 6;
+    }
     const int vOdd = DataBarWidthsValue(odd, half, g->WidestOdd, k.NoNarrowOdd);
     const int vEven = DataBarWidthsValue(even, half, g->WidestEven, k.NoNarrowEven);
     if (vOdd < 0 || vOdd >= g->OddCount || vEven < 0 || vEven >= g->EvenCount) return -1;

@@ -4,8 +4,16 @@
 
 namespace vistrel {
 
-// Character kinds: their module totals are 16, 15, 17 and 26.
-enum DataBarCharKind { kDataBarOuter = 0, kDataBarInner = 1, kDataBarExpanded = 2, kDataBarLimitedData = 3 };
+// Character kinds: their module totals are 16, 15, 17, 26 and 18. The Limited check
+// character's value is odd x 21 + even value of its first six odd and even elements (its
+// last two elements are one module each).
+enum DataBarCharKind {
+    kDataBarOuter = 0,
+    kDataBarInner = 1,
+    kDataBarExpanded = 2,
+    kDataBarLimitedData = 3,
+    kDataBarLimitedCheck = 4
+};
 
 struct DataBarChar {
     int Value = -1;

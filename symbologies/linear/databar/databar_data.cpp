@@ -5,8 +5,10 @@
 
 namespace vistrel {
 
-int DataBarOmniData(int64_t left, int64_t right, uint8_t* out, int capacity, int& linkage) {
-    const int64_t value = left * 4537077 + right;
+namespace {
+
+// "01", the 13 digits of value after its leading (14th) digit, and the GTIN check digit.
+int GtinData(int64_t value, uint8_t* out, int capacity, int& linkage) {
     if (value < 0 || value >= 20000000000000LL || capacity < 17) return -1;
     char digits[14];
     int64_t v = value;
@@ -25,6 +27,17 @@ int DataBarOmniData(int64_t left, int64_t right, uint8_t* out, int capacity, int
     out[15] = static_cast<uint8_t>('0' + (10 - sum % 10) % 10);
     out[16] = 0;
     return 16;
+}
+
+}  // namespace
+
+int DataBarOmniData(int64_t left, int64_t right, uint8_t* out, int capacity, int& linkage) {
+    return GtinData(left * 4537077 + right, out, capacity, linkage);
+}
+
+int DataBarLimitedData(int64_t left, int64_t right, uint8_t* out, int capacity) {
+    int leading = 0;
+    return GtinData(left * 2013571 + right, out, capacity, leading) > 0 && leading == 0 ? 16 : -1;
 }
 
 int Gs1DecodeExpanded(const int* values, int dataChars, uint8_t* out, int capacity, int& linkage,

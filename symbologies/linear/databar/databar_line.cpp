@@ -131,24 +131,26 @@ int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempt
     db.DataBarPairsRead = 0;
     DataBarSegmentSet line;
     int first = 0, last = 0;
-    if (remaining < 13 || DataBarLinePairs(P, remaining, attempts, line, first, last) == 0) return -1;
+    if (remaining < 13) return -1;
+    if (DataBarLinePairs(P, remaining, attempts, line, first, last) == 0)
+        return attempts ? -1 : DataBarLimitedReadLine(ctx, P, remaining, 0);
     db.DataBarPairsRead = line.Count;
     db.DataBarEndCode = line.EndSeen ? 9 : 0;
     db.CandidateElement = line.FirstFinder + (line.FirstFinder % 2 == 0 ? 1 : 0);  // its first bar
     if (line.RunsOut) ctx.Linear.SymbolMayContinue = 1;  // the line ended inside the symbol
     const int stored = db.Store.Count;
     db.LineSet = DataBarStoreSegments(ctx, line);
+    // The symbol's elements on this line: from its first bar (the guard) to its last.
+    // (A symbol whose first element runs into the margin is placed from the margin's end.)
+    const int from = first > 1 ? first : 1;
+    ctx.Linear.LineStartElement += from - 1;
+    ctx.Linear.SymbolElementCount = last >= from ? last - from + 1 : 0;
     // Nothing new in the store: the assembly would fail as it did before.
     if (db.LineSet >= 0 && db.AssemblyFailed && db.Store.Count == stored) {
         db.DataBarMode = Omni(line.Pairs[0].Finder) ? 1 : 3;
         db.DataBarReadUnderWay = 1;
         return 0;
     }
-    // The symbol's elements on this line: from its first bar (the guard) to its last.
-    // (A symbol whose first element runs into the margin is placed from the margin's end.)
-    const int from = first > 1 ? first : 1;
-    ctx.Linear.LineStartElement += from - 1;
-    ctx.Linear.SymbolElementCount = last >= from ? last - from + 1 : 0;
     const int length = DataBarAssemble(ctx);
     db.AssemblyFailed = 0;
     if (length > 0) {

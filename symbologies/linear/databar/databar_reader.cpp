@@ -1,25 +1,38 @@
-// GS1 DataBar Limited and the continuation of a symbol read in part are not read yet: those
-// entries report no read.
+// The DataBar entry of the line sweep.
 #include "symbologies/linear/databar/databar_reader.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include "engine/context.h"
 #include "engine/primitives/scan_line.h"
+#include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/linear_decoder.h"
 #include "symbologies/linear/road/road_state.h"
 #include "symbologies/linear/road/symbol_extent.h"
 
 namespace vistrel {
 
-int DataBarLimitedReadLine(EngineContext&, const int*, int, int) { return -1; }
 int DataBarContinueLine(EngineContext&, const int*, int, int, uint8_t*) { return -1; }
 
 int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state) {
     // The symbol's pairs may begin well before the traced edge: the whole swept line is read.
     LinearWorkArea& lin = ctx.Linear;
+    if (lin.DataBar.DataBarMode == 2) {
+        // A Limited symbol begins at the traced edge (its guard bar): the read starts on the
+        // space a few elements before it.
+        if (state.LineList) {
+            const int base = std::max(0, lin.LineStartElement - 4) & ~1;
+            lin.LineStartElement = base;
+            lin.ReadResult = DataBarLimitedReadLine(ctx, state.LineList + base, state.LineCount - base, 1);
+        }
+        if (lin.ReadResult > 0) return LinearSymbolExtent(ctx, kKindDataBar, dir, sense, y, x, state);
+    }
     const int* list = state.LineList ? state.LineList : state.Elements;
     const int count = state.LineList ? state.LineCount : state.ElementCount;
     lin.LineStartElement = 0;
     lin.ReadResult = DataBarReadLine(ctx, list, count, 1);
+    DataBarRecordRow(ctx, dir, sense, state, list, count);
     if (lin.ReadResult <= 0 && state.SampleCount > 0 && lin.ScanGrey) {
         // A symbol printed up to the picture's edge loses its outer elements to the quiet-zone
         // rule of the edge extraction: the line is read once more with every edge kept.
@@ -31,9 +44,23 @@ int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineD
             state.LineCount = n;
             lin.LineStartElement = 0;
             lin.ReadResult = DataBarReadLine(ctx, db.LineElements, n, 1);
+            DataBarRecordRow(ctx, dir, sense, state, db.LineElements, n);
+            // A bar on the picture's first column leaves no edge before it: the extraction
+            // takes it for the margin. The line is read again with a bar there.
+            if (lin.ReadResult <= 0 && n + 1 < kDataBarLineElements &&
+                PointOnImageBorder(ctx, state.LineStartY, state.LineStartX)) {
+                std::memmove(db.LineElements + 1, db.LineElements, static_cast<size_t>(n) * sizeof(int));
+                db.LineElements[0] = 16;
+                state.LineCount = n + 1;
+                lin.LineStartElement = 0;
+                lin.ReadResult = DataBarReadLine(ctx, db.LineElements, n + 1, 1);
+                DataBarRecordRow(ctx, dir, sense, state, db.LineElements, n + 1);
+            }
         }
     }
-    return LinearSymbolExtent(ctx, kKindDataBar, dir, sense, y, x, state);
+    const int r = LinearSymbolExtent(ctx, kKindDataBar, dir, sense, y, x, state);
+    if (lin.ReadResult > 0) DataBarStackedCorners(ctx, dir, sense);
+    return r;
 }
 
 }  // namespace vistrel

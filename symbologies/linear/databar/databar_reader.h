@@ -16,6 +16,8 @@ struct LineDecodeState;
 // read but the symbol is not complete; -1 nothing.
 int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempts);
 
+// ReadLine of DataBar Limited (tried by DataBarReadLine at the dispatcher's position when no
+// finder pair is there): the data length (DataBarMode 2, letter 'R') or -1.
 int DataBarLimitedReadLine(EngineContext& ctx, const int* P, int remaining, int attempts);
 int DataBarContinueLine(EngineContext& ctx, const int* P, int count, int resumeIndex, uint8_t* keptEnd);
 int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
@@ -36,6 +38,18 @@ int DataBarAssemble(EngineContext& ctx);
 // 1 when the last line filed pairs of a symbol still incomplete (a stacked symbol with rows
 // missing): sets DataBarMode for the row scan.
 int DataBarRowsMissing(EngineContext& ctx);
+
+// Records where a swept line read the row it filed (its first and last bar in the picture),
+// and from the rows so placed the order of the rows across the bars.
+void DataBarRecordRow(EngineContext& ctx, int dir, int sense, const LineDecodeState& state, const int* list,
+                      int count);
+// The side of the tracked rows on which the row scan looks first for further rows of the
+// Expanded symbol under way: +1 after them (larger rows or columns), -1 before, 0 not known.
+int DataBarRowScanSide(const EngineContext& ctx, int dir);
+// The four corners and the rotation of a symbol assembled from several rows, from its outer
+// rows' ends traced along their bars: 1 written to the result record, 0 when the symbol's
+// rows are not known well enough (the line's own corners stay).
+int DataBarStackedCorners(EngineContext& ctx, int dir, int sense);
 
 // Per scan region: the DataBar words to their start values. The rows stored stay for the
 // area's other regions (a stacked symbol's rows may lie in several).

@@ -31,6 +31,9 @@ struct DataBarSegmentSet {
     int RunsOut = 0;                 // the line ended where the symbol may go on
     int FirstFinder = 0;             // element index of the first finder
     int Repeat = 0;
+    int RowEnds[4] = {};             // (y, x) of the row's first and last bar on a swept line
+    int HasEnds = 0;
+    int Sense = 0;                   // the sense of the swept line that placed it
 };
 
 struct DataBarSegmentStore {
@@ -43,7 +46,16 @@ struct DataBarState {
     int DataBarReadUnderWay = -1;  // rows of a stacked symbol in progress; -1 after the area reset
     int DataBarPairsRead = 0;
     int DataBarEndCode = 0;        // 0 none, 1 an end inferred, 9 the end guard seen
-    int LineSet = -1;              // the stored set of the last line, -1 none
+    int LineSet = -1;              // the stored set the last line repeated, -1 none
+    int StoredSet = -1;            // the stored set that holds the last line, -1 none
+    // The rows of the last symbol assembled: a bit per stored set used, the place of each
+    // set's first pair in the symbol, and the sets holding its first and its last place.
+    unsigned UsedSets = 0;
+    int SetPlace[kDataBarSegmentSets] = {};
+    int FirstRowSet = -1, LastRowSet = -1;
+    int DataBarPlacedEnds = 0;     // 0x1 a row holding the symbol's first pair is stored
+    int DataBarStackingOrder = 0;  // +1 the rows follow each other downwards / rightwards, -1 the
+                                   // other way, 0 not known
     int AssemblyFailed = 0;        // the store as it stands assembles no symbol
     int CandidateElement = 0;      // a dark element of the line's first finder, from P
     DataBarSegmentStore Store;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "engine/context.h"
@@ -98,18 +99,11 @@ int EndGuardFailed(EngineContext& ctx) {
     return 0;
 }
 
-int CompleteEan13(EngineContext& ctx, const int* P, int n) {
+// The leading digit, orientation and check digit of the 12 settled codes of an EAN-13 /
+// UPC-A in LinearChars, then its data.
+int FinishEan13(EngineContext& ctx) {
     LinearWorkArea& lin = ctx.Linear;
     EanTry& t = lin.Ean.Try;
-    const int d = Width4(P + DigitIndex(1, 11));
-    if (!EanCheckEndGuard(ctx, P + kEan13End, n - kEan13End, d)) return EndGuardFailed(ctx);
-    const int* c = P + kEan13Centre;
-    const int* e = P + kEan13End;
-    const int s = (P[3] + c[1] + c[3] + e[0]) / 8 - (P[2] + c[0] + c[4] + e[1]) / 8;
-    if (!SecondPass(ctx, P, 1, 0, 12, 6, s, 1)) {
-        lin.LinearCharCount = 0;
-        return -1;
-    }
     uint8_t* codes = lin.LinearChars;
     int lead = EanParityTable[ParityPattern(codes, false)];
     bool rightOdd = true;
@@ -137,18 +131,24 @@ int CompleteEan13(EngineContext& ctx, const int* P, int n) {
     return WriteData(ctx, v, 13, (lin.BarOptionBits & keepBit) ? 13 : 12, 'A', 59);
 }
 
-int CompleteEan8(EngineContext& ctx, const int* P, int n) {
+int CompleteEan13(EngineContext& ctx, const int* P, int n) {
     LinearWorkArea& lin = ctx.Linear;
-    EanTry& t = lin.Ean.Try;
-    const int d = Width4(P + DigitIndex(2, 7));
-    if (!EanCheckEndGuard(ctx, P + kEan8End, n - kEan8End, d)) return EndGuardFailed(ctx);
-    const int* c = P + kEan8Centre;
-    const int* e = P + kEan8End;
+    const int d = Width4(P + DigitIndex(1, 11));
+    if (!EanCheckEndGuard(ctx, P + kEan13End, n - kEan13End, d)) return EndGuardFailed(ctx);
+    const int* c = P + kEan13Centre;
+    const int* e = P + kEan13End;
     const int s = (P[3] + c[1] + c[3] + e[0]) / 8 - (P[2] + c[0] + c[4] + e[1]) / 8;
-    if (!SecondPass(ctx, P, 2, 0, 8, 4, s, 1)) {
+    if (!SecondPass(ctx, P, 1, 0, 12, 6, s, 1)) {
         lin.LinearCharCount = 0;
         return -1;
     }
+    return FinishEan13(ctx);
+}
+
+// The orientation and check digit of the 8 settled codes of an EAN-8, then its data.
+int FinishEan8(EngineContext& ctx) {
+    LinearWorkArea& lin = ctx.Linear;
+    EanTry& t = lin.Ean.Try;
     uint8_t* codes = lin.LinearChars;
     int even = 0;
     for (int i = 0; i < 8; ++i) even += EanEven(codes[i]) ? 1 : 0;
@@ -174,28 +174,25 @@ int CompleteEan8(EngineContext& ctx, const int* P, int n) {
     return WriteData(ctx, v, 8, (lin.BarOptionBits & 0x08) ? 8 : 7, 'B', 43);
 }
 
-int CompleteUpcE(EngineContext& ctx, const int* P, int n, int kind) {
+int CompleteEan8(EngineContext& ctx, const int* P, int n) {
     LinearWorkArea& lin = ctx.Linear;
-    EanTry& t = lin.Ean.Try;
-    if (kind == 4) {  // the normal guard and its quiet zone after the digits
-        const int d = Width4(P + kUpcEReversedGuard - 4);
-        if (!EanCheckEndGuard(ctx, P + kUpcEReversedGuard, n - kUpcEReversedGuard, d))
-            return EndGuardFailed(ctx);
-    }
-    int s;
-    if (kind == 3) {
-        const int* e = P + kUpcEEnd;
-        s = (2 * P[3] + e[1] + e[3]) / 8 - (2 * P[2] + e[0] + e[4]) / 8;
-    } else {
-        // Mirrored: the normal guard lies after the digits, the end guard before them.
-        const int* g = P + kUpcEReversedGuard;
-        s = (2 * g[0] + P[5] + P[3]) / 8 - (2 * g[1] + P[6] + P[2]) / 8;
-    }
-    // Read from the end, the digits run bar first: bars and spaces change places.
-    if (!SecondPass(ctx, P, kind, 0, 6, 6, s, kind == 3 ? 1 : -1)) {
+    const int d = Width4(P + DigitIndex(2, 7));
+    if (!EanCheckEndGuard(ctx, P + kEan8End, n - kEan8End, d)) return EndGuardFailed(ctx);
+    const int* c = P + kEan8Centre;
+    const int* e = P + kEan8End;
+    const int s = (P[3] + c[1] + c[3] + e[0]) / 8 - (P[2] + c[0] + c[4] + e[1]) / 8;
+    if (!SecondPass(ctx, P, 2, 0, 8, 4, s, 1)) {
         lin.LinearCharCount = 0;
         return -1;
     }
+    return FinishEan8(ctx);
+}
+
+// The number system, check digit and orientation (kind 4: read from its end) of the 6
+// settled codes of a UPC-E, then its data.
+int FinishUpcE(EngineContext& ctx, int kind) {
+    LinearWorkArea& lin = ctx.Linear;
+    EanTry& t = lin.Ean.Try;
     uint8_t* codes = lin.LinearChars;
     const int parity = EanParityTable[ParityPattern(codes, kind == 4)];
     if (parity < 0x80 || parity > 0x89) {
@@ -216,6 +213,53 @@ int CompleteUpcE(EngineContext& ctx, const int* P, int n, int kind) {
         return -1;
     }
     return WriteData(ctx, v, 7, (lin.BarOptionBits & 0x02) ? 7 : 6, 'C', 33);
+}
+
+int CompleteUpcE(EngineContext& ctx, const int* P, int n, int kind) {
+    LinearWorkArea& lin = ctx.Linear;
+    if (kind == 4) {  // the normal guard and its quiet zone after the digits
+        const int d = Width4(P + kUpcEReversedGuard - 4);
+        if (!EanCheckEndGuard(ctx, P + kUpcEReversedGuard, n - kUpcEReversedGuard, d))
+            return EndGuardFailed(ctx);
+    }
+    int s;
+    if (kind == 3) {
+        const int* e = P + kUpcEEnd;
+        s = (2 * P[3] + e[1] + e[3]) / 8 - (2 * P[2] + e[0] + e[4]) / 8;
+    } else {
+        // Mirrored: the normal guard lies after the digits, the end guard before them.
+        const int* g = P + kUpcEReversedGuard;
+        s = (2 * g[0] + P[5] + P[3]) / 8 - (2 * g[1] + P[6] + P[2]) / 8;
+    }
+    // Read from the end, the digits run bar first: bars and spaces change places.
+    if (!SecondPass(ctx, P, kind, 0, 6, 6, s, kind == 3 ? 1 : -1)) {
+        lin.LinearCharCount = 0;
+        return -1;
+    }
+    return FinishUpcE(ctx, kind);
+}
+
+// Settles the digits of a line that ended inside the symbol with the ink-spread correction
+// (its sign switched past the centre guard) and keeps those before the first that fails:
+// a symbol continued on other lines starts from them. The number kept.
+int EanPartialLine(EngineContext& ctx, const int* P) {
+    LinearWorkArea& lin = ctx.Linear;
+    EanState& ean = lin.Ean;
+    const EanTry& t = ean.Try;
+    const int centre = t.Kind == 2 ? 4 : 6;
+    const int n = std::min(lin.LinearCharCount, 12);
+    int kept = 0;
+    for (; kept < n; ++kept) {
+        uint8_t& code = lin.LinearChars[kept];
+        const int s = kept < centre ? t.InkSpread : -t.InkSpread;
+        const uint8_t settled = EanCheckDigitWidths(P + DigitIndex(t.Kind, kept), 1, code, s);
+        if (settled == 0) break;
+        ean.LastRawCode = code;
+        code = settled;
+    }
+    lin.LinearCharCount = kept;
+    lin.ElementsConsumed = kept > 0 ? DigitIndex(t.Kind, kept - 1) + 4 : 0;
+    return kept;
 }
 
 // Completion of a symbol read on one line.
@@ -261,6 +305,17 @@ void EanExpandUpcE(const uint8_t* d, int k, uint8_t* a) {
     a[0] = 0;
     for (int i = 0; i < 10; ++i) a[i + 1] = *pick[i];
     a[11] = static_cast<uint8_t>(k);
+}
+
+int EanBuildResult(EngineContext& ctx) {
+    // The add-on beside a symbol assembled over lines is not looked for: with add-ons enabled
+    // such a symbol is not reported (it could lose the add-on's digits).
+    if (ctx.Linear.AddOnSearch != 0) return -1;
+    const int kind = ctx.Linear.Ean.Try.Kind;
+    const int digits = kind == 1 ? 12 : kind == 2 ? 8 : kind == 3 ? 6 : 0;
+    if (digits == 0 || ctx.Linear.LinearCharCount != digits) return -1;
+    const int r = kind == 1 ? FinishEan13(ctx) : kind == 2 ? FinishEan8(ctx) : FinishUpcE(ctx, 3);
+    return r > 0 ? r : -1;
 }
 
 int EanDecodeLine(EngineContext& ctx, const int* P, int n) {
@@ -342,6 +397,7 @@ int EanDecodeLine(EngineContext& ctx, const int* P, int n) {
 int EanReadLine(EngineContext& ctx, const int* P, int remaining, int attempts) {
     LinearWorkArea& lin = ctx.Linear;
     lin.Ean.PartialRead = 0;
+    lin.ElementsConsumed = 0;
     if (remaining <= 10) return -1;
     for (int k = 0; k < 10; ++k) {
         const int skip = 2 * k;
@@ -353,7 +409,8 @@ int EanReadLine(EngineContext& ctx, const int* P, int remaining, int attempts) {
             return r;
         }
         if (r == -2 && lin.LinearCharCount >= 3) {
-            lin.Ean.PartialRead = 1;
+            // On a swept line the digits are settled for the symbol's continuation.
+            if (!attempts || EanPartialLine(ctx, P + skip) >= 3) lin.Ean.PartialRead = 1;
             lin.LineStartElement += skip;
         }
         if (r != -1 || !attempts || lin.Ean.Try.EndReached) break;

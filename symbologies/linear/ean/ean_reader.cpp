@@ -1,5 +1,4 @@
-// The LinearTry entry of EAN/UPC; a symbol read in part on earlier lines is not continued
-// yet: those entries report no read.
+// The LinearTry entry of EAN/UPC.
 #include "symbologies/linear/ean/ean_reader.h"
 
 #include "engine/context.h"
@@ -7,9 +6,6 @@
 #include "symbologies/linear/road/road_state.h"
 
 namespace vistrel {
-
-int EanContinueLine(EngineContext&, const int*, int, int, uint8_t*) { return -1; }
-int EanBuildResult(EngineContext&) { return -1; }
 
 int LinearTryEanUpc(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state) {
     LinearWorkArea& lin = ctx.Linear;

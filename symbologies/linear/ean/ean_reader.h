@@ -15,6 +15,9 @@ int EanReadLine(EngineContext& ctx, const int* P, int remaining, int attempts);
 // One try at one start position: the data length, -2 when the line ends inside the symbol
 // with digits kept, -1 on failure.
 int EanDecodeLine(EngineContext& ctx, const int* P, int remaining);
+// ContinueLine: P at the last digit known from earlier lines (a few elements before it on
+// this line); reads on from it. 0 or more (the digits added) when the symbol's end guard is
+// reached, -1 otherwise with the digits read kept in LinearChars.
 int EanContinueLine(EngineContext& ctx, const int* P, int count, int resumeIndex, uint8_t* keptEnd);
 // The final check of a symbol assembled over several lines; the length or -1.
 int EanBuildResult(EngineContext& ctx);

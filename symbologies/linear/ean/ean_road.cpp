@@ -1,9 +1,50 @@
 #include "symbologies/linear/ean/ean_road.h"
 
+#include <cstdlib>
+
 #include "engine/context.h"
 #include "symbologies/linear/ean/ean_reader.h"
 
 namespace vistrel {
+
+namespace {
+
+// The scan kind of a bar edge: 0 for bars that run down the rows (row-wise lines).
+int EdgeDir(const int* e) { return std::abs(e[2] - e[0]) >= std::abs(e[3] - e[1]) ? 0 : 1; }
+
+}  // namespace
+
+int AddFoundSegment(EngineContext& ctx, int dir, int y1, int x1, int y2, int x2, int state) {
+    EanState& ean = ctx.Linear.Ean;
+    if (ean.FoundCount >= kEanFoundSegments) return -1;
+    EanFoundSegment& f = ean.Found[ean.FoundCount];
+    const bool swap = dir == 0 ? y2 < y1 : x2 < x1;
+    f.Ends[0] = swap ? y2 : y1;
+    f.Ends[1] = swap ? x2 : x1;
+    f.Ends[2] = swap ? y1 : y2;
+    f.Ends[3] = swap ? x1 : x2;
+    f.Dir = dir;
+    f.State = state;
+    return ++ean.FoundCount;
+}
+
+int FindNearSegment(const EngineContext& ctx, int dir, int y1, int x1, int y2, int x2) {
+    const EanState& ean = ctx.Linear.Ean;
+    const int points[2][2] = {{y1, x1}, {y2, x2}};
+    for (int i = 0; i < ean.FoundCount && i < kEanFoundSegments; ++i) {
+        const EanFoundSegment& f = ean.Found[i];
+        if (f.Dir != dir) continue;
+        const int a0 = dir == 0 ? f.Ends[0] : f.Ends[1], a1 = dir == 0 ? f.Ends[2] : f.Ends[3];
+        const int c0 = dir == 0 ? f.Ends[1] : f.Ends[0], c1 = dir == 0 ? f.Ends[3] : f.Ends[2];
+        for (const auto& p : points) {
+            const int along = dir == 0 ? p[0] : p[1], across = dir == 0 ? p[1] : p[0];
+            if (along < a0 || along > a1) continue;
+            const int at = a1 == a0 ? c0 : c0 + static_cast<int>(static_cast<int64_t>(along - a0) * (c1 - c0) / (a1 - a0));
+            if (std::abs(across - at) <= 10) return i;
+        }
+    }
+    return -1;
+}
 
 void EanLineReset(EngineContext& ctx) {
     EanClearAddOnVotes(ctx);
@@ -15,6 +56,7 @@ void EanAreaReset(EngineContext& ctx) { EanClearAddOnVotes(ctx); }
 void EanImageReset(EngineContext& ctx) {
     EanClearAddOnVotes(ctx);
     ctx.Linear.Ean.AddOnSeen = 0;
+    ctx.Linear.Ean.FoundCount = 0;
 }
 
 int EanFinishRead(EngineContext& ctx) {
@@ -26,6 +68,20 @@ int EanFinishRead(EngineContext& ctx) {
         sym.DataLength = EanAppendAddOn(ctx, sym.DataLength);
         EanClearAddOnVotes(ctx);
         return sym.DataLength;
+    }
+    // A symbol whose add-on was seen beside it, on these lines or for an earlier candidate
+    // over the same bars, keeps that: its first bar edge is remembered for the image.
+    const LinearRoadState& road = lin.Road;
+    const int dir = EdgeDir(road.BarEdgeEnds);
+    const int near = FindNearSegment(ctx, dir, road.SymbolStartEdge[0], road.SymbolStartEdge[1],
+                                     road.SymbolEndEdge[0], road.SymbolEndEdge[1]);
+    if (near >= 0) {
+        EanFoundSegment& f = ean.Found[near];
+        if (ean.AddOnSeen > f.State) f.State = ean.AddOnSeen;
+        ean.AddOnSeen = f.State;
+    } else if (ean.AddOnSeen > 0) {
+        AddFoundSegment(ctx, dir, road.BarEdgeEnds[0], road.BarEdgeEnds[1], road.BarEdgeEnds[2],
+                        road.BarEdgeEnds[3], ean.AddOnSeen);
     }
     // An add-on lies beside the symbol but is not voted in (yet): the main code alone would
     // lose its digits, so the sweep goes on and the code is not reported without them.

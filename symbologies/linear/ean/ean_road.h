@@ -13,6 +13,12 @@ void EanAreaReset(EngineContext& ctx);
 // Per image: the add-on votes to their start values.
 void EanImageReset(EngineContext& ctx);
 
+// Remembers the first bar edge of a main code whose add-on was seen (`state`: EanAddOnSeen)
+// for the image; the new count, -1 when the 6 places are taken.
+int AddFoundSegment(EngineContext& ctx, int dir, int y1, int x1, int y2, int x2, int state);
+// The remembered edge (index) within 10 pixels of either point, -1 none.
+int FindNearSegment(const EngineContext& ctx, int dir, int y1, int x1, int y2, int x2);
+
 // The final step of a read voted in by enough lines: the length to report, 0 while the
 // sweep should go on (an add-on is there but not voted in yet), -1 to give up.
 int EanFinishRead(EngineContext& ctx);

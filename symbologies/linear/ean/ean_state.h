@@ -40,12 +40,24 @@ struct EanVotes {
     int AddOnDirection = 0;
 };
 
+constexpr int kEanFoundSegments = 6;
+
+// The first bar edge of a main code whose add-on was seen, and what was seen (AddOnSeen).
+struct EanFoundSegment {
+    int Ends[4] = {};  // y1, x1, y2, x2: the end of smaller row (row-wise lines) or column first
+    int Dir = 0;
+    int State = 0;
+};
+
 struct EanState {
     EanTry Try;
     EanVotes Votes;
     int AddOnSeen = 0;       // beyond the main symbol: 1 gap and guard of an add-on, 2 its digits
     int PartialRead = 0;     // the last try kept at least 3 digits of a symbol under way
+    uint8_t LastRawCode = 0; // the last digit kept, as first classified (the next line's overlap)
     uint8_t Expansion[14] = {};  // scratch for the UPC-A form of a UPC-E (check digit only)
+    EanFoundSegment Found[kEanFoundSegments];  // main codes with an add-on seen, for the image
+    int FoundCount = 0;
 };
 
 }  // namespace vistrel

@@ -39,7 +39,7 @@ struct TryEntry {
     int charElements;          // elements of one symbol character
 };
 constexpr TryEntry kTries[] = {
-    {kKindEanUpc, LinearTryEanUpc, EanContinueLine, nullptr, nullptr, 4},
+    {kKindEanUpc, LinearTryEanUpc, EanContinueLine, EanBuildResult, nullptr, 4},
     {kKindCode39, LinearTryCode39, Code39ContinueLine, Code39FinalCheck, Code39CopyResult, 10},
     {kKindCodabar, LinearTryCodabar, CodabarContinueLine, CodabarFinalCheck, CodabarCopyResult, 8},
     {kKindItf, LinearTryItf, ItfContinueLine, ItfFinalCheck, ItfCopyResult, 10},

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/context.h"
+#include "symbologies/linear/databar/databar_reader.h"
 #include "symbologies/stacked/composite/composite_join.h"
 #include "symbologies/linear/road/linear_driver.h"
 #include "symbologies/linear/road/scan_dispatch.h"
@@ -127,7 +128,7 @@ int RowStartOffset(int sense, int fixedMode, int offset, int low, int high) {
     return sense > 0 ? high + d : low + d;
 }
 
-int StackedRowScan(EngineContext& ctx, int dir, int) {
+int StackedRowScan(EngineContext& ctx, int dir, int linePosition) {
     LinearRoadState& road = ctx.Linear.Road;
     road.TrackedRowCount = 0;
     road.TrackedSpanLow = 999999;
@@ -138,24 +139,48 @@ int StackedRowScan(EngineContext& ctx, int dir, int) {
     if (composite.LinearKind > 0 || (composite.State > 0 && composite.Parked)) return CompositeRowScan(ctx, dir);
     road.LinearCandidateSeen = 1;
     const int* rect = road.ScanRect;
-    int lines = 0, last = -9;
-    // The rows after the tracked ones first, then those before them.
-    for (int side = 1; side >= -1; side -= 2) {
+    int lines = 0, last = -9, result = -1;
+    int previousY = -1, previousX = -1;
+    enum Step { kGoOn, kEnd, kSameLine };
+    // One line through `position` on the centre line; kEnd with the scan's result in `result`.
+    auto lineAt = [&](int position) {
+        if (ctx.Trace.StopWord || road.LinearAreaDone != 0) {
+            result = -1;
+            return kEnd;
+        }
+        if (++lines > kRowScanLines) {
+            result = last;
+            return kEnd;
+        }
+        int sy, sx;
+        const int extent = dir == 1 ? ScanLineEnds(ctx, 1, 1, road.ScanCentreY, position, rect, sy, sx)
+                                    : ScanLineEnds(ctx, 0, 1, position, road.ScanCentreX, rect, sy, sx);
+        if (sy == previousY && sx == previousX) return kSameLine;
+        previousY = sy;
+        previousX = sx;
+        last = ScanLineDispatch(ctx, dir, 1, sy, sx, extent);
+        if (last > 0) {
+            result = last;
+            return kEnd;
+        }
+        if (road.LinearAreaDone == 9) {
+            road.LinearAreaDone = 0;
+        } else if (road.LinearAreaDone != 0) {
+            result = -1;
+            return kEnd;
+        }
+        return kGoOn;
+    };
+    // The rows on the side the DataBar reader expects first (after the tracked ones when it
+    // does not know), then those on the other side.
+    const int first = DataBarRowScanSide(ctx, dir) < 0 ? -1 : 1;
+    for (int side = first; side == first || side == -first; side -= 2 * first) {
         int position = RowStartOffset(side, 0, 0, road.TrackedSpanLow, road.TrackedSpanHigh);
-        int previousY = -1, previousX = -1;
+        previousY = previousX = -1;
         for (int phase = 0; phase < kPhaseLines; ++phase) {
-            if (ctx.Trace.StopWord || road.LinearAreaDone != 0) return LinearAreaResult(ctx, -1);
-            if (++lines > kRowScanLines) return LinearAreaResult(ctx, last);
-            int sy, sx;
-            const int extent = dir == 1 ? ScanLineEnds(ctx, 1, 1, road.ScanCentreY, position, rect, sy, sx)
-                                        : ScanLineEnds(ctx, 0, 1, position, road.ScanCentreX, rect, sy, sx);
-            if (sy == previousY && sx == previousX) break;
-            previousY = sy;
-            previousX = sx;
-            last = ScanLineDispatch(ctx, dir, 1, sy, sx, extent);
-            if (last > 0) return LinearAreaResult(ctx, last);
-            if (road.LinearAreaDone == 9) road.LinearAreaDone = 0;
-            else if (road.LinearAreaDone != 0) return LinearAreaResult(ctx, -1);
+            const Step step = lineAt(position);
+            if (step == kEnd) return LinearAreaResult(ctx, result);
+            if (step == kSameLine) break;
             if (last == -9 && road.TrackedRowCount < kMaxTrackedRows) {
                 // A further row was read: go on beyond it.
                 TrackRow(ctx, dir, 1);
@@ -164,6 +189,22 @@ int StackedRowScan(EngineContext& ctx, int dir, int) {
                 continue;
             }
             position += 2 * side;
+        }
+    }
+    // A bar edge traced on through a separator into the next row of a GS1 DataBar makes the
+    // tracked band cover rows not read yet: the band's parts on either side of the line that
+    // read the first row are scanned.
+    const DataBarState& bar = ctx.Linear.DataBar;
+    if ((bar.DataBarMode == 1 || bar.DataBarMode == 3) && bar.DataBarReadUnderWay > 0) {
+        const int low = road.TrackedSpanLow, high = road.TrackedSpanHigh;
+        for (int side = 1; side >= -1; side -= 2) {
+            const int room = side > 0 ? high - linePosition : linePosition - low;
+            const int spacing = std::max(2, room / kPhaseLines);
+            previousY = previousX = -1;
+            for (int k = 1; k * spacing <= room && k <= kPhaseLines; ++k) {
+                const Step step = lineAt(linePosition + side * k * spacing);
+                if (step == kEnd) return LinearAreaResult(ctx, result);
+            }
         }
     }
     return LinearAreaResult(ctx, last);

@@ -18,13 +18,14 @@ struct ReadCase {
     const char* data;
     const char* convert;
     std::string expected;
+    int border = 20;
 };
 
 class DataBarReads : public LinearThroughControl, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(DataBarReads, ElementStringAndLetter) {
     const ReadCase& c = GetParam();
-    const std::string bmp = ZintLinearBmp(c.name, c.zint, c.data, c.convert);
+    const std::string bmp = ZintLinearBmp(c.name, c.zint, c.data, c.convert, c.border);
     ASSERT_FALSE(bmp.empty());
     EXPECT_EQ(Decode(bmp), c.expected);
     EXPECT_EQ(Field(0, 2), 'R');
@@ -41,15 +42,42 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"omniturned", "-b DBAR_OMN --scale=2", "2001234567890", "-rotate 90 -blur 0x1", "0120012345678909"},
         ReadCase{"stacked", "-b DBAR_STK --scale=3", "2001234567890", "", "0120012345678909"},
         ReadCase{"stackedomni", "-b DBAR_OMNSTK --scale=2", "9988776655443", "-rotate 180", "0199887766554435"},
+        ReadCase{"stackedturned", "-b DBAR_STK --scale=3", "0451234567890", "-rotate 100 -blur 0x1",
+                 "0104512345678906"},
+        ReadCase{"limited", "-b DBAR_LTD --scale=2", "1234567890123", "", "0112345678901231"},
+        ReadCase{"limitedturned", "-b DBAR_LTD --scale=2", "0001234567890", "-rotate 190 -blur 0x1",
+                 "0100012345678905"},
         ReadCase{"expanded", "-b DBAR_EXP --scale=2", "[01]98898765432106[3202]012345[15]991231", "",
                  "0198898765432106320201234515991231"},
         ReadCase{"expandedgs", "-b DBAR_EXP --scale=2", "[01]98898765432106[10]ABC123[21]xyz", "-rotate 30",
                  std::string("019889876543210610ABC123") + '\x1d' + "21xyz"},
         ReadCase{"expstacked2", "-b DBAR_EXPSTK --cols=2 --scale=2", kExpStackedData.c_str(), "", kExpStackedWant},
         ReadCase{"expstacked3", "-b DBAR_EXPSTK --cols=4 --scale=2", kExpStackedData.c_str(), "", kExpStackedWant},
+        // Printed up to the picture's edges: rows begin with a bar on the first column, and a
+        // bar edge traced on through a separator covers rows not read yet.
+        ReadCase{"expstackededge", "-b DBAR_EXPSTK --cols=2", "[10]12A[21]4567890123", "",
+                 std::string("1012A") + '\x1d' + "214567890123", 0},
+        ReadCase{"expstackededge180", "-b DBAR_EXPSTK --cols=2", "[10]12A[21]4567890123", "-rotate 180",
+                 std::string("1012A") + '\x1d' + "214567890123", 0},
         ReadCase{"expstacked90", "-b DBAR_EXPSTK --cols=2 --scale=2", kExpStackedData.c_str(), "-rotate 90",
                  kExpStackedWant}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// A symbol of two rows read on different lines: its corners are those of both rows together
+// (within the guards, which the rows do not line up exactly), its rotation that of the
+// turned symbol.
+class DataBarStackedCorners : public LinearThroughControl, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DataBarStackedCorners, CoverEveryRowOfTheTurnedSymbol) {
+    const int quarter = GetParam();
+    const std::string bmp = ZintLinearBmp("stackcorners" + std::to_string(quarter), "-b DBAR_OMNSTK --scale=2",
+                                          "9988776655443", "-rotate " + std::to_string(90 * quarter));
+    ASSERT_FALSE(bmp.empty());
+    ASSERT_EQ(Decode(bmp), "0199887766554435");
+    ExpectTurnedCorners(bmp, quarter, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quarters, DataBarStackedCorners, ::testing::Values(0, 1, 2, 3));
 
 }  // namespace
 }  // namespace vistrel

@@ -83,12 +83,80 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                 "21999"},
         Case{"expanded_currency", "-b DBAR_EXP", "[01]98898765432106[3932]9781999",
              "019889876543210639329781999"},
+        Case{"limited", "-b DBAR_LTD", "0123456789012", "0101234567890128"},
+        Case{"limited_zero", "-b DBAR_LTD", "0000000000000", "0100000000000000"},
+        Case{"limited_largest", "-b DBAR_LTD", "1999999999999", "0119999999999991"},
         Case{"expanded_stacked_2", "-b DBAR_EXPSTK --cols=2", "[01]98898765432106[10]ABC123",
              "019889876543210610ABC123"},
         Case{"expanded_stacked_4", "-b DBAR_EXPSTK --cols=4",
              "[01]98898765432106[3202]012345[15]991231[10]LOT42",
              "0198898765432106320201234515991231" "10LOT42"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A row read again from its other end, or from inside it (a line that starts after its first
+// pair), adds no set to the store: a full store would drop rows the symbol needs.
+TEST(DataBarStore, PartsOfAStoredRowAddNothing) {
+    auto rows = ZintDumpRows("-b DBAR_EXPSTK --cols=4", "[01]98898765432106[3202]012345[15]991231[10]LOT42");
+    ASSERT_GE(rows.size(), 2u);
+    const std::vector<int> w = ElementWidths(rows[0], 32, 2);
+    auto ctx = std::make_unique<EngineContext>();
+    DataBarAreaReset(*ctx);
+    const DataBarSegmentStore& store = ctx->Linear.DataBar.Store;
+    // Reads the line's pairs; whether any were read.
+    auto file = [&](const std::vector<int>& line) {
+        for (int p = 0; p + 13 <= static_cast<int>(line.size()); p += 2)
+            if (DataBarReadLine(*ctx, line.data() + p, static_cast<int>(line.size()) - p, 0) == 0) return true;
+        return false;
+    };
+    ASSERT_TRUE(file(w));
+    ASSERT_EQ(store.Count, 1);
+    ASSERT_GE(store.Sets[0].Count, 2);
+    ASSERT_TRUE(file(Reversed(w)));
+    EXPECT_EQ(store.Count, 1);
+    EXPECT_EQ(store.Sets[0].Repeat, 2);
+    // From the second pair's first character on, behind a wide margin.
+    std::vector<int> inside(w.begin() + 2 + 21, w.end());
+    inside.insert(inside.begin(), 32 * 10);
+    ASSERT_TRUE(file(inside));
+    ASSERT_TRUE(file(Reversed(inside)));
+    EXPECT_EQ(store.Count, 1);
+}
+
+// A Limited symbol whose check character lost a module to its neighbour of the same colour
+// (the total and the data characters unchanged) is not read: its pattern is no check
+// character, or not the one the data give.
+TEST(DataBarLimited, ChangedCheckCharacterIsNotRead) {
+    auto rows = ZintDumpRows("-b DBAR_LTD", "0123456789012");
+    ASSERT_EQ(rows.size(), 1u);
+    const std::vector<int> clean = ElementWidths(rows[0], 32, 2);
+    ASSERT_GE(clean.size(), 47u);
+    auto ctx = std::make_unique<EngineContext>();
+    ASSERT_EQ(DataBarLimitedReadLine(*ctx, clean.data(), static_cast<int>(clean.size()), 0), 16);
+    int tried = 0;
+    for (int i = 16; i + 2 < 30; ++i) {
+        std::vector<int> w = clean;
+        if (w[i + 2] < 64) continue;
+        w[i] += 32;
+        w[i + 2] -= 32;
+        ++tried;
+        for (bool reversed : {false, true}) {
+            const std::vector<int> line = reversed ? Reversed(w) : w;
+            DataBarAreaReset(*ctx);
+            EXPECT_EQ(DataBarLimitedReadLine(*ctx, line.data(), static_cast<int>(line.size()), 1), -1)
+                << "element " << i << (reversed ? " reversed" : "");
+        }
+    }
+    EXPECT_GT(tried, 3);
+}
+
+// Fewer than the symbol's elements: no try is made (and nothing is read past the list).
+TEST(DataBarLimited, ShortListIsNotRead) {
+    auto rows = ZintDumpRows("-b DBAR_LTD", "0123456789012");
+    ASSERT_EQ(rows.size(), 1u);
+    const std::vector<int> w = ElementWidths(rows[0], 32, 2);
+    auto ctx = std::make_unique<EngineContext>();
+    EXPECT_EQ(DataBarLimitedReadLine(*ctx, w.data(), 46, 1), -1);
+}
 
 }  // namespace
 }  // namespace vistrel

@@ -22,6 +22,14 @@ struct ReadCase {
     const char* expected;
 };
 
+// White covers over an EAN-13 of 4-pixel modules in a 20-pixel border: the start guard and
+// the first five digits from the middle of the bars down, the right half from the top to
+// just below the middle.
+#define VISTREL_TORN_COVERS "-fill white -draw 'rectangle 40,105 211,260' -draw 'rectangle 264,0 480,125'"
+constexpr const char* kTorn = VISTREL_TORN_COVERS;
+constexpr const char* kTornUpsideDown = VISTREL_TORN_COVERS " -rotate 180";
+#undef VISTREL_TORN_COVERS
+
 class EanReads : public LinearThroughControl, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(EanReads, DataAndLetter) {
@@ -45,6 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"upca", "-b UPCA --scale=2 --quietzones", "72527273070", "", 0, 'A', "0725272730706"},
         ReadCase{"upce", "-b UPCE --scale=2 --quietzones", "0123456", "-rotate 270", 0, 'C', "1234565"},
         ReadCase{"ean8", "-b EANX --scale=2 --quietzones", "9638507", "-rotate 20", 0, 'B', "96385074"},
+        // No line crosses the whole symbol: the left half is covered below, the right half
+        // above; the digits read on the upper lines are continued on lines further down.
+        ReadCase{"ean13torn", "-b EANX --scale=2 --quietzones", "590123412345", kTorn, 0, 'A', "5901234123457"},
+        ReadCase{"ean13tornupside", "-b EANX --scale=2 --quietzones", "590123412345",
+                 kTornUpsideDown, 0, 'A', "5901234123457"},
         ReadCase{"addon_off", "-b EANX --scale=2 --quietzones", "590123412345+12", "", 0, 'A', "5901234123457"},
         ReadCase{"addon2", "-b EANX --scale=2 --quietzones", "590123412345+12", "", 0x1000, 'A', "590123412345712"},
         ReadCase{"addon5", "-b EANX --scale=2 --quietzones", "590123412345+12345", "-rotate 180", 0x1000, 'A',
@@ -52,6 +65,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"upca_addon", "-b UPCA --scale=2 --quietzones", "72527273070+12", "", 0x1000, 'A',
                  "072527273070612"}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// With add-ons enabled a symbol assembled over lines is not reported: the add-on beside it
+// is not looked for, and the main code alone could lose its digits.
+TEST_F(LinearThroughControl, TornEanWithAddOnsEnabledIsNotReported) {
+    const std::string bmp = ZintLinearBmp("ean13tornaddon", "-b EANX --scale=2 --quietzones", "590123412345", kTorn);
+    ASSERT_FALSE(bmp.empty());
+    ASSERT_EQ(Put("BarProperty", 0x1000), S_OK);
+    EXPECT_EQ(Decode(bmp), "");
+}
 
 }  // namespace
 }  // namespace vistrel

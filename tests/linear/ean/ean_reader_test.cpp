@@ -6,6 +6,7 @@
 
 #include "engine/context.h"
 #include "symbologies/linear/ean/ean_reader.h"
+#include "symbologies/linear/ean/ean_road.h"
 #include "tests/support/row_widths.h"
 #include "tests/support/zint_dump.h"
 
@@ -215,6 +216,39 @@ TEST(EanVotes, AddOnTableHoldsTwelveReadingsAndSelectsAtTwo) {
     std::memcpy(ctx->Symbol.SymbolData, main, 14);
     EXPECT_EQ(EanAppendAddOn(*ctx, 13), 15);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(ctx->Symbol.SymbolData)), "590123412345707");
+}
+
+}  // namespace
+}  // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+// The final step of a voted main code with add-ons enabled: a symbol whose add-on was seen
+// for one candidate is not reported alone by a later candidate over the same bars that did
+// not see it; a symbol elsewhere is.
+TEST(EanFinishRead, AddOnSeenForAnEarlierCandidateHoldsForTheSameBars) {
+    auto ctx = std::make_unique<EngineContext>();
+    EanImageReset(*ctx);
+    LinearWorkArea& lin = ctx->Linear;
+    lin.AddOnSearch = 50;
+    ctx->Symbol.DataLength = 13;
+    auto candidate = [&](int x, int seen) {
+        EanLineReset(*ctx);
+        lin.Ean.AddOnSeen = seen;
+        const int edge[4] = {40, x, 120, x + 4};  // a bar edge down the rows, slightly tilted
+        for (int i = 0; i < 4; ++i) lin.Road.BarEdgeEnds[i] = edge[i];
+        lin.Road.SymbolStartEdge[0] = 80;
+        lin.Road.SymbolStartEdge[1] = x + 2;
+        lin.Road.SymbolEndEdge[0] = 81;
+        lin.Road.SymbolEndEdge[1] = x + 300;
+        return EanFinishRead(*ctx);
+    };
+    EXPECT_EQ(candidate(100, 1), 0);   // gap and guard of an add-on seen: not reported
+    EXPECT_EQ(candidate(103, 0), 0);   // the same bars, add-on not seen this time
+    EXPECT_EQ(candidate(500, 0), 13);  // other bars: reported
+    EanImageReset(*ctx);
+    EXPECT_EQ(candidate(103, 0), 13);  // a new image forgets
 }
 
 }  // namespace

@@ -1,0 +1,159 @@
+// The rows of a stacked GS1 DataBar in the picture: where each stored row was read, the order
+// of the rows across the bars, and the four corners of a symbol assembled from several rows.
+#include <algorithm>
+
+#include "engine/context.h"
+#include "engine/primitives/bar_edge.h"
+#include "engine/primitives/fixed_trig.h"
+#include "symbologies/linear/databar/databar_reader.h"
+#include "symbologies/linear/road/line_checks.h"
+#include "symbologies/linear/road/linear_decoder.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr int kFinderA = 10;
+
+// The row's middle across the bars: its row for row-wise lines, its column for column-wise.
+int Across(const DataBarSegmentSet& s, int dir) {
+    return dir == 1 ? (s.RowEnds[1] + s.RowEnds[3]) / 2 : (s.RowEnds[0] + s.RowEnds[2]) / 2;
+}
+
+bool HoldsFirstPair(const DataBarSegmentSet& s) {
+    for (int i = 0; i < s.Count; ++i)
+        if (s.Pairs[i].Finder == kFinderA) return true;
+    return false;
+}
+
+// A row end moved along its bar edge to the bar's end outwards (smaller across the bars for
+// `top`, larger otherwise); kept where no edge is traced.
+void TraceOutwards(EngineContext& ctx, int dir, int sense, bool top, int& y, int& x) {
+    if (TraceBarEdge(ctx, dir, -sense, y, x, ctx.Geometry.ImageHeight) < 0) return;
+    const BarEdgeTrace& e = ctx.BarEdge;
+    y = top ? e.FirstEndRow : e.SecondEndRow;
+    x = top ? e.FirstEndColumn : e.SecondEndColumn;
+}
+
+}  // namespace
+
+void DataBarRecordRow(EngineContext& ctx, int dir, int sense, const LineDecodeState& state, const int* list,
+                      int count) {
+    LinearWorkArea& lin = ctx.Linear;
+    DataBarState& db = lin.DataBar;
+    if (db.StoredSet < 0 || db.StoredSet >= db.Store.Count || db.DataBarPairsRead <= 0) return;
+    int sdy = 0, sdx = 0, edy = 0, edx = 0;
+    if (!ElementToPoint(ctx, kKindDataBar, lin.LineStartElement + 1, list, count, dir, sense, sdy, sdx) ||
+        !ElementToPoint(ctx, kKindDataBar, lin.LineStartElement + lin.SymbolElementCount + 1, list, count, dir,
+                        sense, edy, edx))
+        return;
+    DataBarSegmentSet& s = db.Store.Sets[db.StoredSet];
+    s.RowEnds[0] = state.LineStartY + sdy;
+    s.RowEnds[1] = state.LineStartX + sdx;
+    s.RowEnds[2] = state.LineStartY + edy;
+    s.RowEnds[3] = state.LineStartX + edx;
+    s.HasEnds = 1;
+    s.Sense = sense;
+    // The row holding the first pair lies before every other row of its symbol.
+    db.DataBarPlacedEnds = 0;
+    int first = -1;
+    for (int i = 0; i < db.Store.Count; ++i)
+        if (HoldsFirstPair(db.Store.Sets[i])) {
+            db.DataBarPlacedEnds |= 1;
+            if (db.Store.Sets[i].HasEnds) first = i;
+        }
+    if (db.DataBarStackingOrder != 0 || first < 0) return;
+    for (int i = 0; i < db.Store.Count; ++i) {
+        const DataBarSegmentSet& other = db.Store.Sets[i];
+        if (i == first || !other.HasEnds || HoldsFirstPair(other)) continue;
+        const int a = Across(db.Store.Sets[first], dir), b = Across(other, dir);
+        if (a != b) {
+            db.DataBarStackingOrder = a < b ? 1 : -1;
+            return;
+        }
+    }
+}
+
+int DataBarRowScanSide(const EngineContext& ctx, int dir) {
+    const DataBarState& db = ctx.Linear.DataBar;
+    if (db.DataBarMode != 3) return 0;
+    if (!(db.DataBarPlacedEnds & 1)) return db.DataBarStackingOrder < 0 ? 1 : db.DataBarStackingOrder > 0 ? -1 : 0;
+    if (db.DataBarStackingOrder != 0) return db.DataBarStackingOrder;
+    // Only the first row is placed: the symbol reads along the line when its first finder
+    // lay forwards on a line of positive sense; the next rows then follow below (row-wise
+    // lines) or to the left (column-wise lines).
+    for (int i = 0; i < db.Store.Count; ++i) {
+        const DataBarSegmentSet& s = db.Store.Sets[i];
+        if (!s.HasEnds || s.Count <= 0 || s.Pairs[0].Finder != kFinderA) continue;
+        const int along = (s.Pairs[0].Orient > 0) == (s.Sense > 0) ? 1 : -1;
+        return dir == 1 ? -along : along;
+    }
+    return 0;
+}
+
+int DataBarStackedCorners(EngineContext& ctx, int dir, int sense) {
+    LinearWorkArea& lin = ctx.Linear;
+    DataBarState& db = lin.DataBar;
+    const DataBarSegmentStore& store = db.Store;
+    int top = -1, bottom = -1, rows = 0;
+    for (int i = 0; i < store.Count; ++i) {
+        if (!(db.UsedSets & (1u << i)) || !store.Sets[i].HasEnds) continue;
+        ++rows;
+        if (top < 0 || Across(store.Sets[i], dir) < Across(store.Sets[top], dir)) top = i;
+        if (bottom < 0 || Across(store.Sets[i], dir) > Across(store.Sets[bottom], dir)) bottom = i;
+    }
+    if (rows < 2 || top == bottom) return 0;
+    // The rows run from the one holding the first place to the one holding the last.
+    const int first = db.FirstRowSet, last = db.LastRowSet;
+    int order = 0;
+    if (first >= 0 && last >= 0 && first != last && store.Sets[first].HasEnds && store.Sets[last].HasEnds)
+        order = Across(store.Sets[first], dir) < Across(store.Sets[last], dir) ? 1 : -1;
+    if (order == 0) order = db.DataBarStackingOrder;
+    if (order == 0) return 0;
+    db.DataBarStackingOrder = order;
+    // Each row's two ends, in the picture: p[0] and p[1] of the top row, p[2] and p[3] of the
+    // bottom row, the first of each pair the one to the left (row-wise lines) or below.
+    int p[4][2];  // (x, y)
+    for (int r = 0; r < 2; ++r) {
+        const DataBarSegmentSet& s = store.Sets[r == 0 ? top : bottom];
+        int y1 = s.RowEnds[0], x1 = s.RowEnds[1], y2 = s.RowEnds[2], x2 = s.RowEnds[3];
+        TraceOutwards(ctx, dir, sense, r == 0, y1, x1);
+        TraceOutwards(ctx, dir, sense, r == 0, y2, x2);
+        const bool swap = dir == 1 ? y1 < y2 : x1 > x2;
+        p[2 * r][0] = swap ? x2 : x1;
+        p[2 * r][1] = swap ? y2 : y1;
+        p[2 * r + 1][0] = swap ? x1 : x2;
+        p[2 * r + 1][1] = swap ? y1 : y2;
+    }
+    // Top-left, top-right, bottom-left, bottom-right; turned half round when the rows run
+    // the other way.
+    int* tl = p[0];
+    int* tr = p[1];
+    int* bl = p[2];
+    int* br = p[3];
+    if (order < 0) {
+        std::swap(tl, br);
+        std::swap(tr, bl);
+    }
+    const int64_t num = dir == 1 ? tr[0] - tl[0] : tr[1] - tl[1];
+    const int64_t den = dir == 1 ? tr[1] - tl[1] : tr[0] - tl[0];
+    const int slope = den == 0 ? 0 : static_cast<int>(std::clamp<int64_t>(num * 1024 / den, -1773, 1773));
+    const int a = FixedTrig(ctx, 3, slope);
+    const int m = a == kFixedTrigNone ? 0 : (a + 5) / 10;
+    int angle = dir == 1 ? (order < 0 ? 90 - m : 270 - m) : (order < 0 ? m + 180 : m);
+    angle = ((angle % 360) + 360) % 360;
+    const int* corners[4] = {tl, bl, tr, br};  // the record's order
+    SymbolInfo* record = ctx.Source.WorkRecord;
+    for (int c = 0; c < 4; ++c) {
+        lin.LinearCorners[2 * c] = corners[c][0];
+        lin.LinearCorners[2 * c + 1] = corners[c][1];
+        if (record) {
+            (*record)[14 + 2 * c] = corners[c][0];
+            (*record)[15 + 2 * c] = corners[c][1];
+        }
+    }
+    if (record) (*record)[12] = angle;
+    return 1;
+}
+
+}  // namespace vistrel

@@ -1,0 +1,123 @@
+// GS1 DataBar Limited: a guard, the left data character (26 modules), the check character
+// (18 modules), the right data character and a guard, 14 elements per character, on one line.
+// The check character is found first: it is the narrow one between two wide ones.
+#include <cstdint>
+
+#include "engine/context.h"
+#include "symbologies/linear/databar/databar_chars.h"
+#include "symbologies/linear/databar/databar_data.h"
+#include "symbologies/linear/databar/databar_reader.h"
+#include "symbologies/linear/databar/databar_tables.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr int kCharElements = 14;
+constexpr int kTryElements = 45;     // elements a try needs from its window on
+constexpr int kSymbolElements = 45;  // first guard bar to last guard bar
+constexpr int kLinkedLeft = 1000776;
+
+int Total(const int* e) {
+    int s = 0;
+    for (int i = 0; i < kCharElements; ++i) s += e[i];
+    return s;
+}
+
+// Whether the 14 elements at W[pos] look like the check character between its two data
+// characters: narrower than both, in the ratios of 18 to 26 modules.
+bool LimitedFind(const int* W, int pos, bool slide) {
+    const int c = Total(W + pos - kCharElements), m = Total(W + pos), d = Total(W + pos + kCharElements);
+    if (m <= 0 || m >= c || m >= d) return false;
+    const int64_t cm = static_cast<int64_t>(c) * 128 / m, dm = static_cast<int64_t>(d) * 128 / m;
+    if (cm < 157 || cm > 212) return false;
+    if (dm >= 157 && dm <= 212) {
+        const int64_t cd = static_cast<int64_t>(c) * 128 / d;
+        return cd >= 102 && cd <= 153;
+    }
+    return slide || (cm >= 181 && cm <= 188);
+}
+
+// The check value of a check character (0-88), -1 when its pattern is no check character.
+int LimitedCheckChar(const DataBarChar& check) {
+    int low = 0, high = 88;
+    while (low <= high) {
+        const int mid = (low + high) / 2;
+        const DataBarLimitedCheck& entry = DataBarLimitedChecks[mid];
+        if (entry.Value < check.Value) {
+            low = mid + 1;
+        } else if (entry.Value > check.Value) {
+            high = mid - 1;
+        } else {
+            for (int i = 0; i < kCharElements; ++i)
+                if (entry.Modules[i] != check.Modules[i]) return -1;
+            return mid;
+        }
+    }
+    return -1;
+}
+
+// The guard's narrow element beside a data character of width w: half a module to 1.5.
+bool GuardOk(int element, int w) {
+    const int64_t e52 = static_cast<int64_t>(element) * 52;
+    return e52 >= w && e52 <= 3 * static_cast<int64_t>(w);
+}
+
+int Contribution(const DataBarChar& c, const uint8_t* weights) {
+    int s = 0;
+    for (int i = 0; i < kCharElements; ++i) s += c.Modules[i] * weights[i];
+    return s;
+}
+
+}  // namespace
+
+int DataBarLimitedReadLine(EngineContext& ctx, const int* P, int remaining, int attempts) {
+    const int tries = attempts ? 20 : 1;
+    for (int t = 0; t < tries; ++t) {
+        const int start = 2 + 2 * t;
+        if (remaining - start < kTryElements) break;
+        const int* W = P + start;
+        // Forwards the check character starts 14 elements into the window; backwards 15
+        // (the right guard's space comes first).
+        for (int side = 0; side < 2; ++side) {
+            const int pos = kCharElements + side;
+            if (!LimitedFind(W, pos, attempts != 0)) continue;
+            const int step = side == 0 ? 1 : -1;
+            const int* leftFirst = side == 0 ? W + pos - kCharElements : W + pos + 2 * kCharElements - 1;
+            const int* checkFirst = side == 0 ? W + pos : W + pos + kCharElements - 1;
+            const int* rightFirst = side == 0 ? W + pos + kCharElements : W + pos - 1;
+            const int leftGuard = side == 0 ? W[pos - kCharElements - 1] : W[pos + 2 * kCharElements];
+            const int rightGuard = side == 0 ? W[pos + 2 * kCharElements] : W[pos - kCharElements - 1];
+            DataBarChar check, left, right;
+            if (DataBarCharValue(checkFirst, step, kDataBarLimitedCheck, check) < 0) continue;
+            const int checkValue = LimitedCheckChar(check);
+            if (checkValue < 0) continue;
+            if (DataBarCharValue(leftFirst, step, kDataBarLimitedData, left) < 0 || !GuardOk(leftGuard, left.Width))
+                continue;
+            if (DataBarCharValue(rightFirst, step, kDataBarLimitedData, right) < 0 ||
+                !GuardOk(rightGuard, right.Width))
+                continue;
+            const int sum = Contribution(left, DataBarLimitedWeights) +
+                            Contribution(right, DataBarLimitedWeights + kCharElements);
+            if (sum % 89 != checkValue) continue;
+            // A left value beyond the unlinked range carries the linkage flag.
+            const int64_t leftValue = left.Value >= kLinkedLeft ? left.Value - kLinkedLeft : left.Value;
+            const int length = DataBarLimitedData(leftValue, right.Value, ctx.Symbol.SymbolData, kDataBufferSize);
+            if (length <= 0) continue;
+            DataBarState& db = ctx.Linear.DataBar;
+            db.DataBarMode = 2;
+            db.DataBarReadUnderWay = 0;
+            db.DataBarEndCode = 9;
+            db.CandidateElement = start - 1;  // the first guard bar
+            ctx.Symbol.DataLength = length;
+            ctx.Symbol.CodeKindLetter = 'R';
+            ctx.Linear.LineStartElement += start - 2;
+            ctx.Linear.SymbolElementCount = kSymbolElements;
+            ctx.Linear.Road.LineDirection = step;
+            return length;
+        }
+    }
+    return -1;
+}
+
+}  // namespace vistrel
