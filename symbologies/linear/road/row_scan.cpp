@@ -6,9 +6,9 @@
 
 #include "engine/context.h"
 #include "symbologies/linear/databar/databar_reader.h"
-#include "symbologies/stacked/composite/composite_join.h"
 #include "symbologies/linear/road/linear_driver.h"
 #include "symbologies/linear/road/scan_dispatch.h"
+#include "symbologies/stacked/composite/composite_join.h"
 
 namespace vistrel {
 
