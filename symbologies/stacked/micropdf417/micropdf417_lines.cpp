@@ -165,7 +165,8 @@ int MicroPdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* ru
                 continue;
             }
         }
-        if (runCount - e < 8) break;
+        // No row holds more than 4 codewords: past them only the closing pattern may follow.
+        if (runCount - e < 8 || read >= (columns > 0 ? columns : 4)) break;
         col += colStep;
         takeCodeword();
         sum += Width(runs, runCount, e, 8);
