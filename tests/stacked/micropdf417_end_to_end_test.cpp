@@ -94,16 +94,16 @@ std::string CompositeBmp(const CompositeCase& c, int mode, const std::string& co
                c.data, convertArgs);
 }
 
-// Each composite with a CC-A and a CC-B component (GS1-128 also with a CC-C), upright and
-// upside down (the components then meet the scan lines in the other order), gives 'V' and
-// the joined element strings.
+// Each composite with a CC-A and a CC-B component (GS1-128 also with a CC-C), upright, upside
+// down (the components then meet the scan lines in the other order) and turned a quarter
+// (column-wise lines), gives 'V' and the joined element strings.
 TEST_F(StackedThroughControl, CompositesJoinTheirComponents) {
     for (const CompositeCase& c : kComposites) {
         const int modes = std::string(c.symbology) == "GS1_128_CC" ? 3 : 2;
         for (int mode = 1; mode <= modes; ++mode) {
-            for (const char* turn : {"", "-rotate 180"}) {
+            for (const char* turn : {"", "-rotate 180", "-rotate 90"}) {
                 // GS1 DataBar Stacked is not read upside down, even alone.
-                if (*turn && std::string(c.symbology) == "DBAR_STK_CC") continue;
+                if (std::string(turn) == "-rotate 180" && std::string(c.symbology) == "DBAR_STK_CC") continue;
                 SCOPED_TRACE(::testing::Message() << c.symbology << " mode " << mode << " " << turn);
                 const std::string bmp = CompositeBmp(c, mode, turn);
                 ASSERT_FALSE(bmp.empty());
