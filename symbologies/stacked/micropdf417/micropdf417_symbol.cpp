@@ -252,7 +252,7 @@ int CorrectAndDecode(EngineContext& ctx) {
     const int total = s.rows * s.columns, data = total - s.ecLevel;
     Pdf417ScatterCodewords(ctx, s, w.CodewordList);
     w.Macro = Pdf417MacroInfo{};
-    if (s.variant == kPdf417VariantMicro || (s.variant == kPdf417VariantCcA && w.CodewordList[0] == 920)) {
+    if (s.variant == kPdf417VariantMicro) {
         if (!Pdf417DecodeData(ctx, 1, w.CodewordList, data)) {
             ctx.Symbol.FailBits |= kFailBitData;
             return 0;
