@@ -80,6 +80,7 @@ struct CompositeCase {
 const CompositeCase kComposites[] = {
     {"GS1_128_CC", "[01]12345678901231", "[10]ABC123", "011234567890123110ABC123"},
     {"EANX_CC", "331234567890", "[99]1234-abcd", "3312345678903991234-abcd"},
+    {"EANX_CC", "1234567", "[99]1234-abcd", "12345670991234-abcd"},  // EAN-8: a 3-column CC-A
     {"UPCA_CC", "12345678901", "[99]1234-abcd", "0123456789012991234-abcd"},
     {"DBAR_OMN_CC", "1234567890123", "[99]1234-abcd", "0112345678901231991234-abcd"},
     {"DBAR_STK_CC", "1234567890123", "[99]1234-abcd", "0112345678901231991234-abcd"},
@@ -124,7 +125,7 @@ TEST_F(StackedThroughControl, ComponentsReadAloneReportThemselves) {
     EXPECT_EQ(Field(2), 'W');
     EXPECT_EQ(Decode(CompositeBmp(gs1, 3), 8), "10ABC123");
     EXPECT_EQ(Field(2), 'Y');
-    const CompositeCase& omni = kComposites[3];
+    const CompositeCase& omni = kComposites[4];
     EXPECT_EQ(Decode(CompositeBmp(omni, 2), 16), "0112345678901231");
     EXPECT_EQ(Decode(CompositeBmp(omni, 2), 32), "991234-abcd");
     EXPECT_EQ(Field(2), 'Y');
