@@ -21,7 +21,8 @@ int StackedLineCandidate(EngineContext& ctx, uint16_t family, const int* P, int 
     }
     // MicroPDF417 and CC-A / CC-B components; none while a read 2D component waits parked.
     const uint16_t pending = ctx.Linear.Road.CompositePending;
-    const bool micro = (((family & 0x40) && remaining >= 14) || (pending & 0x333)) && !w.Composite.Parked;
+    const bool parked = w.Composite.Parked && w.Composite.ParkedLength > 0;
+    const bool micro = (((family & 0x40) && remaining >= 14) || (pending & 0x333)) && !parked;
     if (micro) {
         if (MicroPdf417PreTest(P, remaining)) {
             const int r = MicroPdf417ScanFirstLine(ctx, P, remaining);

@@ -80,6 +80,7 @@ struct CompositeCase {
 const CompositeCase kComposites[] = {
     {"GS1_128_CC", "[01]12345678901231", "[10]ABC123", "011234567890123110ABC123"},
     {"EANX_CC", "331234567890", "[99]1234-abcd", "3312345678903991234-abcd"},
+    {"EANX_CC", "1234567", "[99]1234-abcd", "12345670991234-abcd"},  // EAN-8: a 3-column CC-A
     {"UPCA_CC", "12345678901", "[99]1234-abcd", "0123456789012991234-abcd"},
     {"DBAR_OMN_CC", "1234567890123", "[99]1234-abcd", "0112345678901231991234-abcd"},
     {"DBAR_STK_CC", "1234567890123", "[99]1234-abcd", "0112345678901231991234-abcd"},
@@ -94,16 +95,16 @@ std::string CompositeBmp(const CompositeCase& c, int mode, const std::string& co
                c.data, convertArgs);
 }
 
-// Each composite with a CC-A and a CC-B component (GS1-128 also with a CC-C), upright and
-// upside down (the components then meet the scan lines in the other order), gives 'V' and
-// the joined element strings.
+// Each composite with a CC-A and a CC-B component (GS1-128 also with a CC-C), upright, upside
+// down (the components then meet the scan lines in the other order) and turned a quarter
+// (column-wise lines), gives 'V' and the joined element strings.
 TEST_F(StackedThroughControl, CompositesJoinTheirComponents) {
     for (const CompositeCase& c : kComposites) {
         const int modes = std::string(c.symbology) == "GS1_128_CC" ? 3 : 2;
         for (int mode = 1; mode <= modes; ++mode) {
-            for (const char* turn : {"", "-rotate 180"}) {
+            for (const char* turn : {"", "-rotate 180", "-rotate 90"}) {
                 // GS1 DataBar Stacked is not read upside down, even alone.
-                if (*turn && std::string(c.symbology) == "DBAR_STK_CC") continue;
+                if (std::string(turn) == "-rotate 180" && std::string(c.symbology) == "DBAR_STK_CC") continue;
                 SCOPED_TRACE(::testing::Message() << c.symbology << " mode " << mode << " " << turn);
                 const std::string bmp = CompositeBmp(c, mode, turn);
                 ASSERT_FALSE(bmp.empty());
@@ -124,7 +125,7 @@ TEST_F(StackedThroughControl, ComponentsReadAloneReportThemselves) {
     EXPECT_EQ(Field(2), 'W');
     EXPECT_EQ(Decode(CompositeBmp(gs1, 3), 8), "10ABC123");
     EXPECT_EQ(Field(2), 'Y');
-    const CompositeCase& omni = kComposites[3];
+    const CompositeCase& omni = kComposites[4];
     EXPECT_EQ(Decode(CompositeBmp(omni, 2), 16), "0112345678901231");
     EXPECT_EQ(Decode(CompositeBmp(omni, 2), 32), "991234-abcd");
     EXPECT_EQ(Field(2), 'Y');

@@ -8,6 +8,7 @@
 #include "engine/context.h"
 #include "symbologies/stacked/codewords/codeword_reader.h"
 #include "symbologies/stacked/micropdf417/micropdf417_reader.h"
+#include "symbologies/stacked/stacked_reader.h"
 #include "tests/support/zint_dump.h"
 
 namespace vistrel {
@@ -85,6 +86,58 @@ TEST(MicroPdf417StoreTest, CellsKeepTheBetterReading) {
     EXPECT_EQ(MicroPdf417StoreCodeword(*ctx, rec, 4, -1), -1);
     rec.column = 0;
     EXPECT_EQ(MicroPdf417StoreCodeword(*ctx, rec, 91, -1), -1);
+}
+
+// A module row from its first dark module to its last, with a trailing margin.
+std::vector<int> TrimmedRuns(std::vector<bool> row) {
+    while (!row.empty() && !row.back()) row.pop_back();
+    row.erase(row.begin(), std::find(row.begin(), row.end(), true));
+    std::vector<int> runs = LineRuns(row);
+    runs.push_back(10 * 48);
+    return runs;
+}
+
+// A first line read from either side identifies its symbol: every record of a 4-column
+// MicroPDF417 row; a CC-A line while no CC-A pairing is pending ends the line (-8) and clears
+// the pending pairings.
+TEST(MicroPdf417FirstLineTest, ReadsARowFromEitherSideAndDropsAnUnwantedCcA) {
+    auto ctx = std::make_unique<EngineContext>();
+    StackedEngineInit(*ctx);
+    ctx->Run.SymbologyMask = 0x40;
+    const auto m = fixtures::ZintDump("-b MICROPDF417 --cols=4", "First line of four columns", 99);
+    ASSERT_FALSE(m.empty());
+    for (const bool fromRight : {false, true}) {
+        std::vector<bool> row = m[1];
+        if (fromRight) std::reverse(row.begin(), row.end());
+        const std::vector<int> runs = TrimmedRuns(row);
+        ASSERT_EQ(MicroPdf417ScanFirstLine(*ctx, runs.data(), static_cast<int>(runs.size())), 7) << fromRight;
+        const Pdf417LineCodeword* line = ctx->Stacked.Pdf.Line;
+        // Left, 2 codewords, centre, 2 codewords, right (the other way round from the right).
+        const int kinds[7] = {2000, 0, 0, 2500, 0, 0, 2900};
+        for (int i = 0; i < 7; ++i) {
+            const int expected = kinds[fromRight ? 6 - i : i];
+            const int code = line[i].code;
+            if (expected == 0) EXPECT_TRUE(code >= 0 && code <= 928) << i;
+            else EXPECT_TRUE(code > expected && code <= expected + 52) << i << " " << code;
+        }
+        EXPECT_EQ(ctx->Stacked.Symbol.columns, 4);
+        EXPECT_EQ(ctx->Stacked.Symbol.lineSide, fromRight ? -1 : 1);
+    }
+
+    const auto cc = fixtures::ZintDumpRows("-b EANX_CC --mode=1 --primary=331234567890", "[99]1234-abcd");
+    ASSERT_FALSE(cc.empty());
+    const std::vector<int> runs = TrimmedRuns(cc[0]);
+    ctx->Run.SymbologyMask = 0x80;
+    ctx->Linear.CompositeKinds = 0x733;
+    auto& pending = ctx->Linear.Road.CompositePending;
+    pending = 0x733;
+    ctx->Stacked.Micro.VariantType = -1;
+    EXPECT_GT(MicroPdf417ScanFirstLine(*ctx, runs.data(), static_cast<int>(runs.size())), 0);
+    EXPECT_EQ(ctx->Stacked.Micro.VariantType, 2);
+    pending = 0x222;
+    ctx->Stacked.Micro.VariantType = -1;
+    EXPECT_EQ(MicroPdf417ScanFirstLine(*ctx, runs.data(), static_cast<int>(runs.size())), -8);
+    EXPECT_EQ(pending, 0);
 }
 
 }  // namespace

@@ -36,7 +36,6 @@ int CompositeRowScan(EngineContext& ctx, int dir) {
     const ImageGeometry& g = ctx.Geometry;
     if (dir == 0) rect[0] = 1, rect[1] = g.ImageHeight - 2;
     else rect[2] = 1, rect[3] = g.ImageWidth - 2;
-    int last = -9;
     for (int side = -1; side <= 1; side += 2) {
         int position = side < 0 ? low - 2 : high + 2;
         int previousY = -1, previousX = -1;
@@ -48,8 +47,8 @@ int CompositeRowScan(EngineContext& ctx, int dir) {
             if (sy == previousY && sx == previousX) break;
             previousY = sy;
             previousX = sx;
-            last = ScanLineDispatch(ctx, dir, 1, sy, sx, extent);
-            if (last > 0) return LinearAreaResult(ctx, last);
+            const int r = ScanLineDispatch(ctx, dir, 1, sy, sx, extent);
+            if (r > 0) return LinearAreaResult(ctx, r);
             if (road.LinearAreaDone == 9) road.LinearAreaDone = 0;
             else if (road.LinearAreaDone != 0) return LinearAreaResult(ctx, -1);
         }

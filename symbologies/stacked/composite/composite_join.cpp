@@ -112,6 +112,7 @@ void CompositeAreaReset(EngineContext& ctx) {
     c.LinearLength = 0;
     c.ComponentCornersKnown = 0;
     ctx.Stacked.Micro.VariantType = -1;
+    std::fill(ctx.Stacked.Micro.FailedEdge, ctx.Stacked.Micro.FailedEdge + 4, -1);
 }
 
 char CompositeResult(int, int) { return 'V'; }

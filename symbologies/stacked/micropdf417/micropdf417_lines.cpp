@@ -71,10 +71,9 @@ int MicroPdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* ru
     sum += r0.width;
     e += firstElements;
     s.LineStartElement = e;
-    const int colDir = forward ? 1 : -1;
+    // Columns count down from c reading from the right with c known, else up from -1.
     int col = !forward && columns > 0 ? columns : -1;
-    if (!forward && columns <= 0) col = -1;
-    const int colStep = !forward && columns <= 0 ? 1 : colDir;
+    const int colStep = !forward && columns > 0 ? -1 : 1;
     int count = 1, read = 0, segment = 0;
     bool centreSeen = false;
 
@@ -105,75 +104,73 @@ int MicroPdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* ru
         if (!centre && forward != (n > kRapRightBase)) return 0;  // only the closing pattern
         return n;
     };
-    // Appends a pattern; true when it closes the line.
+    // Appends a pattern: 1 when it closes the line, 0 when reading goes on, -1 when the
+    // list is full (the line fails).
     auto takePattern = [&](int n) {
-        if (count >= kLineCodewordMax) return true;
+        if (count >= kLineCodewordMax) return -1;
         const int w6 = Width(runs, runCount, e, 6);
         append(2000 + n, ClusterOf(n), -1, w6, 0, 0);
-        if (n > kRapRightBase) s.LinePatternFlags |= kLineSawStop;
-        else if (n > kRapCentreBase) s.LinePatternFlags |= kLineSawCentre;
-        else s.LinePatternFlags |= kLineSawStart;
         const bool centre = n > kRapCentreBase && n < kRapRightBase;
+        s.LinePatternFlags |= n > kRapRightBase ? kLineSawStop : centre ? kLineSawCentre : kLineSawStart;
         centreSeen = centreSeen || centre;
-        est = w6 * 17 / 10 > 0 ? (est + w6 * 17 / 10) / 2 : est;
+        est = (est + w6 * 17 / 10) / 2;
         sum += w6;
         e += 6;
         segment = 0;
-        return !centre;
+        return centre ? 0 : 1;
     };
-    // A codeword at e; true when one was appended.
+    // The codeword group at e, appended when it decodes; false when it did not.
     auto takeCodeword = [&]() {
         int cluster = -1;
         const int v = Pdf417DecodeCodeword(ctx, direction, runs + e, cluster);
-        if (v < 0) return false;
-        if (count >= kLineCodewordMax) return false;
+        if (v < 0 || count >= kLineCodewordMax) return false;
         const int w = Width(runs, runCount, e, 8);
         append(v, cluster, col, w, s.CodewordQuality, s.CodewordErrorScore);
         est = w;
         return true;
     };
-    while (runCount - e >= 7) {
+    auto passGroup = [&](int elements) {
+        sum += Width(runs, runCount, e, elements);
+        e += elements;
+    };
+    int closed = 0;
+    while (closed == 0 && runCount - e >= 7) {
         if (segment > 0) {
             const bool due = PatternDue(columns, read, segment, forward, centreSeen);
             const int n = readPattern();
-            if (n > 0 && (due || runCount - e < 9)) {
-                if (takePattern(n)) return count;
-                continue;
+            if (n > 0 && !due && runCount - e >= 9) {
+                // Not due: a codeword read at the same place wins.
+                col += colStep;
+                if (takeCodeword()) {
+                    passGroup(8);
+                    ++read;
+                    ++segment;
+                    continue;
+                }
+                col -= colStep;
             }
             if (n > 0) {
-                // Not due: a codeword read at the same place wins.
-                if (runCount - e >= 8) {
-                    col += colStep;
-                    if (takeCodeword()) {
-                        sum += Width(runs, runCount, e, 8);
-                        e += 8;
-                        ++read;
-                        ++segment;
-                        continue;
-                    }
-                    col -= colStep;
-                }
-                if (takePattern(n)) return count;
+                closed = takePattern(n);
                 continue;
             }
             if (due) {
                 // A due pattern that does not read is passed over.
-                sum += Width(runs, runCount, e, 6);
-                e += 6;
+                passGroup(6);
                 segment = 0;
                 if (columns > 0 && read >= columns) break;
                 continue;
             }
         }
-        if (runCount - e < 8) break;
+        // No row holds more than 4 codewords: past them only the closing pattern may follow.
+        if (runCount - e < 8 || read >= (columns > 0 ? columns : 4)) break;
         col += colStep;
         takeCodeword();
-        sum += Width(runs, runCount, e, 8);
-        e += 8;
+        passGroup(8);
         ++read;
         ++segment;
         if (count >= kLineCodewordMax) break;
     }
+    if (closed < 0) return 0;
     ctx.Symbol.CodeKindLetter = 'Y';
     return count;
 }

@@ -139,12 +139,9 @@ int MicroPdf417LineRow(EngineContext& ctx, const Pdf417LineCodeword* rec, int co
 int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count) {
     StackedWorkArea& w = ctx.Stacked;
     Pdf417Symbol& s = w.Symbol;
-    Pdf417ResetSymbol(ctx);
-    s.firstRow = -1;
-    s.samplingMode = 1;
-    w.Micro.Vote = VariantVote{};
-    for (int r = 0; r < kRapCount; ++r) w.Pdf.RowIndicators[kSideCentre][r].value = -1;
-    w.Pdf.ResetPending = 1;
+    // The line is read with no columns known; the symbol is reset only for a line that
+    // identifies a variant (most pre-test passes on other symbols' bars do not).
+    s.columns = 0;
     Pdf417State& st = w.Pdf;
     st.Line[0] = Pdf417LineCodeword{};
     st.Line[0].position = runs ? runs[0] : 0;
@@ -152,6 +149,12 @@ int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count) {
     if (st.LineCount <= 0) return 0;
     const int code = MicroPdf417IdentifyVariant(ctx, st.Line, st.LineCount, w.Micro.LineVariant);
     if (code < 0 || code == kVariantUnknown) return 0;
+    Pdf417ResetSymbol(ctx);
+    s.firstRow = -1;
+    s.samplingMode = 1;
+    w.Micro.Vote = VariantVote{};
+    for (int r = 0; r < kRapCount; ++r) w.Pdf.RowIndicators[kSideCentre][r].value = -1;
+    w.Pdf.ResetPending = 1;
     auto& road = ctx.Linear.Road;
     const uint16_t mask = ctx.Run.SymbologyMask;
     if (w.Micro.VariantType == 2 && (mask & 0x80) && !(road.CompositePending & 0x111) && !(mask & 0x40)) {
@@ -168,7 +171,8 @@ int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count) {
 
 namespace {
 
-// The lines of one sweep along the near edge. Returns the lines that gave a usable row.
+// The lines of one sweep along the near edge; Line returns 1 for a line that placed
+// codewords in a row, 0 for one that did not, -1 for one that could not be sampled.
 struct Sweep {
     EngineContext& ctx;
     int axis, sense;
@@ -212,8 +216,8 @@ struct Sweep {
         if (IsFull(m.Vote.code) && (m.Vote.code != before || s.rows <= 0)) MicroPdf417SetVariant(ctx, m.Vote.code);
         w.Reader.StackedCandidateSeen = 1;
         int span = 99;
-        MicroPdf417LineRow(ctx, st.Line, st.LineCount, span);
-        return st.LineCount > 1 ? 1 : 0;
+        // A line counts when it placed codewords in a row of the symbol.
+        return MicroPdf417LineRow(ctx, st.Line, st.LineCount, span) > 0 ? 1 : 0;
     }
 
     // Lines from the first line's place outwards to both sides until they leave the symbol.
@@ -225,8 +229,10 @@ struct Sweep {
                 const int t = t0 + side * k * step16;
                 const bool inside = t >= 0 && t <= 16 * length;
                 const int r = Line(t);
+                // Beyond the traced edge a few lines without a pattern end the side; along
+                // it only a long run of them (a traced edge that is no symbol's).
                 if (r > 0) misses = 0;
-                else if (!inside && ++misses >= 6) break;
+                else if (++misses >= (inside ? 12 : 6)) break;
                 if (r < 0 && !inside) break;
             }
         }
@@ -246,7 +252,7 @@ int CorrectAndDecode(EngineContext& ctx) {
     const int total = s.rows * s.columns, data = total - s.ecLevel;
     Pdf417ScatterCodewords(ctx, s, w.CodewordList);
     w.Macro = Pdf417MacroInfo{};
-    if (s.variant == kPdf417VariantMicro || (s.variant == kPdf417VariantCcA && w.CodewordList[0] == 920)) {
+    if (s.variant == kPdf417VariantMicro) {
         if (!Pdf417DecodeData(ctx, 1, w.CodewordList, data)) {
             ctx.Symbol.FailBits |= kFailBitData;
             return 0;
@@ -312,6 +318,11 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     const int traced = TraceBarEdge(ctx, axis, direction, y, x, ctx.Geometry.ImageHeight);
     if (traced < 0) return -1;
     const BarEdgeTrace& t = ctx.BarEdge;
+    const int edge[4] = {t.FirstEndRow, t.FirstEndColumn, t.SecondEndRow, t.SecondEndColumn};
+    int* failed = m.FailedEdge;
+    auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
+    if (near(edge[0], failed[0]) && near(edge[1], failed[1]) && near(edge[2], failed[2]) && near(edge[3], failed[3]))
+        return -1;
     Sweep sweep{ctx, axis, direction, t.FirstEndRow, t.FirstEndColumn, t.SecondEndRow, t.SecondEndColumn, 0,
                 codewordWidth / 17};
     road.BarEdgeEnds[0] = t.FirstEndRow, road.BarEdgeEnds[1] = t.FirstEndColumn;
@@ -340,10 +351,15 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
         if (!known && s.rows > 0) sweep.Run(t0, step16);  // the rows read before the size was known
         if (ctx.Trace.StopWord) break;
         length = CorrectAndDecode(ctx);
+        // Another sweep only for a symbol of known size whose cells were a quarter filled.
+        if (s.rows <= 0 || 4 * (s.totalCodewords - Pdf417CountEmptyCells(ctx)) < s.totalCodewords) break;
     }
     road.LineEdgeRefinement = refinement;
     w.StackedReadingFlag = 0;
-    if (length <= 0) return 0;
+    if (length <= 0) {
+        std::copy(edge, edge + 4, failed);
+        return 0;
+    }
     return MicroPdf417Finish(ctx, length);
 }
 

@@ -21,6 +21,9 @@ struct MicroPdf417State {
     int VariantType = -1;  // 2 once a line was identified as a CC-A component
     VariantVote Vote;      // the lines of the current candidate
     VariantVote LineVariant;  // the last line's identification
+    // The traced near edge (y1, x1, y2, x2) of the last candidate that failed in this region:
+    // a candidate on the same edge is not read again.
+    int FailedEdge[4] = {-1, -1, -1, -1};
 };
 
 void MicroPdf417InitRapTables(EngineContext& ctx);
