@@ -130,7 +130,9 @@ int ExtractLineEdges(EngineContext& ctx, int mode, const uint8_t* s, int length,
     else if (mode == kEdgesLeftQuietZone) m0 = qL;
     else if (mode == kEdgesRightQuietZone) m0 = qR;
     const bool leftZone = mode == kEdgesBothQuietZones || mode == kEdgesLeftQuietZone;
-    if (leftZone && start <= 4) return 0;
+    // A leading quiet zone needs room, and it is no quiet zone when the profile begins nearer
+    // the dark level than the peak where the first fall starts: a bar cut by the image border.
+    if (leftZone && (start <= 4 || 2 * s[0] < s[start] + darkLevel)) return 0;
 
     const bool clean = !((ctx.Stacked.StackedReadingFlag != 0 && ctx.Linear.LinearLineKind != 0) ||
                          (end - start) / runs < 4 || contrast < b / 2 || imbalance > 5);
@@ -143,6 +145,12 @@ int ExtractLineEdges(EngineContext& ctx, int mode, const uint8_t* s, int length,
     EdgeWalk w(derivative.get(), length, widths, capacity);
     Extreme kind = Extreme::None;
     int level = -255;
+    // A profile without a leading quiet zone that begins on a dark element (a symbol cut at
+    // the image border) gets a light margin, so that its first bar is kept. The walk sees a
+    // margin of one sample; the bar is then given back its first sample (below).
+    const bool darkStart = !leftZone && 2 * s[start] < darkLevel + lightLevel &&
+                           2 * s[start + 1] < darkLevel + lightLevel;
+    if (darkStart && !w.Place(16 * start + 16)) return 0;
     int lastExtreme = start, previousExtreme = start;
     bool noEdgeSinceExtreme = true;  // F0
     int parityAtExtreme = 0;
@@ -257,7 +265,12 @@ int ExtractLineEdges(EngineContext& ctx, int mode, const uint8_t* s, int length,
         }
     }
     if (w.failed) return 0;
-    return w.Close(end);
+    const int n = w.Close(end);
+    if (darkStart && n >= 2 && widths[0] == 16 * start + 16) {
+        widths[1] += widths[0] - 1;
+        widths[0] = 1;
+    }
+    return n;
 }
 
 }  // namespace vistrel

@@ -131,6 +131,20 @@ TEST(ExtractLineEdges, TrailingMargins) {
     EXPECT_EQ(std::accumulate(e.widths.begin(), e.widths.end(), 0), 16 * static_cast<int>(open.size()));
 }
 
+TEST(ExtractLineEdges, ProfileStartingDarkKeepsItsFirstBar) {
+    TestImage img(100, 8);
+    // A bar cut by the image border: a token light margin, then the whole bar.
+    std::vector<uint8_t> cut = Runs({{12, kDark}, {6, kLight}, {6, kDark}, {6, kLight}, {6, kDark}, {20, kLight}});
+    Extracted e = Extract(img, kEdgesNoQuietZone, cut);
+    ASSERT_EQ(e.count, 7);
+    EXPECT_EQ(e.widths[0], 1);
+    EXPECT_NEAR(e.widths[1], 12 * 16, 16);
+    EXPECT_NEAR(e.widths[2], 6 * 16, 16);
+    EXPECT_EQ(std::accumulate(e.widths.begin(), e.widths.end(), 0), 16 * static_cast<int>(cut.size()));
+    // With a leading quiet zone asked for, the dark start leaves no such zone.
+    EXPECT_EQ(Extract(img, kEdgesBothQuietZones, cut).count, 0);
+}
+
 TEST(ExtractLineEdges, NeverWritesPastTheCapacity) {
     TestImage img(200, 8);
     std::vector<uint8_t> s = BarProfile(fixtures::ZintBarModules("--barcode=20", "capacity"), 2, 20, 0);

@@ -1,6 +1,7 @@
 // PDF417 symbols made by zint, read through the control as a host reads them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,9 +14,10 @@ namespace {
 
 using testing::FixtureDir;
 
-// A zint PDF417 symbol as an 8-bit BMP, changed by ImageMagick when asked.
+// A zint PDF417 symbol as an 8-bit BMP, changed by ImageMagick when asked; without quiet
+// zones the symbol fills the image to its borders.
 std::string ZintPdf417Bmp(const std::string& name, const std::string& options, const std::string& data,
-                          const std::string& convertArgs = "") {
+                          const std::string& convertArgs = "", bool quietZones = true) {
     const std::string in = FixtureDir() + "/" + name + ".txt";
     const std::string png = FixtureDir() + "/" + name + ".png";
     const std::string bmp = FixtureDir() + "/" + name + ".bmp";
@@ -25,8 +27,8 @@ std::string ZintPdf417Bmp(const std::string& name, const std::string& options, c
     } else {
         return "";
     }
-    const std::string zint = "zint -b PDF417 --quietzones --scale=1.5 " + options + " -i '" + in + "' -o '" + png +
-                             "' >/dev/null 2>&1";
+    const std::string zint = std::string("zint -b PDF417 ") + (quietZones ? "--quietzones " : "") + "--scale=1.5 " +
+                             options + " -i '" + in + "' -o '" + png + "' >/dev/null 2>&1";
     const std::string convert = "convert '" + png + "' -background white " + convertArgs +
                                 " -colorspace Gray -type Grayscale BMP3:'" + bmp + "' >/dev/null 2>&1";
     if (std::system(zint.c_str()) != 0 || std::system(convert.c_str()) != 0) return "";
@@ -139,6 +141,56 @@ TEST_F(Pdf417ThroughControl, BlotsCorrectWithinTheBudgetAndFailBeyond) {
     ASSERT_FALSE(big.empty());
     EXPECT_EQ(Decode(big), "");
     EXPECT_EQ(Ctl().Symbol.FailBits & 0x800u, 0x800u);
+}
+
+TEST_F(Pdf417ThroughControl, TightlyCroppedSymbols) {
+    // No quiet zone: the start bar and the stop pattern's last bar touch the image border. The
+    // small ones leave the area search no region at all, the large modules cut wide bars.
+    const struct {
+        const char* options;
+        size_t length;
+    } cases[] = {{"--scale=1 --cols=3", 15}, {"--scale=1 --cols=2", 10}, {"--cols=3", 15},
+                 {"--scale=3 --cols=6", 48}};
+    for (const auto& c : cases) {
+        const std::string data = Text(c.length, 3);
+        const std::string bmp = ZintPdf417Bmp("bare", c.options, data, "", false);
+        ASSERT_FALSE(bmp.empty());
+        EXPECT_EQ(Decode(bmp), data) << c.options;
+    }
+}
+
+// The bounding box of the symbol in an image (ImageMagick's trim box): left, top, right, bottom.
+std::vector<int> DarkBox(const std::string& image) {
+    std::vector<int> box;
+    const std::string command = "convert '" + image + "' -format '%@' info: 2>/dev/null";
+    if (FILE* p = popen(command.c_str(), "r")) {
+        int w = 0, h = 0, x = 0, y = 0;
+        if (std::fscanf(p, "%dx%d+%d+%d", &w, &h, &x, &y) == 4) box = {x, y, x + w - 1, y + h - 1};
+        pclose(p);
+    }
+    return box;
+}
+
+TEST_F(Pdf417ThroughControl, CornersLieOnTheSymbolsOuterCorners) {
+    const std::string data = Text(60, 4);
+    const std::string bmp = ZintPdf417Bmp("corners", "--cols=4 --secure=2", data);
+    ASSERT_FALSE(bmp.empty());
+    ASSERT_EQ(Decode(bmp), data);
+    const std::vector<int> b = DarkBox(bmp);
+    ASSERT_EQ(b.size(), 4u);
+    // Top-left, bottom-left, top-right, bottom-right as (x, y), within 3 pixels: the first and
+    // last rows' corners lie on the ends of the traced pattern edges, not half a row inside.
+    const int expected[4][2] = {{b[0], b[1]}, {b[0], b[3]}, {b[2], b[1]}, {b[2], b[3]}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(Field(14 + 2 * k), expected[k][0], 3) << k;
+        EXPECT_NEAR(Field(15 + 2 * k), expected[k][1], 3) << k;
+    }
+}
+
+TEST_F(Pdf417ThroughControl, ReaderInitialisationSymbolGivesItsData) {
+    const std::string bmp = ZintPdf417Bmp("init", "--init --cols=3", "Reader set-up 42");
+    ASSERT_FALSE(bmp.empty());
+    EXPECT_EQ(Decode(bmp), "Reader set-up 42");
 }
 
 TEST_F(Pdf417ThroughControl, NotReadUnderTheQrKind) {

@@ -24,6 +24,27 @@ int VisibleFraction(const EngineContext& ctx, int y1, int x1, int y2, int x2) {
 
 }  // namespace
 
+int Pdf417ExtendCorner(EngineContext& ctx, int kind, int dy, int dx, int tolerance, int& y, int& x) {
+    const Pdf417State& st = ctx.Stacked.Pdf;
+    const Pdf417Symbol& s = ctx.Stacked.Symbol;
+    const bool top = kind == 0 || kind == 2;
+    const int fromY = y, fromX = x;
+    y += top ? -dy : dy;
+    x += top ? -dx : dx;
+    const Pdf417SideEdge& e = st.SideEdges[kind < 2 ? kSideLeft : kSideRight];
+    if (!e.present) return 0;
+    const int end = (top != (s.mirrored != 0)) ? 0 : 1;
+    const int endAcross = s.axis == 0 ? e.y[end] : e.x[end];
+    const int fromAcross = s.axis == 0 ? fromY : fromX, movedAcross = s.axis == 0 ? y : x;
+    // Further out: before the point at the top, beyond it at the bottom (the other way round
+    // when the symbol is turned against the axis).
+    const bool outwards = (top != (s.reversed != 0)) ? endAcross < fromAcross : endAcross > fromAcross;
+    if (!outwards || (!e.exact[end] && std::abs(endAcross - movedAcross) > tolerance)) return 0;
+    y = e.y[end];
+    x = e.x[end];
+    return 1;
+}
+
 int Pdf417TraceSideEdge(EngineContext& ctx, int far, int y, int x, int& slope) {
     StackedWorkArea& w = ctx.Stacked;
     const Pdf417Symbol& s = w.Symbol;
@@ -81,10 +102,15 @@ int Pdf417FitEdges(EngineContext& ctx) {
         const int64_t dy = f.y2 - f.y1, dx = f.x2 - f.x1;
         int* top = st.Corners[side ? 1 : 0];
         int* bottom = st.Corners[side ? 3 : 2];
-        top[0] = f.y1 - static_cast<int>(dy * (f.r1 - s.firstRow) / rowsSpan);
-        top[1] = f.x1 - static_cast<int>(dx * (f.r1 - s.firstRow) / rowsSpan);
-        bottom[0] = f.y2 + static_cast<int>(dy * (last - f.r2) / rowsSpan);
-        bottom[1] = f.x2 + static_cast<int>(dx * (last - f.r2) / rowsSpan);
+        const int tolerance = 2 * static_cast<int>(std::abs((s.axis == 0 ? dy : dx) / rowsSpan));
+        top[0] = f.y1;
+        top[1] = f.x1;
+        Pdf417ExtendCorner(ctx, side ? 2 : 0, static_cast<int>(dy * (f.r1 - s.firstRow) / rowsSpan),
+                           static_cast<int>(dx * (f.r1 - s.firstRow) / rowsSpan), tolerance, top[0], top[1]);
+        bottom[0] = f.y2;
+        bottom[1] = f.x2;
+        Pdf417ExtendCorner(ctx, side ? 3 : 1, static_cast<int>(dy * (last - f.r2) / rowsSpan),
+                           static_cast<int>(dx * (last - f.r2) / rowsSpan), tolerance, bottom[0], bottom[1]);
         const int acrossTop = s.axis == 0 ? top[0] : top[1], acrossBottom = s.axis == 0 ? bottom[0] : bottom[1];
         (side ? s.rightRowPitch : s.leftRowPitch) = (acrossBottom - acrossTop) * 32 / std::max(1, s.rows - 1);
         st.EdgesFitted[side] = 1;
@@ -123,6 +149,16 @@ int Pdf417FitEdges(EngineContext& ctx) {
         top[1] = oTop[1] + ox;
         bottom[0] = oBottom[0] + oy;
         bottom[1] = oBottom[1] + ox;
+        if (fit[side].n == 1) {
+            // Both corners from the indicator, put on the traced pattern edge when it ends near.
+            const int iy = fit[side].y1, ix = fit[side].x1;
+            const int across = s.axis == 0 ? oBottom[0] - oTop[0] : oBottom[1] - oTop[1];
+            const int tolerance = 2 * std::abs(across / std::max(1, s.rows - 1));
+            int ty = iy, tx = ix, by = iy, bx = ix;
+            Pdf417ExtendCorner(ctx, side ? 2 : 0, iy - top[0], ix - top[1], tolerance, ty, tx);
+            Pdf417ExtendCorner(ctx, side ? 3 : 1, bottom[0] - iy, bottom[1] - ix, tolerance, by, bx);
+            top[0] = ty, top[1] = tx, bottom[0] = by, bottom[1] = bx;
+        }
         (side ? s.rightSlope : s.leftSlope) = other ? s.rightSlope : s.leftSlope;
         (side ? s.rightRowPitch : s.leftRowPitch) = other ? s.rightRowPitch : s.leftRowPitch;
         st.EdgesFitted[side] = 1;

@@ -54,6 +54,10 @@ int Pdf417Orientation(EngineContext& ctx);
 // Edges and corners.
 int Pdf417TraceSideEdge(EngineContext& ctx, int far, int y, int x, int& slope);
 int Pdf417FitEdges(EngineContext& ctx);
+// Moves a corner (kind 0 top-left, 1 bottom-left, 2 top-right, 3 bottom-right) outwards by
+// (dy, dx) and onto the end of its side's traced pattern edge when that end lies further out
+// within the tolerance; 1 when it was put on the end.
+int Pdf417ExtendCorner(EngineContext& ctx, int kind, int dy, int dx, int tolerance, int& y, int& x);
 int Pdf417CheckCorners(EngineContext& ctx, int mode);
 int Pdf417OutputCorners(EngineContext& ctx);
 

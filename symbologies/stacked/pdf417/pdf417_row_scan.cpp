@@ -177,8 +177,8 @@ namespace {
 
 // Reads one row with lines from one side: between the row's two points (its indicators, or
 // the fitted edges at its place), the markers half a pattern width in, shifted across the
-// row up to `positions` times. Returns 0 when a line would leave the image or the row's
-// direction lies outside the trigonometry table, else 1; the row's candidates are voted in.
+// row up to `positions` times. Returns 0 when no line of the row lies inside the image or the
+// row's direction lies outside the trigonometry table, else 1; the row's candidates are voted in.
 int ScanOneRow(EngineContext& ctx, int row, bool fromStopSide, int positions) {
     StackedWorkArea& w = ctx.Stacked;
     Pdf417Symbol& s = w.Symbol;
@@ -221,6 +221,7 @@ int ScanOneRow(EngineContext& ctx, int row, bool fromStopSide, int positions) {
     constexpr int kShift[10] = {0, 1, -1, 2, -2, 0, 0, 0, 0, 3};
     constexpr int kTurn[10] = {0, 0, 0, 0, 0, 10, -10, 20, -20, 0};
     const int angle = FixedTrig(ctx, 3, tan);
+    bool inside = false;
     for (int lineNo = 0; lineNo < 10 && lineNo < positions; ++lineNo) {
         const int k = kShift[lineNo];
         if (kTurn[lineNo] != 0) {
@@ -234,7 +235,9 @@ int ScanOneRow(EngineContext& ctx, int row, bool fromStopSide, int positions) {
         int y = sy, x = sx;
         if (s.axis == 0) y += k * searchStep;
         else x += k * searchStep;
-        if (y < 1 || x < 1 || y >= ctx.Geometry.ImageHeight - 1 || x >= ctx.Geometry.ImageWidth - 1) return 0;
+        // A row cut by the image border is read with those of its lines that lie inside.
+        if (y < 1 || x < 1 || y >= ctx.Geometry.ImageHeight - 1 || x >= ctx.Geometry.ImageWidth - 1) continue;
+        inside = true;
         if (Pdf417SampleLine(ctx, s.axis, sense, y, x, extent, 1) <= 8) continue;
         s.lineSide = fromStopSide ? -1 : 1;
         Pdf417LineCodeword& r0 = st.Line[0];
@@ -265,6 +268,7 @@ int ScanOneRow(EngineContext& ctx, int row, bool fromStopSide, int positions) {
             break;
         }
     }
+    if (!inside) return 0;
     st.FilledCells += Pdf417VoteLine(ctx, row);
     return 1;
 }
