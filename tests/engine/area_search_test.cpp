@@ -36,7 +36,8 @@ std::vector<Handed> g_handed;
 
 int NoFinders(EngineContext&) { return 0; }
 int RecordLinear(EngineContext&, int x0, int x1, int y0, int y1, int region) {
-    g_handed.push_back({x0, x1, y0, y1, region});
+    // The whole-area call that follows a search without regions (index -1) hands no region.
+    if (region >= 0) g_handed.push_back({x0, x1, y0, y1, region});
     return -1;
 }
 int RecordDataMatrix(EngineContext&, int x0, int x1, int y0, int y1) {
