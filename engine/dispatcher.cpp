@@ -71,14 +71,14 @@ int DispatchSymbologies(EngineContext& ctx) {
                 if (r == 0) break;
             }
         }
-        // Likewise a small, tightly cropped PDF417 symbol may leave no region at all: the
-        // linear and stacked driver then scans the whole area once.
-        if (!handed && (mask & 0x4) && !ctx.Trace.StopWord && g.LastColumn >= 7 && g.LastRow >= 7)
+        // Likewise a small, tightly cropped linear or PDF417 symbol may leave no region at all:
+        // the linear and stacked driver then scans the whole area once.
+        if (!handed && (mask & 0xC6) && !ctx.Trace.StopWord && g.LastColumn >= 7 && g.LastRow >= 7)
             r = readers.ReadLinearStacked(ctx, 0, g.LastColumn, 0, g.LastRow, -1);
         // An image of a few blocks a side yields no region clear of the last block row and
         // column, so no symbol in it could ever be read: the matrix reader, which needs no
         // region of its own, then searches the whole area once (when it has room for 8 modules).
-        if (!handed && (mask & 0x10) && !ctx.Trace.StopWord && g.LastColumn >= 7 && g.LastRow >= 7)
+        if (!handed && r != 0 && (mask & 0x10) && !ctx.Trace.StopWord && g.LastColumn >= 7 && g.LastRow >= 7)
             r = readers.ReadDataMatrix(ctx, 0, g.LastColumn, 0, g.LastRow);
     }
     if (ctx.Trace.StopWord) return r;

@@ -37,7 +37,8 @@ std::vector<Handed> g_handed;
 
 int NoFinders(EngineContext&) { return 0; }
 int RecordLinear(EngineContext& ctx, int x0, int x1, int y0, int y1, int region) {
-    g_handed.push_back({x0, x1, y0, y1, region, ctx.Geometry.ImageWidth, ctx.Geometry.ImageHeight});
+    // The whole-area call that follows a search without regions (index -1) hands no region.
+    if (region >= 0) g_handed.push_back({x0, x1, y0, y1, region, ctx.Geometry.ImageWidth, ctx.Geometry.ImageHeight});
     return -1;
 }
 int RecordDataMatrix(EngineContext& ctx, int x0, int x1, int y0, int y1) {

@@ -68,14 +68,13 @@ TEST(Dispatcher, QrAreasNeverRunTheAreaSearch) {
 }
 
 TEST(Dispatcher, OtherFamiliesRunTheAreaSearch) {
-    for (int kind : {16, 32, 64}) EXPECT_EQ(RunWith(kind, 0, -1), "reset search ") << kind;
-    // No region at all: the matrix reader and the PDF417 reader search the whole area once;
-    // finding nothing in so small an image, the matrix reader searches it once more magnified
-    // twice inside a margin of 16 px.
+    // No region at all: the matrix reader and the linear and stacked readers search the whole
+    // area once; finding nothing in so small an image, the matrix reader searches it once more
+    // magnified twice inside a margin of 16 px.
+    for (int kind : {8, 16, 32, 64}) EXPECT_EQ(RunWith(kind, 0, -1), "reset search linear ") << kind;
     EXPECT_EQ(RunWith(4, 0, -1), "reset search dm(0,39,0,29) reset search dm(0,143,0,123) ");
-    EXPECT_EQ(RunWith(8, 0, -1), "reset search linear ");
     // A finder candidate that decodes nothing still leaves the area search to run.
-    EXPECT_EQ(RunWith(16, 1, -1), "reset qr(1,39,1,29) search ");
+    EXPECT_EQ(RunWith(16, 1, -1), "reset qr(1,39,1,29) search linear ");
 }
 
 // Three regions on a 200 x 200 image of 32-pixel blocks: two inside, one on the last block column.

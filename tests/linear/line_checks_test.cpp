@@ -10,6 +10,7 @@
 #include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/linear_decoder.h"
 #include "symbologies/linear/road/road_state.h"
+#include "symbologies/linear/road/symbol_extent.h"
 #include "tests/primitives/test_image.h"
 
 namespace vistrel {
@@ -159,6 +160,31 @@ TEST(QuietZoneProfile, ZoneBeforeAndAfterTheSymbolOnTheSweptLine) {
     EXPECT_EQ(profile(1, 22), 0);
     // An element index outside the list is no zone.
     EXPECT_EQ(profile(1, 0), 0);
+}
+
+TEST(RemeasureSymbolEdges, CornersInReadingOrder) {
+    // One wide bar from column 40 to 99, rows 20 to 79: its left edge is the symbol's first bar
+    // edge on a line read left to right, its right edge the last.
+    TestImage img(140, 100);
+    AddLinearBuffers(img);
+    img.Fill(40, 20, 100, 80, 20);
+    EngineContext& ctx = img.ctx();
+    const int band[4] = {20, 40, 79, 40}, start[2] = {50, 40}, end[2] = {50, 100};
+    // Corners (x, y) TL, TR, BL, BR; the traced ends stop up to 3 rows short of the bar's ends.
+    auto expect = [&](const int (&corners)[4][2]) {
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(ctx.Linear.Road.StoredCorners[2 * c], corners[c][0], 1) << c;
+            EXPECT_NEAR(ctx.Linear.Road.StoredCorners[2 * c + 1], corners[c][1], 4) << c;
+        }
+    };
+    ctx.Linear.ReadReversed = 0;
+    ctx.Linear.Road.LineDirection = 1;
+    EXPECT_EQ(RemeasureSymbolEdges(ctx, 0, 1, band, start, end), 0);
+    expect({{40, 20}, {100, 20}, {40, 79}, {100, 79}});
+    // Read from its stop end the symbol stands on its head: its top-left is the bottom right.
+    ctx.Linear.ReadReversed = 1;
+    EXPECT_EQ(RemeasureSymbolEdges(ctx, 0, 1, band, start, end), 0);
+    expect({{100, 79}, {40, 79}, {100, 20}, {40, 20}});
 }
 
 }  // namespace

@@ -82,24 +82,6 @@ DirectionSet& DirectionOf(EngineContext& ctx, int dir) {
     return dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
 }
 
-// The whole image as one region, for an area whose search found none (region index -1):
-// lines along the longer side, from the image centre outwards.
-int WholeAreaRegion(EngineContext& ctx) {
-    const ImageGeometry& g = ctx.Geometry;
-    LinearRoadState& road = ctx.Linear.Road;
-    if (g.ImageWidth < 8 || g.ImageHeight < 8) return 0;
-    const bool columns = g.ImageHeight > g.ImageWidth;
-    road.RegionOrientationBin = columns ? 16 : 0;
-    road.RegionSlope = 0;
-    road.ScanRect[0] = 1;
-    road.ScanRect[1] = g.ImageHeight - 2;
-    road.ScanRect[2] = 1;
-    road.ScanRect[3] = g.ImageWidth - 2;
-    road.ScanCentreX = g.ImageWidth / 2;
-    road.ScanCentreY = g.ImageHeight / 2;
-    return 1;
-}
-
 // The scan rectangle and centre of the region from its extents in blocks, and its
 // orientation and slope.
 void PlaceScanRect(EngineContext& ctx) {
@@ -139,6 +121,24 @@ bool ExtentMarked(const EngineContext& ctx, int dir, int position) {
     return block >= 0 && static_cast<size_t>(block) < marks.size && marks[block] != 0;
 }
 
+// The whole image as one region, for an area whose search found none (region index -1):
+// lines along the longer side, from the image centre outwards.
+int WholeAreaRegion(EngineContext& ctx) {
+    const ImageGeometry& g = ctx.Geometry;
+    LinearRoadState& road = ctx.Linear.Road;
+    if (g.ImageWidth < 8 || g.ImageHeight < 8) return 0;
+    const bool columns = g.ImageHeight > g.ImageWidth;
+    road.RegionOrientationBin = columns ? 16 : 0;
+    road.RegionSlope = 0;
+    road.ScanRect[0] = 1;
+    road.ScanRect[1] = g.ImageHeight - 2;
+    road.ScanRect[2] = 1;
+    road.ScanRect[3] = g.ImageWidth - 2;
+    road.ScanCentreX = g.ImageWidth / 2;
+    road.ScanCentreY = g.ImageHeight / 2;
+    return 1;
+}
+
 }  // namespace
 
 int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, int y1) {
@@ -149,8 +149,8 @@ int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, 
     lin.LinearScanRowLimits[1] = g.ImageHeight - 1;
     LinearAreaReset(ctx);
     if (!lin.ScanGrey || !lin.Elements || !lin.ScanDerivative) return LinearAreaResult(ctx, -1);
-    // Region index -1: the area search found none; the whole image stands for one.
-    const int blocks = regionIndex < 0 ? WholeAreaRegion(ctx) : LinearFindRegion(ctx, regionIndex, x0, x1, y0, y1);
+    const bool wholeArea = regionIndex < 0;
+    const int blocks = wholeArea ? WholeAreaRegion(ctx) : LinearFindRegion(ctx, regionIndex, x0, x1, y0, y1);
     if (blocks <= 0) return LinearAreaResult(ctx, -1);
     if (road.TriedMapStale) {
         ClearTriedCells(ctx);
@@ -158,7 +158,7 @@ int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, 
     }
     road.MultiBarActive = (ctx.Run.RunCodeKind & 0x10) && lin.MultiBarCount > 0 ? 1 : 0;
     road.MultiBarKinds = road.MultiBarActive ? MultiBarKindsMask(ctx) : 0;
-    if (regionIndex >= 0) PlaceScanRect(ctx);
+    if (!wholeArea) PlaceScanRect(ctx);
     const int dir = road.RegionOrientationBin > 8 ? 1 : 0;
     const int* rect = road.ScanRect;
     if (rect[1] <= rect[0] || rect[3] <= rect[2]) return LinearAreaResult(ctx, -1);
@@ -205,7 +205,7 @@ int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, 
                 DirectionOf(ctx, dir) = road.HitDirection.Valid ? road.HitDirection.Set : probed;
             // Under a MultiBar list only the block rows (columns) where the region's walks
             // found the symbol are scanned.
-            if (road.MultiBarActive && !ExtentMarked(ctx, dir, position)) {
+            if (road.MultiBarActive && !wholeArea && !ExtentMarked(ctx, dir, position)) {
                 if (k == 0) break;
                 continue;
             }
