@@ -56,15 +56,23 @@ int Pdf417TraceSideEdge(EngineContext& ctx, int far, int y, int x, int& slope);
 int Pdf417FitEdges(EngineContext& ctx);
 // Moves a corner (kind 0 top-left, 1 bottom-left, 2 top-right, 3 bottom-right) outwards by
 // (dy, dx) and onto the end of its side's traced pattern edge when that end lies further out
-// within the tolerance; 1 when it was put on the end.
-int Pdf417ExtendCorner(EngineContext& ctx, int kind, int dy, int dx, int tolerance, int& y, int& x);
+// within the tolerance; 1 when it was put on the end. rowSense: +1 when the rows run towards
+// larger coordinates across them, -1 the other way.
+int Pdf417ExtendCorner(EngineContext& ctx, int kind, int rowSense, int dy, int dx, int tolerance, int& y, int& x);
 int Pdf417CheckCorners(EngineContext& ctx, int mode);
+// Refines the corners where the pattern edges end and checks the quiet zone outside the first
+// row (and, in mode 0, the last); 1 when the exact corners stand.
+int Pdf417FitCorners(EngineContext& ctx, int mode);
 int Pdf417OutputCorners(EngineContext& ctx);
 
 // Row scanning.
 int Pdf417AssignLine(EngineContext& ctx, int fromIndicator, int row, int& leftIndex, int& rightIndex);
 int Pdf417VoteLine(EngineContext& ctx, int row);
 int Pdf417ScanRows(EngineContext& ctx, int firstRow, int lastRow);
+// One line per row between the exact corners: 2 corrected, 1 enough cells, 0 not.
+int Pdf417ScanRowByRow(EngineContext& ctx);
+// The scheduled correction attempt of the row-by-row scan at `filled` cells; 1 corrected.
+int Pdf417TryCorrection(EngineContext& ctx, int filled);
 // Rescans the rows with empty cells from both sides; 2 when a scheduled correction succeeded.
 int Pdf417RescanMissing(EngineContext& ctx);
 int Pdf417CountFilledCells(EngineContext& ctx);
