@@ -95,5 +95,21 @@ TEST_F(Pdf417DimensionsTest, IndicatorsThatDisagreeWithTheDimensionsAreRemoved) 
     EXPECT_EQ(St().RowIndicators[kSideRight][5].value, -1);
 }
 
+TEST_F(Pdf417DimensionsTest, BestStartRowFromTheMiddleByIndicatorWeight) {
+    Sym().rows = 9;
+    Sym().fromStop = 0;  // found on the start pattern: a left indicator weighs 2, a right one 1
+    EXPECT_EQ(Pdf417BestStartRow(*ctx_), -1);
+    St().RowIndicators[kSideRight][4].value = 1;  // the middle row, weight 1
+    St().RowIndicators[kSideLeft][3].value = 1;   // weight 2, met next
+    St().RowIndicators[kSideLeft][6].value = 1;   // also 2: not heavier than row 3
+    EXPECT_EQ(Pdf417BestStartRow(*ctx_), 3);
+    // A complete row of more weight is taken at once; one of less status never replaces.
+    St().RowStats[3].status = 5;
+    St().RowIndicators[kSideLeft][2].value = St().RowIndicators[kSideRight][2].value = 1;
+    EXPECT_EQ(Pdf417BestStartRow(*ctx_), 3);
+    St().RowStats[2].status = 200;
+    EXPECT_EQ(Pdf417BestStartRow(*ctx_), 2);
+}
+
 }  // namespace
 }  // namespace vistrel

@@ -144,8 +144,14 @@ int Pdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int startY, 
     st.RereadWeakLines = 1;
     road.LineEdgeRefinement = 2;
     if (corrected != 2) {
-        corrected = Pdf417ScanRows(ctx, 0, s.rows - 1);
+        // From the best row to the last, then from the row before it back to the first.
+        const int from = std::max(0, Pdf417BestStartRow(ctx));
+        corrected = Pdf417ScanRows(ctx, from, s.rows - 1);
         if (corrected < 1 && ctx.Trace.StopWord) return 0;
+        if (corrected != 2 && from > 0 && s.rows > 1) {
+            corrected = Pdf417ScanRows(ctx, from - 1, 0);
+            if (corrected < 1) return 0;
+        }
     }
     // Correction attempts, with rescans of the incomplete rows between them.
     auto refit = [&] {

@@ -69,6 +69,9 @@ int Pdf417OutputCorners(EngineContext& ctx);
 int Pdf417AssignLine(EngineContext& ctx, int fromIndicator, int row, int& leftIndex, int& rightIndex);
 int Pdf417VoteLine(EngineContext& ctx, int row);
 int Pdf417ScanRows(EngineContext& ctx, int firstRow, int lastRow);
+// The row the row scans start from: near the middle, complete and with the most weight of
+// row indicators; -1 when no row has one.
+int Pdf417BestStartRow(EngineContext& ctx);
 // One line per row between the exact corners: 2 corrected, 1 enough cells, 0 not.
 int Pdf417ScanRowByRow(EngineContext& ctx);
 // The scheduled correction attempt of the row-by-row scan at `filled` cells; 1 corrected.
