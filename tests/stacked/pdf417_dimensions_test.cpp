@@ -111,5 +111,28 @@ TEST_F(Pdf417DimensionsTest, BestStartRowFromTheMiddleByIndicatorWeight) {
     EXPECT_EQ(Pdf417BestStartRow(*ctx_), 2);
 }
 
+TEST_F(Pdf417DimensionsTest, CornerCheckCountsTheEmptyCornerRegionsOfCornersOutside) {
+    ctx_->Geometry.ImageWidth = ctx_->Geometry.ImageHeight = 100;
+    Sym().rows = 6;
+    Sym().columns = 4;
+    Sym().erasureBudget = 2;  // level 1: more than 4 empty corner cells refuse
+    for (int r = 0; r < 6; ++r)
+        for (int k = 0; k < 4; ++k) ctx_->Stacked.Matrix[r][k].value = 7;
+    const int inside[4][2] = {{10, 10}, {10, 90}, {90, 10}, {90, 90}};  // TL, TR, BL, BR (y, x)
+    for (int i = 0; i < 4; ++i) St().Corners[i][0] = inside[i][0], St().Corners[i][1] = inside[i][1];
+    EXPECT_EQ(Pdf417CheckCorners(*ctx_, 1), 0);
+    // The bottom-right corner outside the image, its region empty: column 3 rows 5, 4, 3,
+    // column 2 rows 5 and 4, column 1 row 5: 6 cells.
+    St().Corners[3][0] = 120;
+    for (int r : {3, 4, 5}) ctx_->Stacked.Matrix[r][3].value = -1;
+    for (int r : {4, 5}) ctx_->Stacked.Matrix[r][2].value = -1;
+    ctx_->Stacked.Matrix[5][1].value = -1;
+    EXPECT_EQ(Pdf417CheckCorners(*ctx_, 1), 1);
+    // Four of them are within the budget; the cut corner alone does not refuse.
+    ctx_->Stacked.Matrix[5][1].value = ctx_->Stacked.Matrix[4][2].value = 7;
+    EXPECT_EQ(Pdf417CheckCorners(*ctx_, 1), 0);
+    EXPECT_EQ(Pdf417CheckCorners(*ctx_, 0), 0);
+}
+
 }  // namespace
 }  // namespace vistrel

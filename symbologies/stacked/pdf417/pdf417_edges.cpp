@@ -174,7 +174,31 @@ int Pdf417CheckCorners(EngineContext& ctx, int mode) {
     const int (*c)[2] = st.Corners;  // TL, TR, BL, BR
     int inside = 0;
     for (int i = 0; i < 4; ++i) inside += Inside(ctx, c[i][0], c[i][1]);
-    if (inside == 4 || mode != 0 || inside < 2) return 0;
+    if (inside == 4) return 0;
+    if (mode != 0) {
+        // The matrix corners of the corners outside the image: the empty cells of each column
+        // down to its first filled one, a column no deeper than the one before, until a column
+        // whose corner cell is filled.
+        const Pdf417Cell (*m)[kPdf417MaxColumns] = ctx.Stacked.Matrix;
+        const int first = std::max(0, s.firstRow), last = std::min(s.firstRow + s.rows, kPdf417MaxRows) - 1;
+        const int columns = std::min(s.columns, kPdf417MaxColumns);
+        int empty = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (Inside(ctx, c[i][0], c[i][1])) continue;
+            const bool bottom = i >= 2, right = i % 2 == 1;
+            int depth = last - first + 1;
+            for (int k = 0; k < columns; ++k) {
+                const int col = right ? columns - 1 - k : k;
+                int d = 0;
+                while (d < depth && m[bottom ? last - d : first + d][col].value < 0) ++d;
+                if (d == 0) break;
+                depth = d;
+                empty += d;
+            }
+        }
+        return empty > 2 * s.erasureBudget ? 1 : 0;
+    }
+    if (inside < 2) return 0;
     const bool leftIn = Inside(ctx, c[0][0], c[0][1]) && Inside(ctx, c[2][0], c[2][1]);
     const bool rightIn = Inside(ctx, c[1][0], c[1][1]) && Inside(ctx, c[3][0], c[3][1]);
     const bool topIn = Inside(ctx, c[0][0], c[0][1]) && Inside(ctx, c[1][0], c[1][1]);
