@@ -37,6 +37,10 @@ int Pdf417LineRunStats(EngineContext& ctx, int mode, Pdf417RunStats& stats, cons
 void Pdf417ResetSymbol(EngineContext& ctx);
 void Pdf417InitSymbol(EngineContext& ctx, int axis, int direction, int startY, int startX);
 int Pdf417ScanFirstLine(EngineContext& ctx, const int* runs, int runCount);
+// 60 % of the least contrast between neighbouring elements of a start or stop pattern that
+// begins at element `index` of a line's runs (mode: 0 start, 1 stop after the data, 2 stop at
+// the line's start, 3 start at the line's end); 256 when it cannot be measured.
+int Pdf417PatternContrast(int mode, const uint8_t* greys, int samples, const int* runs, int runCount, int index);
 int Pdf417CompareAttempts(const int* a, const int* b);
 void Pdf417MirrorRows(EngineContext& ctx);
 int Pdf417CountErasures(EngineContext& ctx, int& empty);
