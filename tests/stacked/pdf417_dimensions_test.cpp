@@ -134,5 +134,28 @@ TEST_F(Pdf417DimensionsTest, CornerCheckCountsTheEmptyCornerRegionsOfCornersOuts
     EXPECT_EQ(Pdf417CheckCorners(*ctx_, 0), 0);
 }
 
+TEST_F(Pdf417DimensionsTest, IndicatorGapsSayHowFarTheUnreadRowsLie) {
+    St().Vote.rowsValue = 6;
+    St().Vote.ecValue = 2;  // 21 rows
+    auto set = [&](int side, int from, int to) {
+        for (auto& t : St().RowIndicators)
+            for (auto& e : t) e.value = -1;
+        for (int r = from; r <= to; ++r) St().RowIndicators[side][r].value = 5;
+    };
+    int up = -1, down = -1;
+    set(kSideLeft, 10, 11);  // two rows in the middle, the latest reading on row 11
+    EXPECT_EQ(Pdf417IndicatorGaps(*ctx_, 11, up, down), 0);
+    EXPECT_EQ(up, 11 - 10 / 2);
+    EXPECT_EQ(down, (21 - 11) / 2);
+    set(kSideRight, 10, 10);  // a single one: both ways, without the span conditions
+    EXPECT_EQ(Pdf417IndicatorGaps(*ctx_, 10, up, down), 0);
+    EXPECT_EQ(up, 5);
+    EXPECT_EQ(down, 5);
+    set(kSideLeft, 2, 18);  // the found rows span far more than the rows left out
+    EXPECT_EQ(Pdf417IndicatorGaps(*ctx_, 9, up, down), 1);
+    EXPECT_EQ(up, 0);
+    EXPECT_EQ(down, 0);
+}
+
 }  // namespace
 }  // namespace vistrel

@@ -49,6 +49,9 @@ int Pdf417CountEmptyCells(EngineContext& ctx);
 // Row indicators and dimensions.
 int Pdf417ReadRowIndicators(EngineContext& ctx);
 int Pdf417VoteRowIndicators(EngineContext& ctx, int minVotes);
+// How far (rows, up and down from `row`) the rows of the voted count still without a row
+// indicator lie beyond those found, on the side that has them farther; 1 when no jump is needed.
+int Pdf417IndicatorGaps(EngineContext& ctx, int row, int& up, int& down);
 int Pdf417SetDimensions(EngineContext& ctx);
 void Pdf417CheckRowIndicators(EngineContext& ctx);
 // The indicator value the dimensions give a row on one side (kSideLeft or kSideRight).
