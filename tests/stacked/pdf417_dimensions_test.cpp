@@ -96,5 +96,67 @@ TEST_F(Pdf417DimensionsTest, IndicatorsThatDisagreeWithTheDimensionsAreRemoved) 
     EXPECT_EQ(St().RowIndicators[kSideRight][5].value, -1);
 }
 
+TEST_F(Pdf417DimensionsTest, BestStartRowFromTheMiddleByIndicatorWeight) {
+    Sym().rows = 9;
+    Sym().fromStop = 0;  // found on the start pattern: a left indicator weighs 2, a right one 1
+    EXPECT_EQ(Pdf417BestStartRow(*ctx_), -1);
+    St().RowIndicators[kSideRight][4].value = 1;  // the middle row, weight 1
+    St().RowIndicators[kSideLeft][3].value = 1;   // weight 2, met next
+    St().RowIndicators[kSideLeft][6].value = 1;   // also 2: not heavier than row 3
+    EXPECT_EQ(Pdf417BestStartRow(*ctx_), 3);
+    // A complete row of more weight is taken at once; one of less status never replaces.
+    St().RowStats[3].status = 5;
+    St().RowIndicators[kSideLeft][2].value = St().RowIndicators[kSideRight][2].value = 1;
+    EXPECT_EQ(Pdf417BestStartRow(*ctx_), 3);
+    St().RowStats[2].status = 200;
+    EXPECT_EQ(Pdf417BestStartRow(*ctx_), 2);
+}
+
+TEST_F(Pdf417DimensionsTest, CornerCheckCountsTheEmptyCornerRegionsOfCornersOutside) {
+    ctx_->Geometry.ImageWidth = ctx_->Geometry.ImageHeight = 100;
+    Sym().rows = 6;
+    Sym().columns = 4;
+    Sym().erasureBudget = 2;  // level 1: more than 4 empty corner cells refuse
+    for (int r = 0; r < 6; ++r)
+        for (int k = 0; k < 4; ++k) ctx_->Stacked.Matrix[r][k].value = 7;
+    const int inside[4][2] = {{10, 10}, {10, 90}, {90, 10}, {90, 90}};  // TL, TR, BL, BR (y, x)
+    for (int i = 0; i < 4; ++i) St().Corners[i][0] = inside[i][0], St().Corners[i][1] = inside[i][1];
+    EXPECT_EQ(Pdf417CheckCorners(*ctx_, 1), 0);
+    // The bottom-right corner outside the image, its region empty: column 3 rows 5, 4, 3,
+    // column 2 rows 5 and 4, column 1 row 5: 6 cells.
+    St().Corners[3][0] = 120;
+    for (int r : {3, 4, 5}) ctx_->Stacked.Matrix[r][3].value = -1;
+    for (int r : {4, 5}) ctx_->Stacked.Matrix[r][2].value = -1;
+    ctx_->Stacked.Matrix[5][1].value = -1;
+    EXPECT_EQ(Pdf417CheckCorners(*ctx_, 1), 1);
+    // Four of them are within the budget; the cut corner alone does not refuse.
+    ctx_->Stacked.Matrix[5][1].value = ctx_->Stacked.Matrix[4][2].value = 7;
+    EXPECT_EQ(Pdf417CheckCorners(*ctx_, 1), 0);
+    EXPECT_EQ(Pdf417CheckCorners(*ctx_, 0), 0);
+}
+
+TEST_F(Pdf417DimensionsTest, IndicatorGapsSayHowFarTheUnreadRowsLie) {
+    St().Vote.rowsValue = 6;
+    St().Vote.ecValue = 2;  // 21 rows
+    auto set = [&](int side, int from, int to) {
+        for (auto& t : St().RowIndicators)
+            for (auto& e : t) e.value = -1;
+        for (int r = from; r <= to; ++r) St().RowIndicators[side][r].value = 5;
+    };
+    int up = -1, down = -1;
+    set(kSideLeft, 10, 11);  // two rows in the middle, the latest reading on row 11
+    EXPECT_EQ(Pdf417IndicatorGaps(*ctx_, 11, up, down), 0);
+    EXPECT_EQ(up, 11 - 10 / 2);
+    EXPECT_EQ(down, (21 - 11) / 2);
+    set(kSideRight, 10, 10);  // a single one: both ways, without the span conditions
+    EXPECT_EQ(Pdf417IndicatorGaps(*ctx_, 10, up, down), 0);
+    EXPECT_EQ(up, 5);
+    EXPECT_EQ(down, 5);
+    set(kSideLeft, 2, 18);  // the found rows span far more than the rows left out
+    EXPECT_EQ(Pdf417IndicatorGaps(*ctx_, 9, up, down), 1);
+    EXPECT_EQ(up, 0);
+    EXPECT_EQ(down, 0);
+}
+
 }  // namespace
 }  // namespace vistrel

@@ -171,19 +171,43 @@ std::vector<int> DarkBox(const std::string& image) {
     return box;
 }
 
-TEST_F(Pdf417ThroughControl, CornersLieOnTheSymbolsOuterCorners) {
+TEST_F(Pdf417ThroughControl, CornersOnTheSymbolsOuterCornersAndPatternEdges) {
     const std::string data = Text(60, 4);
     const std::string bmp = ZintPdf417Bmp("corners", "--cols=4 --secure=2", data);
     ASSERT_FALSE(bmp.empty());
     ASSERT_EQ(Decode(bmp), data);
     const std::vector<int> b = DarkBox(bmp);
     ASSERT_EQ(b.size(), 4u);
-    // Top-left, bottom-left, top-right, bottom-right as (x, y), within 3 pixels: the first and
-    // last rows' corners lie on the ends of the traced pattern edges, not half a row inside.
+    // Output corners TL, BL, TR, BR as (x, y), within 3 pixels: the first and last rows'
+    // corners lie on the ends of the traced pattern edges, not half a row inside.
     const int expected[4][2] = {{b[0], b[1]}, {b[0], b[3]}, {b[2], b[1]}, {b[2], b[3]}};
     for (int k = 0; k < 4; ++k) {
         EXPECT_NEAR(Field(14 + 2 * k), expected[k][0], 3) << k;
         EXPECT_NEAR(Field(15 + 2 * k), expected[k][1], 3) << k;
+    }
+    // The exact corners TL, BL, TR, BR (y, x): on the first light pixel row above and below
+    // the symbol, on the start pattern's inner edge and the stop pattern's outer edge.
+    const int (*c)[2] = Ctl().Stacked.Pdf.ExactCorners;
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(c[k][0], k % 2 ? b[3] + 1 : b[1] - 1, 2) << k;
+        EXPECT_GT(c[k][1], b[0]) << k;
+        EXPECT_LT(c[k][1], b[2]) << k;
+    }
+}
+
+TEST_F(Pdf417ThroughControl, PerspectiveAndSkew) {
+    const std::string data = Text(90, 8);
+    // The first rows shorter than the last (by 8 %), also turned, and a plain skew.
+    const char* changes[] = {
+        "-virtual-pixel white -distort Perspective '0,0 20,0 %w,0 %[fx:w-20],0 0,%h 0,%h %w,%h %w,%h'",
+        "-virtual-pixel white -distort Perspective '0,0 20,0 %w,0 %[fx:w-20],0 0,%h 0,%h %w,%h %w,%h' -rotate 5",
+        "-virtual-pixel white -distort Perspective '0,0 0,0 %w,0 %w,0 0,%h 20,%h %w,%h %[fx:w-20],%h' -rotate 180",
+        "-shear 6x0",
+    };
+    for (const char* change : changes) {
+        const std::string bmp = ZintPdf417Bmp("perspective", "--cols=5 --secure=3", data, change);
+        ASSERT_FALSE(bmp.empty()) << change;
+        EXPECT_EQ(Decode(bmp), data) << change;
     }
 }
 

@@ -134,11 +134,26 @@ int Pdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int startY, 
     sc.lastCount = 0;
     sc.period = std::max(1, s.totalCodewords / 100);
 
+    // First the fast scan of one line per row between the refined corners; the row scans
+    // unless that corrected the symbol (its cells stay as votes).
+    st.FilledCells = Pdf417CountFilledCells(ctx);
+    int corrected = 0;
+    if (Pdf417FitCorners(ctx, 0)) {
+        corrected = Pdf417ScanRowByRow(ctx);
+        if (corrected < 1 && ctx.Trace.StopWord) return 0;
+    }
     st.RereadWeakLines = 1;
     road.LineEdgeRefinement = 2;
-    st.FilledCells = Pdf417CountFilledCells(ctx);
-    int corrected = Pdf417ScanRows(ctx, 0, s.rows - 1);
-    if (corrected < 1 && ctx.Trace.StopWord) return 0;
+    if (corrected != 2) {
+        // From the best row to the last, then from the row before it back to the first.
+        const int from = std::max(0, Pdf417BestStartRow(ctx));
+        corrected = Pdf417ScanRows(ctx, from, s.rows - 1);
+        if (corrected < 1 && ctx.Trace.StopWord) return 0;
+        if (corrected != 2 && from > 0 && s.rows > 1) {
+            corrected = Pdf417ScanRows(ctx, from - 1, 0);
+            if (corrected < 1) return 0;
+        }
+    }
     // Correction attempts, with rescans of the incomplete rows between them.
     auto refit = [&] {
         Pdf417CheckRowIndicators(ctx);

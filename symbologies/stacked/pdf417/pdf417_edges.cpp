@@ -24,7 +24,7 @@ int VisibleFraction(const EngineContext& ctx, int y1, int x1, int y2, int x2) {
 
 }  // namespace
 
-int Pdf417ExtendCorner(EngineContext& ctx, int kind, int dy, int dx, int tolerance, int& y, int& x) {
+int Pdf417ExtendCorner(EngineContext& ctx, int kind, int rowSense, int dy, int dx, int tolerance, int& y, int& x) {
     const Pdf417State& st = ctx.Stacked.Pdf;
     const Pdf417Symbol& s = ctx.Stacked.Symbol;
     const bool top = kind == 0 || kind == 2;
@@ -32,14 +32,14 @@ int Pdf417ExtendCorner(EngineContext& ctx, int kind, int dy, int dx, int toleran
     y += top ? -dy : dy;
     x += top ? -dx : dx;
     const Pdf417SideEdge& e = st.SideEdges[kind < 2 ? kSideLeft : kSideRight];
-    if (!e.present) return 0;
-    const int end = (top != (s.mirrored != 0)) ? 0 : 1;
+    if (!e.present || rowSense == 0) return 0;
+    // The traced edge's ends are stored by their coordinate across the rows, smaller first.
+    const int end = top == (rowSense > 0) ? 0 : 1;
     const int endAcross = s.axis == 0 ? e.y[end] : e.x[end];
     const int fromAcross = s.axis == 0 ? fromY : fromX, movedAcross = s.axis == 0 ? y : x;
-    // Further out: before the point at the top, beyond it at the bottom (the other way round
-    // when the symbol is turned against the axis).
-    const bool outwards = (top != (s.reversed != 0)) ? endAcross < fromAcross : endAcross > fromAcross;
-    if (!outwards || (!e.exact[end] && std::abs(endAcross - movedAcross) > tolerance)) return 0;
+    // Further out: before the point at the first row, beyond it at the last.
+    const int out = (endAcross - fromAcross) * rowSense;
+    if ((top ? out >= 0 : out <= 0) || (!e.exact[end] && std::abs(endAcross - movedAcross) > tolerance)) return 0;
     y = e.y[end];
     x = e.x[end];
     return 1;
@@ -105,11 +105,12 @@ int Pdf417FitEdges(EngineContext& ctx) {
         const int tolerance = 2 * static_cast<int>(std::abs((s.axis == 0 ? dy : dx) / rowsSpan));
         top[0] = f.y1;
         top[1] = f.x1;
-        Pdf417ExtendCorner(ctx, side ? 2 : 0, static_cast<int>(dy * (f.r1 - s.firstRow) / rowsSpan),
+        const int rowSense = across2 > across1 ? 1 : -1;
+        Pdf417ExtendCorner(ctx, side ? 2 : 0, rowSense, static_cast<int>(dy * (f.r1 - s.firstRow) / rowsSpan),
                            static_cast<int>(dx * (f.r1 - s.firstRow) / rowsSpan), tolerance, top[0], top[1]);
         bottom[0] = f.y2;
         bottom[1] = f.x2;
-        Pdf417ExtendCorner(ctx, side ? 3 : 1, static_cast<int>(dy * (last - f.r2) / rowsSpan),
+        Pdf417ExtendCorner(ctx, side ? 3 : 1, rowSense, static_cast<int>(dy * (last - f.r2) / rowsSpan),
                            static_cast<int>(dx * (last - f.r2) / rowsSpan), tolerance, bottom[0], bottom[1]);
         const int acrossTop = s.axis == 0 ? top[0] : top[1], acrossBottom = s.axis == 0 ? bottom[0] : bottom[1];
         (side ? s.rightRowPitch : s.leftRowPitch) = (acrossBottom - acrossTop) * 32 / std::max(1, s.rows - 1);
@@ -154,9 +155,10 @@ int Pdf417FitEdges(EngineContext& ctx) {
             const int iy = fit[side].y1, ix = fit[side].x1;
             const int across = s.axis == 0 ? oBottom[0] - oTop[0] : oBottom[1] - oTop[1];
             const int tolerance = 2 * std::abs(across / std::max(1, s.rows - 1));
+            const int rowSense = across > 0 ? 1 : across < 0 ? -1 : 0;
             int ty = iy, tx = ix, by = iy, bx = ix;
-            Pdf417ExtendCorner(ctx, side ? 2 : 0, iy - top[0], ix - top[1], tolerance, ty, tx);
-            Pdf417ExtendCorner(ctx, side ? 3 : 1, bottom[0] - iy, bottom[1] - ix, tolerance, by, bx);
+            Pdf417ExtendCorner(ctx, side ? 2 : 0, rowSense, iy - top[0], ix - top[1], tolerance, ty, tx);
+            Pdf417ExtendCorner(ctx, side ? 3 : 1, rowSense, bottom[0] - iy, bottom[1] - ix, tolerance, by, bx);
             top[0] = ty, top[1] = tx, bottom[0] = by, bottom[1] = bx;
         }
         (side ? s.rightSlope : s.leftSlope) = other ? s.rightSlope : s.leftSlope;
@@ -172,7 +174,31 @@ int Pdf417CheckCorners(EngineContext& ctx, int mode) {
     const int (*c)[2] = st.Corners;  // TL, TR, BL, BR
     int inside = 0;
     for (int i = 0; i < 4; ++i) inside += Inside(ctx, c[i][0], c[i][1]);
-    if (inside == 4 || mode != 0 || inside < 2) return 0;
+    if (inside == 4) return 0;
+    if (mode != 0) {
+        // The matrix corners of the corners outside the image: the empty cells of each column
+        // down to its first filled one, a column no deeper than the one before, until a column
+        // whose corner cell is filled.
+        const Pdf417Cell (*m)[kPdf417MaxColumns] = ctx.Stacked.Matrix;
+        const int first = std::max(0, s.firstRow), last = std::min(s.firstRow + s.rows, kPdf417MaxRows) - 1;
+        const int columns = std::min(s.columns, kPdf417MaxColumns);
+        int empty = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (Inside(ctx, c[i][0], c[i][1])) continue;
+            const bool bottom = i >= 2, right = i % 2 == 1;
+            int depth = last - first + 1;
+            for (int k = 0; k < columns; ++k) {
+                const int col = right ? columns - 1 - k : k;
+                int d = 0;
+                while (d < depth && m[bottom ? last - d : first + d][col].value < 0) ++d;
+                if (d == 0) break;
+                depth = d;
+                empty += d;
+            }
+        }
+        return empty > 2 * s.erasureBudget ? 1 : 0;
+    }
+    if (inside < 2) return 0;
     const bool leftIn = Inside(ctx, c[0][0], c[0][1]) && Inside(ctx, c[2][0], c[2][1]);
     const bool rightIn = Inside(ctx, c[1][0], c[1][1]) && Inside(ctx, c[3][0], c[3][1]);
     const bool topIn = Inside(ctx, c[0][0], c[0][1]) && Inside(ctx, c[1][0], c[1][1]);

@@ -74,6 +74,7 @@ void Pdf417ResetSymbol(EngineContext& ctx) {
     st.Vote = Pdf417IndicatorVote{};
     for (auto& c : st.Corners) c[0] = c[1] = -1;
     for (auto& c : st.ExactCorners) c[0] = c[1] = -1;
+    for (auto& c : st.OuterCorners) c[0] = c[1] = 0;
     for (auto& e : st.SideEdges) e = Pdf417SideEdge{};
     std::fill(st.CornerAnchors, st.CornerAnchors + 4, 0);
     st.EdgesRefitted[0] = st.EdgesRefitted[1] = 0;
@@ -100,6 +101,38 @@ void Pdf417InitSymbol(EngineContext& ctx, int axis, int direction, int startY, i
     s.indicatorSteps = 0;
     s.indicatorsSettled = 0;
     s.samplingMode = 0;
+}
+
+int Pdf417PatternContrast(int mode, const uint8_t* greys, int samples, const int* runs, int runCount, int index) {
+    // The pattern's elements by mode, from `index` on, and the one(s) passed over: the start
+    // pattern as met on a line, the stop pattern after the data, the stop pattern at a line's
+    // start, the start pattern at a line's end.
+    int from = index, count = 7, skipA = -1, skipB = -1, skipC = -1;
+    if (mode == 1) count = 8, skipA = index + 3;
+    else if (mode == 2) count = 8, skipA = index;
+    else if (mode == 3) from = index - 2, count = 9, skipA = index - 2, skipB = index - 1, skipC = index + 3;
+    if (!greys || from < 1 || from + count > runCount) return 256;
+    int64_t position = 0;
+    for (int k = 0; k < from; ++k) position += runs[k];
+    int extreme[9];
+    for (int k = 0; k < count; ++k) {
+        const int e = from + k;
+        const int a = static_cast<int>(std::min<int64_t>(position / 16, samples));
+        position += runs[e];
+        const int b = static_cast<int>(std::min<int64_t>(std::max<int64_t>(position / 16, a + 1), samples));
+        const bool dark = e % 2 == 1;  // the list begins with the light margin
+        int v = dark ? 255 : 0;
+        for (int i = a; i < b; ++i) v = dark ? std::min<int>(v, greys[i]) : std::max<int>(v, greys[i]);
+        extreme[k] = (a < b && e != skipA && e != skipB && e != skipC) ? v : -1;
+    }
+    int least = 256;
+    for (int k = 0; k + 1 < count; ++k) {
+        if (extreme[k] < 0 || extreme[k + 1] < 0) continue;
+        const bool darkFirst = (from + k) % 2 == 1;
+        const int light = darkFirst ? extreme[k + 1] : extreme[k], dark = darkFirst ? extreme[k] : extreme[k + 1];
+        least = std::min(least, std::max(0, light - dark));
+    }
+    return least == 256 ? 256 : least * 6 / 10;
 }
 
 int Pdf417ScanFirstLine(EngineContext& ctx, const int* runs, int runCount) {
@@ -137,6 +170,14 @@ int Pdf417ScanFirstLine(EngineContext& ctx, const int* runs, int runCount) {
     Attempt current;
     int lines = 0, emptyInRow = 0, shifts = 0, succeeded = 0;
     int leastStart = 0, leastStop = 0, columnsEstimate = 0, span = 0;
+    int leastContrast = 256;
+    bool ownProfile = resampled;  // the runs were sampled here (not the candidate's)
+    const auto contrast = [&](int mode, int index) {
+        if (!ownProfile) return;
+        const int c = Pdf417PatternContrast(mode, ctx.Linear.ScanGrey.get(), st.LineSamples, st.Runs, st.RunCount,
+                                            index);
+        leastContrast = std::min(leastContrast, c);
+    };
     int step = 0;       // angle step, tenths of a degree; 0 before the search starts
     int turn = 0;       // 0: next turn +step, 1: next turn -step
     int searchAngle = 0;
@@ -162,6 +203,7 @@ int Pdf417ScanFirstLine(EngineContext& ctx, const int* runs, int runCount) {
                 else x += offset;
                 baseY = y;
                 baseX = x;
+                ownProfile = true;
                 if (SampleThrough(ctx, y, x, 1) <= 0 && emptyInRow >= 5) return 0;
                 continue;
             }
@@ -181,9 +223,11 @@ int Pdf417ScanFirstLine(EngineContext& ctx, const int* runs, int runCount) {
             if (startFirst) {
                 s.reversed = s.axis == 0 ? (s.direction < 0) : (s.direction > 0);
                 if (!leastStart || first.width < leastStart) leastStart = first.width;
+                contrast(0, first.elementIndex);
             } else {
                 s.reversed = s.axis == 0 ? (s.direction > 0) : (s.direction < 0);
                 if (!leastStop || first.width < leastStop) leastStop = first.width;
+                contrast(2, first.elementIndex);
             }
             if (both) {
                 w.Reader.StackedCandidateSeen = 1;
@@ -194,6 +238,7 @@ int Pdf417ScanFirstLine(EngineContext& ctx, const int* runs, int runCount) {
                 if (y > 0) columnsEstimate = (startW / 2 + x) / y - 2;
                 current.span = x;
                 span = x;
+                contrast(startFirst ? 1 : 3, last.elementIndex);
                 if (startFirst) {
                     if (!leastStop || last.width < leastStop) leastStop = last.width;
                 } else if (!leastStart || last.width < leastStart) {
@@ -257,6 +302,7 @@ int Pdf417ScanFirstLine(EngineContext& ctx, const int* runs, int runCount) {
         Dir(ctx, s.axis) = DirectionSet{tan, FixedTrig(ctx, 1, searchAngle), FixedTrig(ctx, 2, searchAngle)};
         baseY = best.y;
         baseX = best.x;
+        ownProfile = true;
         SampleThrough(ctx, baseY, baseX, 1);
     }
     if (!best.valid) return 0;
@@ -288,7 +334,9 @@ int Pdf417ScanFirstLine(EngineContext& ctx, const int* runs, int runCount) {
     s.tan = d.Tan;
     s.sin = d.Sin;
     s.cos = d.Cos;
-    w.StackedEdgeFloor = 256;
+    // The pattern contrast bounds the edge amplitude of the symbol's later lines, once its
+    // modules are wide enough for the patterns' narrow elements to reach full contrast.
+    w.StackedEdgeFloor = s.startWidth < 600 || s.stopWidth < 600 ? 256 : leastContrast;
     return 1;
 }
 

@@ -256,6 +256,26 @@ int Pdf417Orientation(EngineContext& ctx) {
     return -1;
 }
 
+int Pdf417IndicatorGaps(EngineContext& ctx, int row, int& up, int& down) {
+    const Pdf417State& st = ctx.Stacked.Pdf;
+    const Pdf417IndicatorVote& v = st.Vote;
+    up = down = 0;
+    const int rows = std::min(3 * v.rowsValue + v.ecValue % 3 + 1, kPdf417MaxRows);
+    for (int side = 0; side < 2; ++side) {
+        int d = -1, e = -1;
+        for (int r = 0; r < rows; ++r)
+            if (st.RowIndicators[side][r].value >= 0) {
+                if (d < 0) d = r;
+                e = r;
+            }
+        if (d < 0) continue;
+        // Rows still without an indicator far beyond the ones found: how far to jump there.
+        if (d == e || 2 * (e - d) < d) up = std::max(up, row - d / 2);
+        if (d == e || 2 * (e - d) < rows - e) down = std::max(down, (rows - e) / 2 + e - row);
+    }
+    return up == 0 && down == 0 ? 1 : 0;
+}
+
 int Pdf417ReadRowIndicators(EngineContext& ctx) {
     StackedWorkArea& w = ctx.Stacked;
     Pdf417Symbol& s = w.Symbol;
@@ -299,7 +319,9 @@ int Pdf417ReadRowIndicators(EngineContext& ctx) {
     bool haveLast[2][2] = {};
     int side = 0;  // 0 negative side, 1 positive side
     int settledAt = -1;
-    for (int stepNo = 0; stepNo < 100; ++stepNo) {
+    bool done = false;
+    int jumpUp = 0, jumpDown = 0;  // in rows, from the last vote that settled
+    for (int stepNo = 0; stepNo < 100 && !done; ++stepNo) {
         const int k = side == 0 ? -offset[0] : offset[1];
         const int signedStep = k;
         bool lineRanOff[2] = {false, false};
@@ -343,9 +365,14 @@ int Pdf417ReadRowIndicators(EngineContext& ctx) {
                 const int r = RecordIndicators(ctx, signedStep);
                 if (r < 0) return 0;
                 got = st.LineCount > 1 ? st.LineCount - 1 : 0;
-                if (r > 0 && settledAt < 0 && Pdf417VoteRowIndicators(ctx, 3)) {
-                    settledAt = stepNo;
+                if (r > 0 && Pdf417VoteRowIndicators(ctx, 3)) {
+                    if (settledAt < 0) settledAt = stepNo;
                     s.indicatorsSettled = 1;
+                    const int latest = st.Readings[st.ReadingCount - 1].row;
+                    if (Pdf417IndicatorGaps(ctx, latest, jumpUp, jumpDown)) {
+                        done = true;
+                        break;
+                    }
                 }
             }
             if (got) {
@@ -361,17 +388,23 @@ int Pdf417ReadRowIndicators(EngineContext& ctx) {
         for (int li = 0; li < nLines; ++li) allOff = allOff && lineRanOff[li];
         if (allOff && stepNo > 0) runOff[side] = true;
         if (st.ReadingCount > 58) break;
-        if (settledAt >= 0) {
-            // Every row of the voted count has an indicator: the stage is done.
-            const Pdf417IndicatorVote& v = st.Vote;
-            const int rows = 3 * v.rowsValue + v.ecValue % 3 + 1;
-            bool complete = rows >= 3 && rows <= 90;
-            for (int r = 0; complete && r < rows; ++r)
-                if (st.RowIndicators[kSideLeft][r].value < 0 && st.RowIndicators[kSideRight][r].value < 0)
-                    complete = false;
-            if (complete || stepNo - settledAt >= 9) break;
-        }
+        if (done || (settledAt >= 0 && stepNo - settledAt >= 9)) break;
         if (runOff[0] && runOff[1]) break;
+        if (settledAt >= 0 && (jumpUp > 0 || jumpDown > 0)) {
+            // Jump over the rows already read: the side stepping towards the higher rows by
+            // `down` steps, the other by `up`. Which side that is, the readings tell.
+            int lowStep = 0, highStep = 0, lowRow = -1, highRow = -1;
+            for (int i = 0; i < st.ReadingCount; ++i) {
+                const Pdf417IndicatorReading& rd = st.Readings[i];
+                if (lowRow < 0 || rd.step < lowStep) lowStep = rd.step, lowRow = rd.row;
+                if (highRow < 0 || rd.step > highStep) highStep = rd.step, highRow = rd.row;
+            }
+            const bool positiveDown = highRow >= lowRow;
+            const int positiveJump = positiveDown ? jumpDown : jumpUp, negativeJump = positiveDown ? jumpUp : jumpDown;
+            if (positiveJump > 0 && !runOff[1]) offset[1] += positiveJump;
+            if (negativeJump > 0 && !runOff[0]) offset[0] += negativeJump;
+            jumpUp = jumpDown = 0;
+        }
         // Alternate the sides: 0, +1, -1, +2, -2, ...
         if (side == 0) {
             if (!runOff[1]) {

@@ -275,6 +275,32 @@ int ScanOneRow(EngineContext& ctx, int row, bool fromStopSide, int positions) {
 
 }  // namespace
 
+int Pdf417BestStartRow(EngineContext& ctx) {
+    const StackedWorkArea& w = ctx.Stacked;
+    const Pdf417Symbol& s = w.Symbol;
+    const Pdf417State& st = w.Pdf;
+    const int rows = std::min(s.rows, kPdf417MaxRows - std::max(0, s.firstRow));
+    if (rows <= 0) return -1;
+    // An indicator on the side where the candidate was found weighs 2, the other 1.
+    const int foundSide = s.fromStop ? kSideRight : kSideLeft;
+    int best = -1, bestStatus = -1, bestWeight = 0;
+    const int m = rows / 2;
+    for (int k = 0; k < 2 * rows; ++k) {
+        const int r = k % 2 ? m - (k + 1) / 2 : m + k / 2;  // m, m - 1, m + 1, m - 2, ...
+        if (r < 0 || r >= rows) continue;
+        const int row = std::max(0, s.firstRow) + r;
+        int weight = 0;
+        for (int side = 0; side < 2; ++side)
+            if (st.RowIndicators[side][row].value >= 0) weight += side == foundSide ? 2 : 1;
+        const int status = st.RowStats[row].status;
+        if (status >= bestStatus && weight > bestWeight) {
+            best = row, bestStatus = status, bestWeight = weight;
+            if (status == 200) return row;
+        }
+    }
+    return best;
+}
+
 int Pdf417ScanRows(EngineContext& ctx, int firstRow, int lastRow) {
     StackedWorkArea& w = ctx.Stacked;
     Pdf417Symbol& s = w.Symbol;

@@ -80,6 +80,7 @@ struct Pdf417State {
 
     int Corners[4][2] = {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}};       // TL, TR, BL, BR (y, x)
     int ExactCorners[4][2] = {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}};  // TL, BL, TR, BR (y, x)
+    int OuterCorners[4][2] = {};  // beyond the exact corners, in the quiet zone (same order)
     Pdf417SideEdge SideEdges[2];
     int CornerAnchors[4] = {};  // TL, BL, TR, BR
     int EdgesRefitted[2] = {};
