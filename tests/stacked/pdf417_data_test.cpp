@@ -72,7 +72,7 @@ TEST_F(Pdf417DataTest, CompactionModesAndTheirSwitches) {
         {"916 later", {29, 916, 112}, "FAIL"},
         {"913 after numeric", {902, 112, 913, 65}, "FAIL"},
         {"913 after bytes", {901, 65, 913, 65}, "FAIL"},
-        {"reader initialisation first", {921, 900, 888, 269}, "$I"},
+        {"reader initialisation first", {921, 900, 888, 269}, "FAIL"},  // no reader programming
         {"reader initialisation later", {29, 921, 29}, "FAIL"},
         {"ECI", {29, 925, 1}, "FAIL"},
         {"reserved codeword", {29, 906}, "FAIL"},

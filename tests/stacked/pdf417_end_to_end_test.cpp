@@ -211,10 +211,11 @@ TEST_F(Pdf417ThroughControl, PerspectiveAndSkew) {
     }
 }
 
-TEST_F(Pdf417ThroughControl, ReaderInitialisationSymbolGivesItsData) {
+// Symbols that program the reader are not taken as data.
+TEST_F(Pdf417ThroughControl, ReaderInitialisationSymbolIsNotReported) {
     const std::string bmp = ZintPdf417Bmp("init", "--init --cols=3", "Reader set-up 42");
     ASSERT_FALSE(bmp.empty());
-    EXPECT_EQ(Decode(bmp), "Reader set-up 42");
+    EXPECT_EQ(Decode(bmp), "");
 }
 
 TEST_F(Pdf417ThroughControl, NotReadUnderTheQrKind) {

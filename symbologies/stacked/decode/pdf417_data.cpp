@@ -15,7 +15,6 @@ constexpr int kLatchByte = 901;
 constexpr int kLatchNumeric = 902;
 constexpr int kByteShift = 913;
 constexpr int kCompositeLink = 920;
-constexpr int kReaderInit = 921;
 constexpr int kLatchByteSix = 924;
 constexpr int kMacroBlock = 928;
 constexpr int kMacroOptional = 923;
@@ -191,11 +190,6 @@ int Pdf417DecodeData(EngineContext& ctx, int countGiven, const int16_t* codeword
         if (descriptor < 1 || descriptor > available) return 0;
         count = descriptor - 1;
         cw = codewords + 1;
-    }
-    // A leading 921 marks a symbol that programs the reader; its data follows as in any other.
-    if (count > 0 && cw[0] == kReaderInit) {
-        ++cw;
-        --count;
     }
     // A composite component's data follow the linear component's when that was read first.
     const CompositeJoinState& composite = ctx.Stacked.Composite;
