@@ -295,6 +295,26 @@ TEST_F(DmThroughControl, DamagedClockTrackOfSeveralRegionsIsReadByTheSecondRoute
     }
 }
 
+// A 32 x 32 symbol with part of its top clock track and the upper half of its vertical
+// alignment lines whitened: the second route stops with one alignment line intact and takes
+// both far borders from it and from the border it places.
+TEST_F(DmThroughControl, DamagedAlignmentLineIsReadByTheSecondRoute) {
+    GreyImage image = Symbol("whitened-alignment", "--vers=10 -d 'One alignment line'", 32, 32);
+    ASSERT_GT(image.Width, 0);
+    const int m = 2 * kScale, x0 = kMargin / 2, y0 = kMargin / 2;
+    for (int y = y0; y < y0 + m; ++y)
+        for (int x = x0 + 5 * m; x < x0 + 13 * m; ++x) image.At(x, y) = 255;
+    for (int y = y0 + m; y < y0 + 15 * m; ++y)
+        for (int x = x0 + 15 * m; x < x0 + 17 * m; ++x) image.At(x, y) = 255;
+    for (int degrees : {0, 90, 180}) {  // turned 90: the intact line is the other search line
+        const GreyImage turned =
+            degrees == 0 ? image : Converted("whitened-alignment-" + std::to_string(degrees), image,
+                                             "-rotate " + std::to_string(degrees));
+        EXPECT_EQ(Decode(turned), "One alignment line") << degrees;
+        EXPECT_EQ(Field(4), 32) << degrees;
+    }
+}
+
 // Large symbols of 2 px modules with a margin of 2 px: the clock trace spans a few modules of a
 // track many times longer, and the clock line's slope must still be found to within a pixel.
 TEST_F(DmThroughControl, SmallModulesOnALargeSymbolDecode) {
