@@ -54,6 +54,12 @@ protected:
         return image;
     }
     static GreyImage Converted(const std::string& name, const GreyImage& in, const std::string& args);
+    // Whitens the modules from (column, row) on, `columns` x `rows` of them, of an upright Symbol.
+    static void Whiten(GreyImage& image, int column, int row, int columns, int rows) {
+        const int m = 2 * kScale, x0 = kMargin / 2 + column * m, y0 = kMargin / 2 + row * m;
+        for (int y = y0; y < y0 + rows * m; ++y)
+            for (int x = x0; x < x0 + columns * m; ++x) image.At(x, y) = 255;
+    }
     std::string Decode(const GreyImage& image) {
         EXPECT_GT(image.Width, 0);
         EXPECT_EQ(Put("MemSizeX", image.Width), S_OK);
@@ -239,10 +245,7 @@ TEST_F(DmThroughControl, SymbolTwoPixelsFromTheImageCornerDecodes) {
 TEST_F(DmThroughControl, DamagedClockTrackIsReadByTheSecondRoute) {
     GreyImage image = Symbol("whitened", "--vers=6 -d 'Clock track damaged'", 20, 20);
     ASSERT_GT(image.Width, 0);
-    // Whiten eight modules of the top clock track.
-    const int m = 2 * kScale, x0 = kMargin / 2, y0 = kMargin / 2;
-    for (int y = y0; y < y0 + m; ++y)
-        for (int x = x0 + 5 * m; x < x0 + 13 * m; ++x) image.At(x, y) = 255;
+    Whiten(image, 5, 0, 8, 1);  // eight modules of the top clock track
     EXPECT_EQ(Decode(image), "Clock track damaged");
     EXPECT_EQ(Field(4), 20);
     EXPECT_EQ(Field(5), 20);
@@ -301,11 +304,8 @@ TEST_F(DmThroughControl, DamagedClockTrackOfSeveralRegionsIsReadByTheSecondRoute
 TEST_F(DmThroughControl, DamagedAlignmentLineIsReadByTheSecondRoute) {
     GreyImage image = Symbol("whitened-alignment", "--vers=10 -d 'One alignment line'", 32, 32);
     ASSERT_GT(image.Width, 0);
-    const int m = 2 * kScale, x0 = kMargin / 2, y0 = kMargin / 2;
-    for (int y = y0; y < y0 + m; ++y)
-        for (int x = x0 + 5 * m; x < x0 + 13 * m; ++x) image.At(x, y) = 255;
-    for (int y = y0 + m; y < y0 + 15 * m; ++y)
-        for (int x = x0 + 15 * m; x < x0 + 17 * m; ++x) image.At(x, y) = 255;
+    Whiten(image, 5, 0, 8, 1);
+    Whiten(image, 15, 1, 2, 14);
     for (int degrees : {0, 90, 180}) {  // turned 90: the intact line is the other search line
         const GreyImage turned =
             degrees == 0 ? image : Converted("whitened-alignment-" + std::to_string(degrees), image,
