@@ -352,6 +352,23 @@ TEST_F(DmThroughControl, DamagedRectangleIsReadByTheSecondRoute) {
     }
 }
 
+// Rectangles with part of the long clock track whitened: at the short side the lines count too
+// little to tell the length, and the search ends on the region-boundary check further out.
+TEST_F(DmThroughControl, DamagedLongClockTrackOfARectangleIsReadByTheSecondRoute) {
+    struct Case {
+        int version, rows, columns;
+    } cases[] = {{25, 8, 18}, {26, 8, 32}, {27, 12, 26}, {28, 12, 36}, {29, 16, 36}, {30, 16, 48}};
+    for (const Case& c : cases) {
+        const std::string name = "whitened-long" + std::to_string(c.version);
+        GreyImage image = Symbol(name, "--vers=" + std::to_string(c.version) + " -d 'Long'", c.rows, c.columns);
+        ASSERT_GT(image.Width, 0);
+        Whiten(image, 3, 0, c.columns - 6, 1);
+        EXPECT_EQ(Decode(image), "Long") << name;
+        EXPECT_EQ(Field(4), c.rows) << name;
+        EXPECT_EQ(Field(5), c.columns) << name;
+    }
+}
+
 // Mirrored symbols with a damaged clock track read through the second route under MirrorMode 1:
 // the transposed region layout of a square of 2 x 2 regions and of a two-region rectangle.
 TEST_F(DmThroughControl, MirroredDamagedSymbolsAreReadByTheSecondRoute) {

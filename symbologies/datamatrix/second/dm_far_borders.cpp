@@ -461,8 +461,25 @@ bool RefineRectangle(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, 
     else b.columnNear = s->lines.columnNear, b.columnFar = s->lines.columnFar;
     if ((shorter == 8 && region == 18) || (shorter == 12 && region == 26)) return true;
     const LineAnalysis& longLine = shortAB ? s->row : s->column;
-    if (longLine.modules <= 0) return false;
-    PlaceLongBorder(ctx, b, longLine, shortAB, 2 * region, stepAD, stepAB, n, nAB, nAD);
+    if (longLine.modules > region) {
+        PlaceLongBorder(ctx, b, longLine, shortAB, 2 * region, stepAD, stepAB, n, nAB, nAD);
+        return true;
+    }
+    // The long clock track did not count past the boundary: the boundary line is pushed on to the
+    // far border two modules at a time, as the search pushes its lines.
+    ImagePoint &near = shortAB ? b.columnNear : b.rowNear, &far = shortAB ? b.columnFar : b.rowFar;
+    ImagePoint step = shortAB ? stepAD : stepAB;
+    for (int k = region; k < 2 * region; k += 2) {
+        const ImagePoint old = near;
+        near = Plus(near, Times(step, 2)), far = Plus(far, Times(step, 2));
+        if (!DmInsideImage(ctx, near) || !DmInsideImage(ctx, far)) return false;
+        far = DmFindBorderPoint(ctx, near, far, far);
+        if (far.x == 0) return false;
+        DmAlignLine(ctx, near, far, step);
+        const ImagePoint moved = Minus(near, old);
+        step = ImagePoint{(moved.x / 2 + step.x) / 2, (moved.y / 2 + step.y) / 2};
+    }
+    (shortAB ? nAD : nAB) = 2 * region;
     return true;
 }
 
