@@ -55,17 +55,29 @@ void DecodeMagnified(EngineContext& ctx, int a) {
     };
     const std::vector<Tap> columns = taps(pw, pw - 1), rows = taps(ph, ph - 1);
     std::vector<uint8_t> big(static_cast<size_t>(W) * H);
+    // The across-interpolated padded rows, each worked out once: two slots, by the row's parity
+    // (the two rows an output row blends are neighbours, or the same last row).
+    std::vector<int> across(static_cast<size_t>(2) * W);
+    int cached[2] = {-1, -1};
+    auto acrossRow = [&](int row) {
+        int* line = &across[static_cast<size_t>(row & 1) * W];
+        if (cached[row & 1] != row) {
+            const uint8_t* in = &padded[static_cast<size_t>(row) * pw];
+            for (int X = 0; X < W; ++X) {
+                const Tap& c = columns[X];
+                line[X] = in[c.first] * (256 - c.weight) + in[c.next] * c.weight;
+            }
+            cached[row & 1] = row;
+        }
+        return line;
+    };
     for (int Y = 0; Y < H; ++Y) {
         const Tap& r = rows[Y];
-        const uint8_t* a = &padded[static_cast<size_t>(r.first) * pw];
-        const uint8_t* b = &padded[static_cast<size_t>(r.next) * pw];
+        const int* top = acrossRow(r.first);
+        const int* bottom = acrossRow(r.next);
         uint8_t* out = &big[static_cast<size_t>(Y) * W];
-        for (int X = 0; X < W; ++X) {
-            const Tap& c = columns[X];
-            const int top = a[c.first] * (256 - c.weight) + a[c.next] * c.weight;
-            const int bottom = b[c.first] * (256 - c.weight) + b[c.next] * c.weight;
-            out[X] = static_cast<uint8_t>((top * (256 - r.weight) + bottom * r.weight + 32768) >> 16);
-        }
+        for (int X = 0; X < W; ++X)
+            out[X] = static_cast<uint8_t>((top[X] * (256 - r.weight) + bottom[X] * r.weight + 32768) >> 16);
     }
     src.AreaImage = big.data();
     s.MemSizeX[a] = W, s.MemSizeY[a] = H;

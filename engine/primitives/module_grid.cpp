@@ -104,8 +104,9 @@ ImagePoint WeightedPoint(ImagePoint from, ImagePoint to, int64_t kw, int64_t W) 
 
 void ClearModuleGrid(EngineContext& ctx) {
     ModuleGridTables& g = ctx.Grid.ModuleGrid;
-    for (int r = 0; r < kGridSide; ++r)
-        for (int c = 0; c < kGridSide; ++c) g.x[r][c] = g.y[r][c] = -1;
+    for (int r = 0; r < g.usedRows; ++r)
+        for (int c = 0; c < g.usedColumns; ++c) g.x[r][c] = g.y[r][c] = -1;
+    g.usedRows = g.usedColumns = 0;
 }
 
 int SideRatioClass(int p, int q) {
@@ -137,6 +138,7 @@ int BuildMesh(EngineContext& ctx, const CornerQuad& quad, int a, int b, int c, i
     if (a < 1 || b < 1 || c < 0 || d < 0) return 0;
     // Every grid row and column the mesh writes must lie in the table.
     if (c + a + f > kGridSide || d + b + f > kGridSide) return 0;
+    MarkModuleGridUsed(ctx.Grid.ModuleGrid, d + b + f, c + a + f);
 
     const int S = MeshCellCount(kind, left, right, a);
     const int T = MeshCellCount(kind, top, bottom, b);
@@ -239,6 +241,7 @@ int BuildGridByDistortion(EngineContext& ctx, int cols, int rows, int row0, int 
     ctx.Grid.AreaDistortionClass = static_cast<uint8_t>(cls);
     if (row0 < 0 || column0 < 0) return -1;
     if (cols < 2 || rows < 2 || row0 + rows > kGridSide || column0 + cols > kGridSide) return -1;
+    MarkModuleGridUsed(ctx.Grid.ModuleGrid, row0 + rows, column0 + cols);
 
     const CornerQuad& q = ctx.Grid.AreaCorners;
     ModuleGridTables& g = ctx.Grid.ModuleGrid;
@@ -303,6 +306,7 @@ int FillModuleGridLine(EngineContext& ctx, int x1, int y1, int x2, int y2, int n
     if (column < 0) column = 0;
     if (n < 2 || row >= kGridSide || column + n > kGridSide) return -1;
     ModuleGridTables& g = ctx.Grid.ModuleGrid;
+    MarkModuleGridUsed(g, row + 1, column + n);
     return PointsBetween(x1, y1, x2, y2, n, &g.x[row][column], &g.y[row][column]);
 }
 

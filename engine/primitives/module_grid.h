@@ -29,7 +29,16 @@ struct CornerQuad {
 struct ModuleGridTables {
     int32_t x[kGridSide][kGridSide]{};
     int32_t y[kGridSide][kGridSide]{};
+    // Rows and columns from 0 that may hold written entries: all that the next clear resets.
+    int usedRows = kGridSide, usedColumns = kGridSide;
 };
+
+// Records that a builder wrote entries below row `rows` and column `columns`.
+inline void MarkModuleGridUsed(ModuleGridTables& g, int rows, int columns) {
+    const int r = rows < kGridSide ? rows : kGridSide, c = columns < kGridSide ? columns : kGridSide;
+    if (r > g.usedRows) g.usedRows = r;
+    if (c > g.usedColumns) g.usedColumns = c;
+}
 
 // Edge curves of the area CurvedEdgeMesh grids: across (top, bottom) and down (right, left).
 struct AreaCurveSet {

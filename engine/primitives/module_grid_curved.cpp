@@ -28,6 +28,7 @@ int WriteColumn(EngineContext& ctx, ImagePoint p, ImagePoint q, int n, int count
     int xs[kPoints], ys[kPoints];
     if (row < 0 || column < 0 || column >= kGridSide || row + count > kGridSide || count > n) return -1;
     if (PointsBetween(p.x, p.y, q.x, q.y, n, xs, ys) < 0) return -1;
+    MarkModuleGridUsed(ctx.Grid.ModuleGrid, row + count, column + 1);
     for (int k = 0; k < count; ++k) {
         ctx.Grid.ModuleGrid.x[row + k][column] = xs[k];
         ctx.Grid.ModuleGrid.y[row + k][column] = ys[k];
@@ -40,6 +41,7 @@ int WriteRow(EngineContext& ctx, ImagePoint p, ImagePoint q, int n, int count, i
     int xs[kPoints], ys[kPoints];
     if (row < 0 || column < 0 || row >= kGridSide || column + count > kGridSide || count > n) return -1;
     if (PointsBetween(p.x, p.y, q.x, q.y, n, xs, ys) < 0) return -1;
+    MarkModuleGridUsed(ctx.Grid.ModuleGrid, row + 1, column + count);
     for (int k = 0; k < count; ++k) {
         ctx.Grid.ModuleGrid.x[row][column + k] = xs[k];
         ctx.Grid.ModuleGrid.y[row][column + k] = ys[k];

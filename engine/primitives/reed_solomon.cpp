@@ -19,14 +19,27 @@ struct Gf256 {
         e %= 255;
         return e < 0 ? e + 255 : e;
     }
+    // e in -510..510 (sums and differences of two logarithms) without a division.
+    static int ReduceSmall(int e) {
+        if (e < 0) e += 255;
+        if (e < 0) e += 255;
+        if (e >= 255) e -= 255;
+        if (e >= 255) e -= 255;
+        return e;
+    }
     uint8_t Pow(int e) const { return exp[Reduce(e)]; }
     uint8_t Mul(int a, int b) const {
         if (a == 0 || b == 0) return 0;
-        return exp[Reduce(log[a] + log[b])];
+        return exp[ReduceSmall(log[a] + log[b])];
+    }
+    // a times the element whose logarithm is logB (0..255).
+    uint8_t MulLog(int a, int logB) const {
+        if (a == 0) return 0;
+        return exp[ReduceSmall(log[a] + logB)];
     }
     uint8_t Div(int a, int b) const {  // b != 0
         if (a == 0) return 0;
-        return exp[Reduce(log[a] - log[b])];
+        return exp[ReduceSmall(log[a] - log[b])];
     }
 };
 
@@ -37,9 +50,9 @@ Gf256 FieldOf(int type) {
 
 // c(alpha^e) by Horner's rule; codeword j is the coefficient of x^(n-1-j).
 uint8_t RsEvalSyndrome(const Gf256& f, const int16_t* c, int n, int e) {
-    const uint8_t x = f.Pow(e);
+    const int logX = Gf256::Reduce(e);
     uint8_t acc = 0;
-    for (int j = 0; j < n; ++j) acc = static_cast<uint8_t>(f.Mul(acc, x) ^ c[j]);
+    for (int j = 0; j < n; ++j) acc = static_cast<uint8_t>(f.MulLog(acc, logX) ^ c[j]);
     return acc;
 }
 
@@ -95,8 +108,8 @@ int GfEliminate(const Gf256& f, uint8_t (*m)[kRsMaxCheckWords + 1], int rows, in
             }
         for (int r = rank + 1; r < rows; ++r) {
             if (m[r][col] == 0) continue;
-            const uint8_t factor = f.Div(m[r][col], m[rank][col]);
-            for (int j = col; j < cols; ++j) m[r][j] ^= f.Mul(factor, m[rank][j]);
+            const int logFactor = f.log[f.Div(m[r][col], m[rank][col])];
+            for (int j = col; j < cols; ++j) m[r][j] ^= f.MulLog(m[rank][j], logFactor);
         }
         ++rank;
     }
@@ -118,10 +131,18 @@ int GfBackSubstitute(const Gf256& f, uint8_t (*m)[kRsMaxCheckWords + 1], int v, 
 // Positions p in 0..n-1 with Lambda(alpha^p) = 0, Lambda = x^v + lambda[v-1] x^(v-1) + ...;
 // stores at most v of them and returns how many there are.
 int RsChienSearch(const Gf256& f, const uint8_t* lambda, int v, int n, int16_t* roots) {
+    // term[j] = log lambda[j] + p j (mod 255), stepped by j from one position to the next.
+    int term[kRsMaxCheckWords + 1];
+    for (int j = 0; j < v && j <= kRsMaxCheckWords; ++j) term[j] = lambda[j] ? f.log[lambda[j]] % 255 : -1;
     int found = 0;
     for (int p = 0; p < n; ++p) {
         uint8_t sum = f.Pow(p * v);
-        for (int j = 0; j < v; ++j) sum ^= f.Mul(lambda[j], f.Pow(p * j));
+        for (int j = 0; j < v && j <= kRsMaxCheckWords; ++j) {
+            if (term[j] < 0) continue;
+            sum ^= f.exp[term[j]];
+            term[j] += j % 255;
+            if (term[j] >= 255) term[j] -= 255;
+        }
         if (sum != 0) continue;
         if (found < v) roots[found] = static_cast<int16_t>(p);
         ++found;

@@ -54,6 +54,12 @@ protected:
         return image;
     }
     static GreyImage Converted(const std::string& name, const GreyImage& in, const std::string& args);
+    // Whitens the modules from (column, row) on, `columns` x `rows` of them, of an upright Symbol.
+    static void Whiten(GreyImage& image, int column, int row, int columns, int rows) {
+        const int m = 2 * kScale, x0 = kMargin / 2 + column * m, y0 = kMargin / 2 + row * m;
+        for (int y = y0; y < y0 + rows * m; ++y)
+            for (int x = x0; x < x0 + columns * m; ++x) image.At(x, y) = 255;
+    }
     std::string Decode(const GreyImage& image) {
         EXPECT_GT(image.Width, 0);
         EXPECT_EQ(Put("MemSizeX", image.Width), S_OK);
@@ -239,10 +245,7 @@ TEST_F(DmThroughControl, SymbolTwoPixelsFromTheImageCornerDecodes) {
 TEST_F(DmThroughControl, DamagedClockTrackIsReadByTheSecondRoute) {
     GreyImage image = Symbol("whitened", "--vers=6 -d 'Clock track damaged'", 20, 20);
     ASSERT_GT(image.Width, 0);
-    // Whiten eight modules of the top clock track.
-    const int m = 2 * kScale, x0 = kMargin / 2, y0 = kMargin / 2;
-    for (int y = y0; y < y0 + m; ++y)
-        for (int x = x0 + 5 * m; x < x0 + 13 * m; ++x) image.At(x, y) = 255;
+    Whiten(image, 5, 0, 8, 1);  // eight modules of the top clock track
     EXPECT_EQ(Decode(image), "Clock track damaged");
     EXPECT_EQ(Field(4), 20);
     EXPECT_EQ(Field(5), 20);
@@ -295,6 +298,23 @@ TEST_F(DmThroughControl, DamagedClockTrackOfSeveralRegionsIsReadByTheSecondRoute
     }
 }
 
+// A 32 x 32 symbol with part of its top clock track and the upper half of its vertical
+// alignment lines whitened: the second route stops with one alignment line intact and takes
+// both far borders from it and from the border it places.
+TEST_F(DmThroughControl, DamagedAlignmentLineIsReadByTheSecondRoute) {
+    GreyImage image = Symbol("whitened-alignment", "--vers=10 -d 'One alignment line'", 32, 32);
+    ASSERT_GT(image.Width, 0);
+    Whiten(image, 5, 0, 8, 1);
+    Whiten(image, 15, 1, 2, 14);
+    for (int degrees : {0, 90, 180}) {  // turned 90: the intact line is the other search line
+        const GreyImage turned =
+            degrees == 0 ? image : Converted("whitened-alignment-" + std::to_string(degrees), image,
+                                             "-rotate " + std::to_string(degrees));
+        EXPECT_EQ(Decode(turned), "One alignment line") << degrees;
+        EXPECT_EQ(Field(4), 32) << degrees;
+    }
+}
+
 // Large symbols of 2 px modules with a margin of 2 px: the clock trace spans a few modules of a
 // track many times longer, and the clock line's slope must still be found to within a pixel.
 TEST_F(DmThroughControl, SmallModulesOnALargeSymbolDecode) {
@@ -327,6 +347,23 @@ TEST_F(DmThroughControl, DamagedRectangleIsReadByTheSecondRoute) {
             for (int x = x0; x < x0 + m; ++x) image.At(x, y) = 255;
         if (c.degrees != 0) image = Converted(name, image, "-rotate " + std::to_string(c.degrees));
         EXPECT_EQ(Decode(image), "Rect") << name;
+        EXPECT_EQ(Field(4), c.rows) << name;
+        EXPECT_EQ(Field(5), c.columns) << name;
+    }
+}
+
+// Rectangles with part of the long clock track whitened: at the short side the lines count too
+// little to tell the length, and the search ends on the region-boundary check further out.
+TEST_F(DmThroughControl, DamagedLongClockTrackOfARectangleIsReadByTheSecondRoute) {
+    struct Case {
+        int version, rows, columns;
+    } cases[] = {{25, 8, 18}, {26, 8, 32}, {27, 12, 26}, {28, 12, 36}, {29, 16, 36}, {30, 16, 48}};
+    for (const Case& c : cases) {
+        const std::string name = "whitened-long" + std::to_string(c.version);
+        GreyImage image = Symbol(name, "--vers=" + std::to_string(c.version) + " -d 'Long'", c.rows, c.columns);
+        ASSERT_GT(image.Width, 0);
+        Whiten(image, 3, 0, c.columns - 6, 1);
+        EXPECT_EQ(Decode(image), "Long") << name;
         EXPECT_EQ(Field(4), c.rows) << name;
         EXPECT_EQ(Field(5), c.columns) << name;
     }

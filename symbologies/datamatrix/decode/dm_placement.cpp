@@ -119,6 +119,9 @@ int DmCorrectBlocks(EngineContext& ctx, bool rotatedChecks) {
     const int D = DmSymbolAttr(kDmAttrData, rows, columns), nb = DmSymbolAttr(kDmAttrBlocks, rows, columns);
     const int d = DmSymbolAttr(kDmAttrDataPerBlock, rows, columns), e = DmSymbolAttr(kDmAttrCheckPerBlock, rows, columns);
     if (D <= 0 || nb <= 0 || nb > kDmMaxBlocks || d <= 0 || e <= 0 || D + nb * e > kDmMaxCodewords) return -1;
+    // On the last pass (the resampled modules, and for 144 x 144 the rotated layout) no later
+    // pass keeps this one's corrected blocks: the first block that fails ends it.
+    const bool lastPass = dm.DmSampleRetry == 1 && (rotatedChecks || rows != 144 || columns != 144);
     bool failed = false;
     for (int b = 0; b < nb; ++b) {
         if (dm.blockDone[b] != -1) continue;
@@ -130,6 +133,7 @@ int DmCorrectBlocks(EngineContext& ctx, bool rotatedChecks) {
         for (int k = 0; k < e; ++k) dm.Block[dataLength + k] = dm.DmRawCodewords[D + c + k * nb];
         const int r = RsDecodeGf256(ctx, kRsTypeDataMatrix, e, length, dm.Block, 1);
         if (r < 0) {
+            if (lastPass) return -1;
             failed = true;
             continue;
         }

@@ -11,7 +11,8 @@ void DmPlaceModules(EngineContext& ctx);
 // Places the modules and gathers the raw codewords from the mapping matrix.
 void DmReadCodewords(EngineContext& ctx);
 // Corrects every block not yet corrected into DmDataCodewords: the total number of corrected
-// codewords, or -1 when a block cannot be corrected. rotatedChecks reads the check codewords of
+// codewords, or -1 when a block cannot be corrected (on the last pass, where no later pass keeps
+// the blocks corrected here, at the first such block). rotatedChecks reads the check codewords of
 // block b where block (b + 2) mod blocks keeps them in the standard layout.
 int DmCorrectBlocks(EngineContext& ctx, bool rotatedChecks);
 // Correction with one re-sampling retry (classification only); the corrected count or -1.

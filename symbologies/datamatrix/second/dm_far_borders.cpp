@@ -28,7 +28,8 @@ struct LineAnalysis {
     int modules = 0;
     int pairWidth = 0;
     int crossings = 0;
-    ImagePoint end;  // where the alternation ends along the line (1/32 px)
+    int coverage = 0;  // percent of the line's elements the regular alternation covered
+    ImagePoint end;    // where the alternation ends along the line (1/32 px)
 };
 
 // Classifies the element widths w[0..n) of the line from p to q expected to cross `count`
@@ -60,14 +61,15 @@ int AnalyseClockLine(const int* w, int n, int count, int L, ImagePoint p, ImageP
         if (m + 2 * k >= next && out.crossings < kMaxCrossings) ++out.crossings;
         m += 2 * k, pos += t + u, state = kInterpreted, ref = older, ++episodes;
     }
-    const int coverage = lastRegular * 100 / std::max(n - 1, 1);
-    if (coverage < 70 && m < count) {
+    out.coverage = lastRegular * 100 / std::max(n - 1, 1);
+    if (out.coverage < 70 && m < count) {
         out.modules = m;
         return -1;
     }
     const int v = lastRegular + 1 < n ? w[lastRegular + 1] : 0;
     if ((150 * v) / 100 < ref && ref < (260 * v) / 100) {
         m += 2, pos += (3 * ref) / 4 - 16;
+        out.coverage = (lastRegular + 2) * 100 / std::max(n - 1, 1);
     } else {
         pos -= 16 + w[lastRegular] / 2;
     }
@@ -174,8 +176,122 @@ struct BorderTest {
     int rowCode = -1, columnCode = -1;
 };
 
-int TestBorders(EngineContext& ctx, const DmBorderLines& b, ImagePoint stepAD, ImagePoint stepAB, int nAB, int nAD,
-                BorderTest& out) {
+// The lines and their analyses at each tested count n (slot (n - 8) / 2), for the
+// region-boundary check and the rectangle refinement, which look back at earlier counts.
+constexpr int kHistorySlots = 12;
+struct BorderHistory {
+    struct Slot {
+        bool set = false;
+        DmBorderLines lines;
+        LineAnalysis row, column;
+    } slot[kHistorySlots];
+
+    Slot* At(int n) {
+        const int s = (n - 8) / 2;
+        return n >= 8 && n % 2 == 0 && s < kHistorySlots && slot[s].set ? &slot[s] : nullptr;
+    }
+    const Slot* At(int n) const { return const_cast<BorderHistory*>(this)->At(n); }
+};
+
+ImagePoint Times(ImagePoint v, int k) { return ImagePoint{k * v.x, k * v.y}; }
+ImagePoint Cross(ImagePoint p0, ImagePoint p1, ImagePoint q0, ImagePoint q1) {
+    return IntersectLines(p0.x, p0.y, p1.x, p1.y, q0.x, q0.y, q1.x, q1.y);
+}
+
+// Whether the lines at a count of 16, 18, 24 or 26 stand on a region boundary of a rectangle
+// (8 x 32, 12 x 36, 16 x 36, 16 x 48) or on the far side of one (8 x 18, 12 x 26), judged from
+// which earlier lines were blank up to the current ones. 0 when the short count was found
+// (nAB or nAD set to 8, 12 or 16), 1 at 16 modules when the lines may still be inside a square,
+// -1 otherwise (also when a line it needs was not sampled).
+int DmCheckRegionBoundary(EngineContext& ctx, const BorderHistory& h, int& nAB, int& nAD, ImagePoint stepAB,
+                          ImagePoint stepAD) {
+    bool failed = false;
+    int* w = nullptr;
+    auto E = [&](ImagePoint p, ImagePoint q) {
+        const int k = LineWidths(ctx, p, q, w);
+        if (k < 0) failed = true;
+        return k < 0 ? 0 : k;
+    };
+    const int n = nAB;
+    const BorderHistory::Slot* cur = h.At(n);
+    if (!cur) return -1;
+    auto col = [&](const BorderHistory::Slot& s) { return std::make_pair(s.lines.columnNear, s.lines.columnFar); };
+    auto row = [&](const BorderHistory::Slot& s) { return std::make_pair(s.lines.rowNear, s.lines.rowFar); };
+    auto X = [](std::pair<ImagePoint, ImagePoint> a, std::pair<ImagePoint, ImagePoint> b) {
+        return Cross(a.first, a.second, b.first, b.second);
+    };
+    auto moved = [](std::pair<ImagePoint, ImagePoint> a, ImagePoint by) {
+        return std::make_pair(Plus(a.first, by), Plus(a.second, by));
+    };
+    const int cc = cur->column.coverage, rc = cur->row.coverage;
+    if (n == 16) {
+        const BorderHistory::Slot* s1 = h.At(10);
+        if (!s1 || (cc > 66 && rc > 66)) return -1;
+        const DataMatrixWorkArea& dm = ctx.DataMatrix;
+        const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB), D = DmCorner(dm, kDmCornerD);
+        if (Length(Minus(D, A)) > (12 * Length(Minus(cur->lines.columnNear, A))) / 10 &&
+            Length(Minus(B, A)) > (12 * Length(Minus(cur->lines.rowNear, A))) / 10)
+            return -1;
+        ImagePoint P = X(col(*s1), row(*cur));
+        if (E(s1->lines.columnNear, P) < 4 &&
+            (E(Plus(cur->lines.rowNear, Times(stepAB, 4)), Plus(P, Times(stepAB, 2))) > 4 || rc > 66) && !failed) {
+            nAD = 8;
+            return 0;
+        }
+        P = X(row(*s1), col(*cur));
+        if (E(s1->lines.rowNear, P) < 4 &&
+            (E(Plus(cur->lines.columnNear, Times(stepAD, 4)), Plus(P, Times(stepAD, 2))) > 4 || cc > 66) && !failed) {
+            nAB = 8;
+            return 0;
+        }
+        const bool inside = E(Plus(cur->lines.columnFar, Times(stepAD, 2)), Plus(cur->lines.columnNear, Times(stepAD, 2))) > 6 &&
+                            E(Plus(cur->lines.rowFar, Times(stepAB, 2)), Plus(cur->lines.rowNear, Times(stepAB, 2))) > 6;
+        return inside || failed ? -1 : 1;
+    }
+    // The earlier line across `line` (a column line when `line` is a row line) at count m blank
+    // up to it: fewer than `limit` edges.
+    auto blankTo = [&](int m, std::pair<ImagePoint, ImagePoint> line, bool rowLine, int limit) {
+        const BorderHistory::Slot* s = h.At(m);
+        if (!s) return false;
+        const ImagePoint near = rowLine ? s->lines.columnNear : s->lines.rowNear;
+        const int e = E(near, X(line, rowLine ? col(*s) : row(*s)));
+        return !failed && e < limit;
+    };
+    if (n == 18) {
+        const auto K = moved(col(*cur), Times(stepAD, 2));
+        if (E(K.first, K.second) < 4 || cc > 66) {
+            if (blankTo(10, K, false, 6)) return nAB = 8, 0;
+            if (cc > 66) {
+                if (blankTo(14, K, false, 6)) return nAB = 12, 0;
+                if (blankTo(18, K, false, 6)) return nAB = 16, 0;
+            }
+        }
+        const auto R = moved(row(*cur), Times(stepAB, 2));
+        if (E(R.first, R.second) >= 4 && rc <= 66) return -1;
+        if (blankTo(10, R, true, 6)) return nAD = 8, 0;
+        if (rc <= 66) return -1;
+        if (blankTo(14, R, true, 6)) return nAD = 12, 0;
+        if (!blankTo(18, R, true, 6)) return -1;
+        return nAD = 16, 0;
+    }
+    if (n == 24) {
+        if (cc > 66 && blankTo(18, moved(col(*cur), Times(stepAD, 2)), false, 9)) return nAB = 16, 0;
+        if (rc <= 66) return -1;
+        if (blankTo(18, moved(row(*cur), Times(stepAB, 2)), true, 9)) return nAD = 16, 0;
+        return -1;
+    }
+    if (n == 26) {
+        const auto K = moved(col(*cur), Times(stepAD, 2));
+        if (E(K.first, K.second) <= 5 && blankTo(14, K, false, 6)) return nAB = 12, 0;
+        const auto R = moved(row(*cur), Times(stepAB, 2));
+        if (E(R.first, R.second) <= 5 && blankTo(14, R, true, 6)) return nAD = 12, 0;
+        return -1;
+    }
+    return -1;
+}
+
+int TestBorders(EngineContext& ctx, const DmBorderLines& b, ImagePoint stepAD, ImagePoint stepAB, int& nAB, int& nAD,
+                BorderTest& out, BorderHistory& history) {
     const DataMatrixWorkArea& dm = ctx.DataMatrix;
     out = BorderTest{};
     LineAnalysis &row = out.row, &column = out.column;
@@ -188,6 +304,8 @@ int TestBorders(EngineContext& ctx, const DmBorderLines& b, ImagePoint stepAD, I
     const int k = LineWidths(ctx, columnStart, b.columnFar, w);
     if (k < 0) return -1;
     if (k > 8) columnCode = AnalyseClockLine(w, k, nAB, Length(stepAB), columnStart, b.columnFar, column);
+    if (BorderHistory::Slot* slot = history.At(nAB))
+        slot->row = row, slot->column = column;
     if (nAB > 8 && (rowCode == 0 || columnCode == 0)) {
         if (column.modules >= row.modules) {
             if (column.modules == nAB) return 0;
@@ -200,24 +318,23 @@ int TestBorders(EngineContext& ctx, const DmBorderLines& b, ImagePoint stepAD, I
         std::abs(A.x - D.x) < std::abs(b.columnNear.x - A.x))
         return 6;
     if ((nAB == 8 || nAB == 12) && (column.modules > (3 * nAB) / 2 || row.modules > (3 * nAD) / 2)) return 7;
-    if (rowCode == 1 && columnCode == 1) return 1;
-    // At 16 modules, a line on a clock track of 36 or more without an alignment line across it
-    // is the long side of a 16-row rectangle.
-    if (nAB == 16 && rowCode != 1 && columnCode != 1 && std::max(row.modules, column.modules) >= 36) return 7;
-    if (rowCode == 1) return 2;
+    if (rowCode == 1) return columnCode == 1 ? 1 : 2;
     if (columnCode == 1) return 2;
     if (rowCode == 2 && columnCode == 2) return 3;
-    if (rowCode == 2 || columnCode == 2) return 4;
+    const bool crossings = rowCode == 2 || columnCode == 2;
+    if (nAB == 16) {
+        const int r = DmCheckRegionBoundary(ctx, history, nAB, nAD, stepAB, stepAD);
+        if (r == 0) return 7;
+        if (r == -1 && crossings) return 4;
+    } else {
+        if (crossings) return 4;
+        if (DmCheckRegionBoundary(ctx, history, nAB, nAD, stepAB, stepAD) == 0) return 7;
+    }
     if (nAB > 14 && (rowCode == 3 || columnCode == 3)) return 5;
     return -1;
 }
 
 }  // namespace
-
-int DmTestFarBorders(EngineContext& ctx, DmBorderLines& b, ImagePoint stepAD, ImagePoint stepAB, int nAB, int nAD) {
-    BorderTest t;
-    return TestBorders(ctx, b, stepAD, stepAB, nAB, nAD, t);
-}
 
 int DmAlignPoint(EngineContext& ctx, ImagePoint& p, ImagePoint& q, ImagePoint sp, ImagePoint sq, int n, int module) {
     ImagePoint a{p.x - 3 * n * sp.x, p.y - 3 * n * sp.y}, b{q.x + 3 * n * sq.x, q.y + 3 * n * sq.y};
@@ -261,29 +378,58 @@ void FarBorderRefine(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, 
     nAB = cC, nAD = cR;
 }
 
-// The length of a rectangle whose short side has n modules (8, 12 or 16) from the larger count
-// of the two lines (the row line's when equal): 18 or 32 for 8, 26 or 36 for 12, 36 or 48 for
-// 16; 0 when the count is below both.
+// One line stopped on an alignment line of a square (code 1, counting cK modules across the whole
+// symbol), the other not (its track damaged): the far border across the alignment line is the
+// other line moved through that line's end; scanned, that border counts the alignment line's
+// direction and ends on the remaining far border. The symbol is cK x cK; false (lines untouched)
+// when the border does not count cK.
+bool RefineFromAlignmentLine(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, ImagePoint stepAD,
+                             ImagePoint stepAB, int n, int& nAB, int& nAD) {
+    const bool rowK = t.rowCode == 1;  // the row line counts along AD
+    const LineAnalysis& K = rowK ? t.row : t.column;
+    const int cK = K.modules;
+    if (cK <= n) return false;
+    DmBorderLines placed = b;
+    const ImagePoint C0 = Cross(b.rowNear, b.rowFar, b.columnNear, b.columnFar);
+    const int positions = cK / (2 * n) + 1;
+    ImagePoint& oNear = rowK ? placed.columnNear : placed.rowNear;
+    ImagePoint& oFar = rowK ? placed.columnFar : placed.rowFar;
+    const ImagePoint oStep = rowK ? stepAD : stepAB, kStep = rowK ? stepAB : stepAD;
+    PlaceFarBorder(ctx, oNear, oFar, C0, K.end, oStep, positions, Length(oStep));
+    int* w = nullptr;
+    const ImagePoint start = Minus(oNear, Half(kStep));
+    const int k = LineWidths(ctx, start, oFar, w);
+    if (k <= 8) return false;
+    LineAnalysis border;
+    AnalyseClockLine(w, k, n, Length(kStep), start, oFar, border);
+    if (border.modules != cK) return false;
+    ImagePoint& kNear = rowK ? placed.rowNear : placed.columnNear;
+    ImagePoint& kFar = rowK ? placed.rowFar : placed.columnFar;
+    PlaceFarBorder(ctx, kNear, kFar, C0, border.end, kStep, positions, Length(kStep));
+    b = placed;
+    nAB = nAD = cK;
+    return true;
+}
+
+// The length of a rectangle whose short side has n modules (8 or 12) from the larger count of
+// the two lines (the row line's when equal): 18 or 32 for 8, 26 or 36 for 12; 0 when the count
+// is below both.
 int RectangleLength(const BorderTest& t, int n) {
     const int count = std::max(t.row.modules, t.column.modules);
-    const int first = n == 8 ? 18 : n == 12 ? 26 : 36, second = n == 8 ? 32 : n == 12 ? 36 : 48;
-    if ((n != 8 && n != 12 && n != 16) || count < first) return 0;
+    const int first = n == 8 ? 18 : 26, second = n == 8 ? 32 : 36;
+    if ((n != 8 && n != 12) || count < first) return 0;
     return count == first ? first : second;
 }
 
-// The lines stopped at the short side of a rectangle, the line on the far clock track across it
-// counting the long side: the other line is moved onto the long side's far border through the
-// counting line's end (carried on to the length when it counted fewer).
-void RefineRectangle(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, ImagePoint stepAD, ImagePoint stepAB,
-                     int n, int& nAB, int& nAD) {
-    const bool alongAD = t.row.modules >= t.column.modules;  // the row line counts along AD
-    const LineAnalysis& longLine = alongAD ? t.row : t.column;
-    const int size = RectangleLength(t, n);
+// Moves the line across the long side onto its far border at `size` modules, through the end of
+// the long line's analysis (carried on by the module step when it counted fewer). alongAD: the
+// long side is AD (the row line counts along it; the column line moves).
+void PlaceLongBorder(EngineContext& ctx, DmBorderLines& b, const LineAnalysis& longLine, bool alongAD, int size,
+                     ImagePoint stepAD, ImagePoint stepAB, int n, int& nAB, int& nAD) {
     const ImagePoint step = alongAD ? stepAD : stepAB;
     const int extra = size - longLine.modules;
     const ImagePoint end{longLine.end.x + extra * step.x, longLine.end.y + extra * step.y};
-    const ImagePoint C0 = IntersectLines(b.rowNear.x, b.rowNear.y, b.rowFar.x, b.rowFar.y, b.columnNear.x,
-                                         b.columnNear.y, b.columnFar.x, b.columnFar.y);
+    const ImagePoint C0 = Cross(b.rowNear, b.rowFar, b.columnNear, b.columnFar);
     const int positions = size / (2 * n) + 1;
     if (alongAD) {
         PlaceFarBorder(ctx, b.columnNear, b.columnFar, C0, end, stepAD, positions, Length(stepAD));
@@ -292,6 +438,49 @@ void RefineRectangle(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, 
         PlaceFarBorder(ctx, b.rowNear, b.rowFar, C0, end, stepAB, positions, Length(stepAB));
         nAB = size;
     }
+}
+
+// The lines stopped at a rectangle's short side or on the boundary between its two regions.
+// At (8, 8) or (12, 12) the line on the far clock track across the short side counts the long
+// one. Otherwise the region-boundary check set the short count: its line is taken back from
+// the history at that count, and the long line stays (one region: 8 x 18, 12 x 26) or moves to
+// twice the region length (8 x 32, 12 x 36, 16 x 36, 16 x 48). false when a line is missing.
+bool RefineRectangle(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, const BorderHistory& h,
+                     ImagePoint stepAD, ImagePoint stepAB, int n, int& nAB, int& nAD) {
+    if (nAB == nAD) {
+        const bool alongAD = t.row.modules >= t.column.modules;  // the row line counts along AD
+        PlaceLongBorder(ctx, b, alongAD ? t.row : t.column, alongAD, RectangleLength(t, n), stepAD, stepAB, n, nAB,
+                        nAD);
+        return true;
+    }
+    const bool shortAB = nAB < nAD;  // the row line stands at the short count
+    const int shorter = std::min(nAB, nAD), region = std::max(nAB, nAD);
+    const BorderHistory::Slot* s = h.At(shorter);
+    if (!s) return false;
+    if (shortAB) b.rowNear = s->lines.rowNear, b.rowFar = s->lines.rowFar;
+    else b.columnNear = s->lines.columnNear, b.columnFar = s->lines.columnFar;
+    if ((shorter == 8 && region == 18) || (shorter == 12 && region == 26)) return true;
+    const LineAnalysis& longLine = shortAB ? s->row : s->column;
+    if (longLine.modules > region) {
+        PlaceLongBorder(ctx, b, longLine, shortAB, 2 * region, stepAD, stepAB, n, nAB, nAD);
+        return true;
+    }
+    // The long clock track did not count past the boundary: the boundary line is pushed on to the
+    // far border two modules at a time, as the search pushes its lines.
+    ImagePoint &near = shortAB ? b.columnNear : b.rowNear, &far = shortAB ? b.columnFar : b.rowFar;
+    ImagePoint step = shortAB ? stepAD : stepAB;
+    for (int k = region; k < 2 * region; k += 2) {
+        const ImagePoint old = near;
+        near = Plus(near, Times(step, 2)), far = Plus(far, Times(step, 2));
+        if (!DmInsideImage(ctx, near) || !DmInsideImage(ctx, far)) return false;
+        far = DmFindBorderPoint(ctx, near, far, far);
+        if (far.x == 0) return false;
+        DmAlignLine(ctx, near, far, step);
+        const ImagePoint moved = Minus(near, old);
+        step = ImagePoint{(moved.x / 2 + step.x) / 2, (moved.y / 2 + step.y) / 2};
+    }
+    (shortAB ? nAD : nAB) = 2 * region;
+    return true;
 }
 
 }  // namespace
@@ -319,6 +508,7 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
     regionSize = nAB;
     int code = -1;
     BorderTest test;
+    BorderHistory history;
     DmBorderLines before = b;
     while (nAB < 29) {
         for (ImagePoint p : {b.columnNear, b.rowNear, b.columnFar, b.rowFar})
@@ -326,9 +516,19 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
         if (nAB >= 8) {
             // Region boundaries and rectangle sides need refinements not built yet: the search
             // goes on past them, so only single-region squares end here.
-            code = TestBorders(ctx, b, stepAD, stepAB, nAB, nAD, test);
+            const int slot = (nAB - 8) / 2;
+            if (slot < kHistorySlots) history.slot[slot].set = true, history.slot[slot].lines = b;
+            code = TestBorders(ctx, b, stepAD, stepAB, nAB, nAD, test, history);
             // A count that fits no rectangle (a line through the data of a square) decides nothing.
-            if (code == 7 && RectangleLength(test, nAB) == 0) code = -1;
+            if (code == 7 && nAB == nAD && RectangleLength(test, nAB) == 0) code = -1;
+            if (code == 2) {
+                const DmBorderLines at = b;
+                if (RefineFromAlignmentLine(ctx, b, test, stepAD, stepAB, nAB, nAB, nAD)) {
+                    stop = at;
+                    stopKind = kDmStopAlignment;
+                    return 0;
+                }
+            }
             if (code == 0 || code == 6 || code == 1 || code == 7) break;
             code = -1;
         }
@@ -362,8 +562,7 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
             FarBorderRefine(ctx, b, test, stepAD, stepAB, regionSize, nAB, nAD);
             return 0;
         case 7:
-            RefineRectangle(ctx, b, test, stepAD, stepAB, regionSize, nAB, nAD);
-            return 0;
+            return RefineRectangle(ctx, b, test, history, stepAD, stepAB, regionSize, nAB, nAD) ? 0 : -1;
         case 6:
             b = before;
             nAB -= 2, nAD -= 2, regionSize -= 2;

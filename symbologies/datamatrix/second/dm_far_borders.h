@@ -22,12 +22,9 @@ constexpr int kDmStopRectangle = 2;
 // Pushes the lines out from their near points (the far points are set here); on 0 the column
 // line lies on side CD and the row line on side BC with the counts advanced. `stop` gets the
 // lines where the search stopped and `stopKind` how. -1 when no border was found (also for the
-// other region-boundary cases and the 16-row rectangles, whose refinements are not built).
+// region-boundary cases of crossing lines, whose refinements are not built).
 int DmFindFarBorders(EngineContext& ctx, DmBorderLines& lines, int& nAB, int& nAD, int& regionSize,
                      DmBorderLines& stop, int& stopKind);
-// The result code of the lines at the current counts: 0 on the far clock tracks, 6 past the
-// symbol, 1 to 5 and 7 at region boundaries or rectangle sides, -1 no decision.
-int DmTestFarBorders(EngineContext& ctx, DmBorderLines& lines, ImagePoint stepAD, ImagePoint stepAB, int nAB, int nAD);
 // Re-centres the line p-q on its track by small shifts across it (shifts that would put an end
 // off the image are not tried); the lowest edge measure.
 int DmAlignLine(EngineContext& ctx, ImagePoint& p, ImagePoint& q, ImagePoint step);

@@ -32,6 +32,7 @@ int QrTimingModuleCoords(EngineContext& ctx, int flag, const ImagePoint* first, 
     for (int j = 0; j < n; ++j) a[j] = std::llabs(axis(reference[j]) - axis(r0));
 
     ModuleGridTables& grid = ctx.Grid.ModuleGrid;
+    MarkModuleGridUsed(grid, n, n);
     for (int i = 0; i < n; ++i) {
         const int64_t dx = int64_t{last[i].x} - first[i].x, dy = int64_t{last[i].y} - first[i].y;
         for (int j = 0; j < n; ++j) {
