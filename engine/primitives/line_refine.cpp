@@ -98,6 +98,28 @@ void MergeThree(int* widths, const Element& before, const Element& weak, const E
     widths[before.entry] = static_cast<int>(std::min<int64_t>(sum, 0x7fffffff));
 }
 
+// Merges the middle of the last three elements of one colour (own) with the last two of the
+// other colour around it into one element of the other colour, in the list and in `other`.
+void JoinAcross(int* widths, Recent& own, Recent& other) {
+    const Element na = other.e[other.n - 2], nb = other.e[other.n - 1];
+    MergeThree(widths, na, own.e[1], nb);
+    Element joined = na;
+    joined.entries = nb.entry + nb.entries - na.entry;
+    if (na.light ? nb.extreme > na.extreme : nb.extreme < na.extreme)
+        joined.extreme = nb.extreme, joined.index = nb.index;
+    joined.last = nb.last;
+    other.e[other.n - 2] = joined;
+    other.RemoveAt(other.n - 1);
+    own.RemoveAt(1);
+}
+
+// Width of an element, 1/16 sample.
+int64_t WidthOf(const int* widths, const Element& e) {
+    int64_t sum = 0;
+    for (int j = 0; j < e.entries; ++j) sum += std::max(0, widths[e.entry + j]);
+    return sum;
+}
+
 }  // namespace
 
 int DropEmptyWidths(int* widths, int count) {
@@ -170,15 +192,7 @@ int RefineLineEdges(EngineContext& ctx, const uint8_t* s, int length, int* width
             }
         }
         if (merge) {
-            MergeThree(widths, na, mid, nb);
-            Element joined = na;
-            joined.entries = nb.entry + nb.entries - na.entry;
-            if (e.light ? nb.extreme < na.extreme : nb.extreme > na.extreme)
-                joined.extreme = nb.extreme, joined.index = nb.index;
-            joined.last = nb.last;
-            other.e[other.n - 2] = joined;
-            other.RemoveAt(other.n - 1);
-            own.RemoveAt(1);
+            JoinAcross(widths, own, other);
         } else {
             keptDepth = depth;
             own.DropOldest();
@@ -195,6 +209,29 @@ int RefineLineEdges(EngineContext& ctx, const uint8_t* s, int length, int* width
             MergeThree(widths, lightBefore, lastDark, lastLight);
     }
     return DropEmptyWidths(widths, count);
+}
+
+int MergeInkGaps(const uint8_t* s, int length, int* widths, int count) {
+    if (!s || !widths || count < 5 || length <= 0) return count;
+    Recent darks, lights;
+    bool merged = false;
+    ElementWalk walk(s, length, widths, count);
+    Element e;
+    while (walk.Next(e)) {
+        (e.light ? lights : darks).Push(e);
+        if (!e.light || lights.n < 3 || darks.n < 2) continue;
+        const Element &o1 = lights.e[0], &mid = lights.e[1], &o3 = lights.e[2];
+        const Element &na = darks.e[darks.n - 2], &nb = darks.e[darks.n - 1];
+        const int darkMean = (na.extreme + nb.extreme) / 2;
+        const int rise = (o1.extreme + o3.extreme) / 2 - darkMean;
+        const int64_t gap = WidthOf(widths, mid);
+        if (na.entry < mid.entry && mid.entry < nb.entry && rise > 31 && 3 * (mid.extreme - darkMean) < rise &&
+            2 * gap < WidthOf(widths, na) + WidthOf(widths, nb)) {
+            JoinAcross(widths, lights, darks);
+            merged = true;
+        }
+    }
+    return merged ? DropEmptyWidths(widths, count) : count;
 }
 
 void RestoreWeakElements(uint8_t* s, int length, const int* widths, int count, int darkLevel,

@@ -79,6 +79,10 @@ int RefineLineEdges(EngineContext& ctx, const uint8_t* profile, int length, int*
 
 // Removes the entries <= 0 in place, keeping the order; returns the remaining count.
 int DropEmptyWidths(int* widths, int count);
+// Joins a light element that rises less than a third of the way from the dark elements beside
+// it to the light ones beyond them, and is narrower than the mean of the two dark ones, with
+// them into one dark element (a wide bar with a paler middle); returns the new count.
+int MergeInkGaps(const uint8_t* profile, int length, int* widths, int count);
 
 // darkLevel for RestoreWeakElements: take the levels from windows of 30 samples.
 constexpr int kRestoreLocalLevels = -1;

@@ -117,11 +117,12 @@ int ExtractBorderLineEdges(EngineContext& ctx, int mode, uint8_t* greys, int cou
     const int back = endAtBorder && cutBar(count - 1, -1) ? kPad : 0;
     const size_t padded = static_cast<size_t>(count) + front + back;
     if ((front == 0 && back == 0) || padded > room || padded > ctx.Linear.ScanDerivative.size)
-        return ExtractLineEdges(ctx, mode, greys, count, widths, capacity);
+        return MergeInkGaps(greys, count, widths, ExtractLineEdges(ctx, mode, greys, count, widths, capacity));
     std::memmove(greys + front, greys, static_cast<size_t>(count));
     std::fill(greys, greys + front, static_cast<uint8_t>(lightest));
     std::fill(greys + front + count, greys + padded, static_cast<uint8_t>(lightest));
     int n = ExtractLineEdges(ctx, mode, greys, static_cast<int>(padded), widths, capacity);
+    n = MergeInkGaps(greys, static_cast<int>(padded), widths, n);
     std::memmove(greys, greys + front, static_cast<size_t>(count));
     if (n < 2) return n;
     // The margins lose the added samples; a bar cut by the border starts within a sample of it.

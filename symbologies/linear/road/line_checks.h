@@ -28,7 +28,8 @@ int QuietZoneProfile(EngineContext& ctx, int side, int kind, const LineDecodeSta
 // ExtractLineEdges for a line whose start or end lies on the image border (room: the grey
 // buffer's size). A symbol cut by the border begins dark there, and the extraction would
 // merge its first bar into the margin: while the edges are found the profile is extended by a
-// few light samples beyond that end, and the margin is cut back after.
+// few light samples beyond that end, and the margin is cut back after. A wide bar with a paler
+// middle is kept as one bar (MergeInkGaps).
 int ExtractBorderLineEdges(EngineContext& ctx, int mode, uint8_t* greys, int count, size_t room, bool startAtBorder,
                            bool endAtBorder, int* widths, int capacity);
 

@@ -25,6 +25,13 @@ struct ReadCase {
 // White covers over an EAN-13 of 4-pixel modules in a 20-pixel border: the start guard and
 // the first five digits from the middle of the bars down, the right half from the top to
 // just below the middle.
+// Grey stripes one module wide down the middle of a four-module bar of the left half and of a
+// three-module bar of the right half (thin ink on a halftone print): each bar is still one bar.
+#define VISTREL_INK_GAPS "-fill 'gray(25%)' -draw 'rectangle 198,0 201,271' -draw 'rectangle 360,0 363,271' -blur 0x1"
+constexpr const char* kInkGaps = VISTREL_INK_GAPS;
+constexpr const char* kInkGapsTurned = VISTREL_INK_GAPS " -rotate 90";
+#undef VISTREL_INK_GAPS
+
 #define VISTREL_TORN_COVERS "-fill white -draw 'rectangle 40,105 211,260' -draw 'rectangle 264,0 480,125'"
 constexpr const char* kTorn = VISTREL_TORN_COVERS;
 constexpr const char* kTornUpsideDown = VISTREL_TORN_COVERS " -rotate 180";
@@ -58,6 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ean13torn", "-b EANX --scale=2 --quietzones", "590123412345", kTorn, 0, 'A', "5901234123457"},
         ReadCase{"ean13tornupside", "-b EANX --scale=2 --quietzones", "590123412345",
                  kTornUpsideDown, 0, 'A', "5901234123457"},
+        ReadCase{"ean13inkgaps", "-b EANX --scale=2 --quietzones", "590123412345", kInkGaps, 0, 'A', "5901234123457"},
+        ReadCase{"ean13inkgapsturned", "-b EANX --scale=2 --quietzones", "590123412345", kInkGapsTurned, 0, 'A',
+                 "5901234123457"},
         ReadCase{"addon_off", "-b EANX --scale=2 --quietzones", "590123412345+12", "", 0, 'A', "5901234123457"},
         ReadCase{"addon2", "-b EANX --scale=2 --quietzones", "590123412345+12", "", 0x1000, 'A', "590123412345712"},
         ReadCase{"addon5", "-b EANX --scale=2 --quietzones", "590123412345+12345", "-rotate 180", 0x1000, 'A',
