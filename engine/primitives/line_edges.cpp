@@ -104,22 +104,19 @@ int ExtremeThreshold(int b, bool clean, int m0, int largest) {
     return 20;
 }
 
-}  // namespace
+// A profile's levels, as ProfileStatistics gives them (b: the mean edge amplitude).
+struct ProfileLevels {
+    int b = 0, contrast = 0, imbalance = 0, darkLevel = 0, lightLevel = 0, runs = 0, largest = 0;
+};
 
-int ExtractLineEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, int* widths,
-                     int capacity) {
+// The walk over a profile whose slopes are in the ScanDerivative buffer.
+int WalkEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, const ProfileLevels& levels,
+              int* widths, int capacity) {
     ScanProfile& p = ctx.Profile;
     WorkBuffer<int16_t>& derivative = ctx.Linear.ScanDerivative;
-    p.MeanAmplitude = 0;
-    if (!s || !widths || length < 2 || capacity < 3 || !derivative ||
-        static_cast<size_t>(length) > derivative.size)
-        return 0;
-    int contrast = 0, imbalance = 0, darkLevel = 0, lightLevel = 0, runs = 0, largest = 0;
-    const int b = ProfileStatistics(s, length, derivative.get(), contrast, imbalance, darkLevel,
-                                    lightLevel, runs, largest);
-    if (b == 0) return 0;
-    p.MeanAmplitude = b;
-
+    const int b = levels.b, contrast = levels.contrast, imbalance = levels.imbalance;
+    const int darkLevel = levels.darkLevel, lightLevel = levels.lightLevel, runs = levels.runs;
+    const int largest = levels.largest;
     int start = 0, end = length - 1, qL = 0, qR = 0;
     if (mode == kEdgesBothQuietZones || mode == kEdgesLeftQuietZone)
         start = FindLeftQuietZone(s, length, 15, qL);
@@ -276,6 +273,28 @@ int ExtractLineEdges(EngineContext& ctx, int mode, const uint8_t* s, int length,
         widths[0] = 1;
     }
     return n;
+}
+
+
+}  // namespace
+
+int ExtractLineEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, int* widths,
+                     int capacity) {
+    ScanProfile& p = ctx.Profile;
+    WorkBuffer<int16_t>& derivative = ctx.Linear.ScanDerivative;
+    p.MeanAmplitude = 0;
+    if (!s || !widths || length < 2 || capacity < 3 || !derivative ||
+        static_cast<size_t>(length) > derivative.size)
+        return 0;
+    ProfileLevels levels;
+    levels.b = ProfileStatistics(s, length, derivative.get(), levels.contrast, levels.imbalance, levels.darkLevel,
+                                 levels.lightLevel, levels.runs, levels.largest);
+    if (levels.b == 0) return 0;
+    p.MeanAmplitude = levels.b;
+    if (mode != kEdgesQuietZonesElseNone) return WalkEdges(ctx, mode, s, length, levels, widths, capacity);
+    // The profile's levels serve both walks.
+    const int n = WalkEdges(ctx, kEdgesBothQuietZones, s, length, levels, widths, capacity);
+    return n != 0 ? n : WalkEdges(ctx, kEdgesNoQuietZone, s, length, levels, widths, capacity);
 }
 
 }  // namespace vistrel
