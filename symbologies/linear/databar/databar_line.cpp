@@ -68,7 +68,6 @@ bool GuardAt(const int* P, int n, int bar, int outer, int module) {
 
 int DataBarLinePairs(const int* P, int n, int attempts, DataBarSegmentSet& set, int& firstElement,
                      int& lastElement) {
-    set = DataBarSegmentSet{};
     firstElement = lastElement = -1;
     // The first finder, forwards or backwards, from the third element on. Forwards its shape
     // is taken at s, backwards at s - 1: each shape is worked out once, for both.
@@ -87,7 +86,11 @@ int DataBarLinePairs(const int* P, int n, int attempts, DataBarSegmentSet& set, 
         }
         shapeBefore = shape;
     }
-    if (f < 0) return 0;
+    if (f < 0) {
+        set.Count = 0;
+        return 0;
+    }
+    set = DataBarSegmentSet{};
     set.FirstFinder = f;
     const bool expanded = Expanded(finder);
     int module = 0;
