@@ -104,22 +104,19 @@ int ExtremeThreshold(int b, bool clean, int m0, int largest) {
     return 20;
 }
 
-}  // namespace
+// A profile's levels, as ProfileStatistics gives them (b: the mean edge amplitude).
+struct ProfileLevels {
+    int b = 0, contrast = 0, imbalance = 0, darkLevel = 0, lightLevel = 0, runs = 0, largest = 0;
+};
 
-int ExtractLineEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, int* widths,
-                     int capacity) {
+// The walk over a profile whose slopes are in the ScanDerivative buffer.
+int WalkEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, const ProfileLevels& levels,
+              int* widths, int capacity) {
     ScanProfile& p = ctx.Profile;
     WorkBuffer<int16_t>& derivative = ctx.Linear.ScanDerivative;
-    p.MeanAmplitude = 0;
-    if (!s || !widths || length < 2 || capacity < 3 || !derivative ||
-        static_cast<size_t>(length) > derivative.size)
-        return 0;
-    int contrast = 0, imbalance = 0, darkLevel = 0, lightLevel = 0, runs = 0, largest = 0;
-    const int b = ProfileStatistics(s, length, derivative.get(), contrast, imbalance, darkLevel,
-                                    lightLevel, runs, largest);
-    if (b == 0) return 0;
-    p.MeanAmplitude = b;
-
+    const int b = levels.b, contrast = levels.contrast, imbalance = levels.imbalance;
+    const int darkLevel = levels.darkLevel, lightLevel = levels.lightLevel, runs = levels.runs;
+    const int largest = levels.largest;
     int start = 0, end = length - 1, qL = 0, qR = 0;
     if (mode == kEdgesBothQuietZones || mode == kEdgesLeftQuietZone)
         start = FindLeftQuietZone(s, length, 15, qL);
@@ -159,18 +156,23 @@ int ExtractLineEdges(EngineContext& ctx, int mode, const uint8_t* s, int length,
     int previousChange = 0;  // c'
     int nextNonzero = start;  // scan pointer for the sign of a zero slope
 
+    // The walk's positions k - 1 and k lie inside the profile: their slopes are read directly.
+    const int16_t* D = derivative.get();
     // Sign of D[i]; a zero slope takes the sign of the next nonzero one (0 when none).
     auto negative = [&](int i) {
-        if (w.Slope(i) != 0) return w.Slope(i) < 0;
+        if (D[i] != 0) return D[i] < 0;
         if (nextNonzero < i) nextNonzero = i;
-        while (nextNonzero < length && w.Slope(nextNonzero) == 0) ++nextNonzero;
-        return nextNonzero < length && w.Slope(nextNonzero) < 0;
+        while (nextNonzero < length && D[nextNonzero] == 0) ++nextNonzero;
+        return nextNonzero < length && D[nextNonzero] < 0;
     };
 
+    bool isNegative = start + 1 <= end && negative(start);  // the sign at k, carried to k + 1
     for (int k = start + 1; k <= end && !w.failed; ++k) {
         const int g = s[k - 1];
         int m = g;
-        const bool wasNegative = negative(k - 1), isNegative = negative(k);
+        const bool wasNegative = isNegative;
+        isNegative = negative(k);
+        const int slope = D[k], slopeBefore = D[k - 1];
 
         // Grey extreme at k - 1.
         if (wasNegative != isNegative) {
@@ -211,7 +213,7 @@ int ExtractLineEdges(EngineContext& ctx, int mode, const uint8_t* s, int length,
         }
 
         // Slope extremum between k - 1 and k.
-        const int c = w.Slope(k) - w.Slope(k - 1);
+        const int c = slope - slopeBefore;
         const int cPrevious = previousChange;
         previousChange = c;
         if (c != 0 && (cPrevious == 0 || (c > 0) == (cPrevious > 0))) {
@@ -223,9 +225,9 @@ int ExtractLineEdges(EngineContext& ctx, int mode, const uint8_t* s, int length,
             continue;
         }
         lastSlopeExtremum = k;
-        w.a1 = std::abs(w.Slope(k - 1));
-        if (!pending && w.a1 <= 7 && std::abs(w.Slope(k)) <= 7) continue;
-        const bool agrees = w.parity == 0 ? w.Slope(k - 1) <= 0 : w.Slope(k - 1) >= 0;
+        w.a1 = std::abs(slopeBefore);
+        if (!pending && w.a1 <= 7 && std::abs(slope) <= 7) continue;
+        const bool agrees = w.parity == 0 ? slopeBefore <= 0 : slopeBefore >= 0;
         const int position = c == 0 ? 16 * k : w.Position(k);
 
         // What this extremum does: place an edge, move the last one or the last two.
@@ -234,7 +236,7 @@ int ExtractLineEdges(EngineContext& ctx, int mode, const uint8_t* s, int length,
         if (!agrees && k == lastExtreme) {
             if (w.a1 > w.a2) removals = 1, place = true;
         } else if (!noEdgeSinceExtreme) {
-            if (agrees && w.Slope(k - 1) != 0 && w.a1 > w.a3 && m >= 0)
+            if (agrees && slopeBefore != 0 && w.a1 > w.a3 && m >= 0)
                 removals = 2, place = true, flipKind = true;
             else if (!agrees && w.a1 > w.a2)
                 removals = 1, place = true;
@@ -271,6 +273,28 @@ int ExtractLineEdges(EngineContext& ctx, int mode, const uint8_t* s, int length,
         widths[0] = 1;
     }
     return n;
+}
+
+
+}  // namespace
+
+int ExtractLineEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, int* widths,
+                     int capacity) {
+    ScanProfile& p = ctx.Profile;
+    WorkBuffer<int16_t>& derivative = ctx.Linear.ScanDerivative;
+    p.MeanAmplitude = 0;
+    if (!s || !widths || length < 2 || capacity < 3 || !derivative ||
+        static_cast<size_t>(length) > derivative.size)
+        return 0;
+    ProfileLevels levels;
+    levels.b = ProfileStatistics(s, length, derivative.get(), levels.contrast, levels.imbalance, levels.darkLevel,
+                                 levels.lightLevel, levels.runs, levels.largest);
+    if (levels.b == 0) return 0;
+    p.MeanAmplitude = levels.b;
+    if (mode != kEdgesQuietZonesElseNone) return WalkEdges(ctx, mode, s, length, levels, widths, capacity);
+    // The profile's levels serve both walks.
+    const int n = WalkEdges(ctx, kEdgesBothQuietZones, s, length, levels, widths, capacity);
+    return n != 0 ? n : WalkEdges(ctx, kEdgesNoQuietZone, s, length, levels, widths, capacity);
 }
 
 }  // namespace vistrel

@@ -55,23 +55,46 @@ int WalkScanLine(EngineContext& ctx, int axis, int xIncrement, int yIncrement, I
         colStop = ClampToInt(std::clamp<int64_t>(col + reach * xStep, 1, g.ImageWidth - 2));
         rowStop = yStep > 0 ? rowLimit : firstRow;
     }
-    // A neighbour outside the image reads as the current pixel.
-    auto pixel = [&](int x, int y, int fallback) {
-        return x < 0 || y < 0 || x >= g.ImageWidth || y >= g.ImageHeight
-                   ? fallback : static_cast<int>(WorkingGreyAt(ctx, x, y));
+    // The working row of a row inside the image; null for one without data (it reads 255).
+    auto rowData = [&](int y) -> const uint8_t* {
+        return static_cast<size_t>(y) < g.WorkingRows.size ? g.WorkingRows[y] : nullptr;
     };
+    auto grey = [](const uint8_t* r, int x) { return r ? static_cast<int>(r[x]) : 255; };
+    // The rows of the current pixel and of its neighbour across; a neighbour outside the
+    // image reads as the current pixel. They change only when the walk moves to another row.
+    const uint8_t* here = nullptr;
+    const uint8_t* across = nullptr;
+    bool acrossInside = false;
+    int rowsOf = -1;
     int fx = 0, fy = 0, n = 0;
     while (n < count && static_cast<size_t>(n) < capacity) {
         if (col < 0 || row < 0 || col >= g.ImageWidth || row >= g.ImageHeight) break;
-        const int p00 = WorkingGreyAt(ctx, col, row);
-        const int p10 = pixel(col + xStep, row, p00);
-        const int p01 = pixel(col, row + yStep, p00);
-        const int p11 = pixel(col + xStep, row + yStep, p00);
-        const int64_t v = static_cast<int64_t>(p00) * (1024 - fx) * (1024 - fy) +
-                          static_cast<int64_t>(p10) * fx * (1024 - fy) +
-                          static_cast<int64_t>(p01) * (1024 - fx) * fy +
-                          static_cast<int64_t>(p11) * fx * fy;
-        buffer[n++] = static_cast<uint8_t>(v >> 20);
+        if (row != rowsOf) {
+            rowsOf = row;
+            here = rowData(row);
+            acrossInside = row + yStep >= 0 && row + yStep < g.ImageHeight;
+            across = acrossInside ? rowData(row + yStep) : nullptr;
+        }
+        const int p00 = grey(here, col);
+        const bool nextInside = col + xStep >= 0 && col + xStep < g.ImageWidth;
+        int v;  // the interpolated grey x 1024
+        // A zero fraction leaves the neighbours on that side out (their weight is 0): a line
+        // along a row or column reads one or two pixels a sample, not four.
+        if (fy == 0) {
+            v = fx == 0 ? p00 * 1024 : p00 * (1024 - fx) + (nextInside ? grey(here, col + xStep) : p00) * fx;
+        } else if (fx == 0) {
+            v = p00 * (1024 - fy) + (acrossInside ? grey(across, col) : p00) * fy;
+        } else {
+            const int p10 = nextInside ? grey(here, col + xStep) : p00;
+            const int p01 = acrossInside ? grey(across, col) : p00;
+            const int p11 = nextInside && acrossInside ? grey(across, col + xStep) : p00;
+            const int64_t w = static_cast<int64_t>(p00) * (1024 - fx) * (1024 - fy) +
+                              static_cast<int64_t>(p10) * fx * (1024 - fy) +
+                              static_cast<int64_t>(p01) * (1024 - fx) * fy +
+                              static_cast<int64_t>(p11) * fx * fy;
+            v = static_cast<int>(w >> 10);
+        }
+        buffer[n++] = static_cast<uint8_t>(v >> 10);
         bool stop = false;
         fx += xIncrement;
         if (fx >= 1024) {

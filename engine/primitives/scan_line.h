@@ -65,6 +65,8 @@ constexpr int kEdgesBothQuietZones = 0;
 constexpr int kEdgesNoQuietZone = 1;
 constexpr int kEdgesLeftQuietZone = 2;
 constexpr int kEdgesRightQuietZone = 3;
+// Both quiet zones, else none: the second extraction when the first finds no edge.
+constexpr int kEdgesQuietZonesElseNone = 4;
 
 // Element widths in 1/16 sample of the profile, edges at the extrema of its slope, the
 // leading margin first and the trailing margin last, into widths[0 .. capacity) (a capacity

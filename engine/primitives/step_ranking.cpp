@@ -66,9 +66,16 @@ int StrongestStepIndex(const EngineContext& ctx, const int* s, int count, int& p
     position = 1;
     if (count <= 0) return 0;
     const bool largestFirst = mode >= 1;
+    // The ranks of a short list are worked out once for both passes below.
+    constexpr int kKeptRanks = 16;
+    int kept[kKeptRanks];
+    const bool keep = count <= kKeptRanks;
+    auto rankOf = [&](int i) { return keep ? kept[i] : Rank(s, count, i, largestFirst); };
+    if (keep)
+        for (int i = 0; i < count; ++i) kept[i] = Rank(s, count, i, largestFirst);
     int maxRank = 0, first = -1, secondRankOne = -1, firstRankTwo = -1;
     for (int i = 0; i < count; ++i) {
-        const int rank = Rank(s, count, i, largestFirst);
+        const int rank = rankOf(i);
         maxRank = std::max(maxRank, rank);
         if (rank == 1 && first < 0) first = i;
         else if (rank == 1 && secondRankOne < 0) secondRankOne = i;
@@ -89,7 +96,7 @@ int StrongestStepIndex(const EngineContext& ctx, const int* s, int count, int& p
     } else {
         int best = -1, bestSum = 0, firstLarger = 0;
         for (int i = 0; i + 1 < count; ++i) {
-            const int a = Rank(s, count, i, largestFirst), b = Rank(s, count, i + 1, largestFirst);
+            const int a = rankOf(i), b = rankOf(i + 1);
             const int sum = a + b, larger = std::max(a, b);
             if (best < 0 || sum < bestSum) {
                 best = i;

@@ -154,9 +154,10 @@ int DataBarCharValue(const int* e, int step, DataBarCharKind kind, DataBarChar& 
 int DataBarFinderShape(const int* e) {
     const int d = e[1] + e[2], n = e[3] + e[4];
     if (d <= 0 || n <= 0) return 0;
-    const int big = d > n ? d : n, small = d > n ? n : d;
-    const int64_t r = static_cast<int64_t>(big) * 128 / small;
-    if (r < 524 || r > 844) return 0;
+    // The larger pair over the smaller, x 128, must lie in 524..844 (compared without dividing:
+    // the test runs at every element of every line).
+    const int64_t big = d > n ? d : n, small = d > n ? n : d;
+    if (big * 128 < 524 * small || big * 128 >= 845 * small) return 0;
     return d > n ? 1 : -1;
 }
 

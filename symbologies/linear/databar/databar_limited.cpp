@@ -24,18 +24,17 @@ int Total(const int* e) {
     return s;
 }
 
-// Whether the 14 elements at W[pos] look like the check character between its two data
-// characters: narrower than both, in the ratios of 18 to 26 modules.
-bool LimitedFind(const int* W, int pos, bool slide) {
-    const int c = Total(W + pos - kCharElements), m = Total(W + pos), d = Total(W + pos + kCharElements);
+// Whether 14 elements of total width m look like the check character between its two data
+// characters (widths c before, d after): narrower than both, in the ratios of 18 to 26 modules.
+bool LimitedFind(int c, int m, int d, bool slide) {
     if (m <= 0 || m >= c || m >= d) return false;
-    const int64_t cm = static_cast<int64_t>(c) * 128 / m, dm = static_cast<int64_t>(d) * 128 / m;
-    if (cm < 157 || cm > 212) return false;
-    if (dm >= 157 && dm <= 212) {
-        const int64_t cd = static_cast<int64_t>(c) * 128 / d;
-        return cd >= 102 && cd <= 153;
-    }
-    return slide || (cm >= 181 && cm <= 188);
+    // Ratios x 128 in a range lo..hi, compared without dividing: a * 128 / b in lo..hi.
+    auto within = [](int64_t a, int64_t b, int64_t lo, int64_t hi) {
+        return a * 128 >= lo * b && a * 128 < (hi + 1) * b;
+    };
+    if (!within(c, m, 157, 212)) return false;
+    if (within(d, m, 157, 212)) return within(c, d, 102, 153);
+    return slide || within(c, m, 181, 188);
 }
 
 // The check value of a check character (0-88), -1 when its pattern is no check character.
@@ -77,11 +76,17 @@ int DataBarLimitedReadLine(EngineContext& ctx, const int* P, int remaining, int 
         const int start = 2 + 2 * t;
         if (remaining - start < kTryElements) break;
         const int* W = P + start;
+        // The three characters' widths forwards; backwards each window is one element on.
+        int totals[2][3];
+        for (int k = 0; k < 3; ++k) {
+            totals[0][k] = Total(W + k * kCharElements);
+            totals[1][k] = totals[0][k] - W[k * kCharElements] + W[(k + 1) * kCharElements];
+        }
         // Forwards the check character starts 14 elements into the window; backwards 15
         // (the right guard's space comes first).
         for (int side = 0; side < 2; ++side) {
             const int pos = kCharElements + side;
-            if (!LimitedFind(W, pos, attempts != 0)) continue;
+            if (!LimitedFind(totals[side][0], totals[side][1], totals[side][2], attempts != 0)) continue;
             const int step = side == 0 ? 1 : -1;
             const int* leftFirst = side == 0 ? W + pos - kCharElements : W + pos + 2 * kCharElements - 1;
             const int* checkFirst = side == 0 ? W + pos : W + pos + kCharElements - 1;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine/context.h"
 #include "symbologies/linear/databar/databar_chars.h"
 #include "symbologies/linear/databar/databar_reader.h"
@@ -66,21 +68,29 @@ bool GuardAt(const int* P, int n, int bar, int outer, int module) {
 
 int DataBarLinePairs(const int* P, int n, int attempts, DataBarSegmentSet& set, int& firstElement,
                      int& lastElement) {
-    set = DataBarSegmentSet{};
     firstElement = lastElement = -1;
-    const int lastStart = attempts ? n - 6 : 11;
+    // The first finder, forwards or backwards, from the third element on. Forwards its shape
+    // is taken at s, backwards at s - 1: each shape is worked out once, for both.
+    const int lastStart = std::min(attempts ? n - 6 : 11, n - 5);
     int f = -1, orient = 0, finder = -1;
-    for (int s = 2; s <= lastStart && f < 0; ++s) {
-        for (int o : {1, -1}) {
-            const int v = FinderAt(P, n, s, o);
-            if (v < 0) continue;
+    int shapeBefore = lastStart >= 2 ? DataBarFinderShape(P + 1) : 0;
+    for (int s = 2; s <= lastStart; ++s) {
+        const int shape = DataBarFinderShape(P + s);
+        const int forwards = shape == 1 ? DataBarFinderValue(P + s, 1) : -1;
+        const int backwards = forwards < 0 && shapeBefore == -1 ? DataBarFinderValue(P + s + 4, -1) : -1;
+        if (forwards >= 0 || backwards >= 0) {
             f = s;
-            orient = o;
-            finder = v;
+            orient = forwards >= 0 ? 1 : -1;
+            finder = forwards >= 0 ? forwards : backwards;
             break;
         }
+        shapeBefore = shape;
     }
-    if (f < 0) return 0;
+    if (f < 0) {
+        set.Count = 0;
+        return 0;
+    }
+    set = DataBarSegmentSet{};
     set.FirstFinder = f;
     const bool expanded = Expanded(finder);
     int module = 0;

@@ -23,7 +23,8 @@ int DataBarContinueLine(EngineContext& ctx, const int* P, int count, int resumeI
 int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
 
 // Reads the pairs of one line from P into `set`; the number of pairs, with the indexes of the
-// first and last element of the symbol (its guard bars when seen).
+// first and last element of the symbol (its guard bars when seen). A line without a finder
+// only sets the set's Count (0): the set is cleared once a finder is found.
 int DataBarLinePairs(const int* P, int remaining, int attempts, DataBarSegmentSet& set, int& firstElement,
                      int& lastElement);
 

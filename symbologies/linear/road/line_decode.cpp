@@ -98,6 +98,9 @@ int SweptLineEdges(EngineContext& ctx, int mode, int samples, int* widths, int c
     WorkBuffer<uint8_t>& greys = ctx.Linear.ScanGrey;
     const bool start = PointOnImageBorder(ctx, ctx.Profile.StartRow, ctx.Profile.StartColumn);
     const bool end = ctx.Linear.LineEndsAtBorder != 0;
+    if (mode == kEdgesBothQuietZones)
+        return ExtractBorderLineEdges(ctx, kEdgesQuietZonesElseNone, greys.get(), samples, greys.size, start, end,
+                                      widths, capacity);
     const int count = ExtractBorderLineEdges(ctx, mode, greys.get(), samples, greys.size, start, end, widths, capacity);
     if (count != 0) return count;
     return ExtractBorderLineEdges(ctx, kEdgesNoQuietZone, greys.get(), samples, greys.size, start, end, widths, capacity);

@@ -85,11 +85,8 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
     const bool startAtImageBorder = PointOnImageBorder(ctx, profileStart[0], profileStart[1]);
     const bool endAtImageBorder = PointOnImageBorder(ctx, profileEnd[0], profileEnd[1]);
     const size_t room = lin.SecondGrey.size;
-    int n = ExtractBorderLineEdges(ctx, kEdgesBothQuietZones, greys, samples, room, startAtImageBorder,
+    int n = ExtractBorderLineEdges(ctx, kEdgesQuietZonesElseNone, greys, samples, room, startAtImageBorder,
                                    endAtImageBorder, forward, capacity);
-    if (n == 0)
-        n = ExtractBorderLineEdges(ctx, kEdgesNoQuietZone, greys, samples, room, startAtImageBorder, endAtImageBorder,
-                                   forward, capacity);
     if (n == 0) return -1;
     if (road.LineEdgeRefinement != 0) n = RefineLineEdges(ctx, greys, samples, forward, n);
     if ((ctx.Run.SymbologyMask & 0x80) || (lin.LinearModeBits & 0x2))
