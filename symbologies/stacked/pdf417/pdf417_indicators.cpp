@@ -54,13 +54,7 @@ int RecordIndicators(EngineContext& ctx, int step) {
         ++st.ReadingCount;
         ++added;
         st.RowStats[row].status = static_cast<uint8_t>(std::min(255, st.RowStats[row].status + 1));
-        RapRowEntry& e = st.RowIndicators[right ? kSideRight : kSideLeft][row];
-        int y = 0, x = 0;
-        Pdf417LinePoint(ctx, nearSide ? r.position : r.position + r.width, y, x);
-        e.value = r.code;
-        e.y = static_cast<int16_t>(y);
-        e.x = static_cast<int16_t>(x);
-        e.width = r.width;
+        Pdf417StoreIndicator(ctx, right ? kSideRight : kSideLeft, row, r, nearSide);
         const DirectionSet& d = s.axis ? ctx.Direction.YMajor : ctx.Direction.XMajor;
         Pdf417RowDir& rd2 = st.RowDirection[row];
         if (rd2.grade < 32) {

@@ -69,6 +69,16 @@ void Pdf417LinePoint(EngineContext& ctx, int position, int& y, int& x) {
     }
 }
 
+void Pdf417StoreIndicator(EngineContext& ctx, int side, int row, const Pdf417LineCodeword& r, bool nearSide) {
+    RapRowEntry& e = ctx.Stacked.Pdf.RowIndicators[side][row];
+    int y = 0, x = 0;
+    Pdf417LinePoint(ctx, nearSide ? r.position : r.position + r.width, y, x);
+    e.value = r.code;
+    e.y = static_cast<int16_t>(y);
+    e.x = static_cast<int16_t>(x);
+    e.width = r.width;
+}
+
 void Pdf417PointAlongLine(EngineContext& ctx, int axis, int direction, int y, int x, int distance,
                           int unitShift, int& yOut, int& xOut) {
     const DirectionSet& d = axis ? ctx.Direction.YMajor : ctx.Direction.XMajor;

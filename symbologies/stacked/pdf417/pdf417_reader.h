@@ -25,6 +25,8 @@ int Pdf417ReadLine(EngineContext& ctx, int lineType, int row);
 void Pdf417RereadWeakLine(EngineContext& ctx, int lineType, int row);
 // Image point (pixels) of a position along the line last sampled (1/16 sample).
 void Pdf417LinePoint(EngineContext& ctx, int position, int& y, int& x);
+// Stores a row indicator read on the line last sampled, at its near (or far) edge.
+void Pdf417StoreIndicator(EngineContext& ctx, int side, int row, const Pdf417LineCodeword& r, bool nearSide);
 void Pdf417PointAlongLine(EngineContext& ctx, int axis, int direction, int y, int x, int distance,
                           int unitShift, int& yOut, int& xOut);
 int Pdf417ClipLineStart(EngineContext& ctx, int axis, int direction, int length, int slope, int& y, int& x,

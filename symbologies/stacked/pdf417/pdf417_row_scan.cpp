@@ -10,16 +10,6 @@
 namespace vistrel {
 namespace {
 
-void StoreIndicator(EngineContext& ctx, int side, int row, const Pdf417LineCodeword& r, bool nearSide) {
-    RapRowEntry& e = ctx.Stacked.Pdf.RowIndicators[side][row];
-    int y = 0, x = 0;
-    Pdf417LinePoint(ctx, nearSide ? r.position : r.position + r.width, y, x);
-    e.value = r.code;
-    e.y = static_cast<int16_t>(y);
-    e.x = static_cast<int16_t>(x);
-    e.width = r.width;
-}
-
 void AddCandidate(Pdf417State& st, int col, const Pdf417LineCodeword& r, bool tentative) {
     Pdf417ColumnCandidate* c = st.Candidates[col];
     int& n = st.CandidateCount[col];
@@ -92,7 +82,7 @@ int Pdf417AssignLine(EngineContext& ctx, int fromIndicator, int row, int& leftIn
             // would misplace the row's later lines.
             if (r.code != Pdf417ExpectedIndicator(s, row, side)) continue;
             const bool nearSide = (side == kSideLeft) != fromStop;
-            StoreIndicator(ctx, side, row, r, nearSide);
+            Pdf417StoreIndicator(ctx, side, row, r, nearSide);
             (side == kSideLeft ? leftIndex : rightIndex) = i;
             continue;
         }
