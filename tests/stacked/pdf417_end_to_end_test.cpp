@@ -37,18 +37,7 @@ std::string ZintPdf417Bmp(const std::string& name, const std::string& options, c
 
 class Pdf417ThroughControl : public fixtures::ControlTest {
 protected:
-    void SetUp() override {
-        fixtures::ControlTest::SetUp();
-        Put("CodeKind", 8);
-    }
-    std::string Decode(const std::string& bmp) {
-        EXPECT_EQ(PutText("LoadBMPFile", bmp), S_OK);
-        EXPECT_EQ(Put("Start", 0), S_OK);
-        records = GetLongs("InfDataV");
-        if (Get("Status") != 1) return "";
-        const std::vector<uint8_t> bytes = GetBytes("DecDataV");
-        return std::string(bytes.begin(), bytes.end() - 1);
-    }
+    std::string Decode(const std::string& bmp, LONG codeKind = 8) { return DecodeBmp(bmp, codeKind, records); }
     LONG Field(int f) const { return records[f]; }
     std::vector<LONG> records;
 };
@@ -221,8 +210,7 @@ TEST_F(Pdf417ThroughControl, ReaderInitialisationSymbolIsNotReported) {
 TEST_F(Pdf417ThroughControl, NotReadUnderTheQrKind) {
     const std::string bmp = ZintPdf417Bmp("qrkind", "--cols=4", "PDF417 under QR");
     ASSERT_FALSE(bmp.empty());
-    Put("CodeKind", 1);
-    EXPECT_EQ(Decode(bmp), "");
+    EXPECT_EQ(Decode(bmp, 1), "");
 }
 
 }  // namespace
