@@ -44,15 +44,7 @@ std::string MessageFor(int version, size_t length) {
 
 class QrThroughControl : public fixtures::ControlTest {
 protected:
-    // Loads the file, runs Start and returns the decoded bytes ("" when nothing was decoded).
-    std::string Decode(const std::string& bmp) {
-        EXPECT_EQ(PutText("LoadBMPFile", bmp), S_OK);
-        EXPECT_EQ(Put("Start", 0), S_OK);
-        records = GetLongs("InfDataV");
-        if (Get("Status") != 1) return "";
-        const std::vector<uint8_t> bytes = GetBytes("DecDataV");
-        return std::string(bytes.begin(), bytes.end() - 1);
-    }
+    std::string Decode(const std::string& bmp) { return DecodeBmp(bmp, 1, records); }
     LONG Field(int record, int f) const { return records[record * 23 + f]; }
     std::vector<LONG> records;
 };
