@@ -275,6 +275,25 @@ int WalkEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, const 
     return n;
 }
 
+// Index, counted from the profile's start (step 1) or end (step -1), of the peak where the
+// first fall of at least `amplitude` begins; -1 when there is none.
+int FirstDeepFall(const uint8_t* s, int length, int step, int amplitude) {
+    const int first = step > 0 ? 0 : length - 1;
+    int peak = s[first], peakIndex = 0;
+    bool rising = true;
+    for (int i = 1; i < length; ++i) {
+        const int v = s[first + step * i], before = s[first + step * (i - 1)];
+        if (rising && v < before) {
+            peak = before;
+            peakIndex = i - 1;
+            rising = false;
+        } else if (!rising && v > before) {
+            rising = true;
+        }
+        if (!rising && peak - v >= amplitude) return peakIndex;
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -291,9 +310,21 @@ int ExtractLineEdges(EngineContext& ctx, int mode, const uint8_t* s, int length,
                                  levels.lightLevel, levels.runs, levels.largest);
     if (levels.b == 0) return 0;
     p.MeanAmplitude = levels.b;
-    if (mode != kEdgesQuietZonesElseNone) return WalkEdges(ctx, mode, s, length, levels, widths, capacity);
+    if (mode != kEdgesQuietZonesElseNone && mode != kEdgesQuietZonesUnlessDeepFall)
+        return WalkEdges(ctx, mode, s, length, levels, widths, capacity);
     // The profile's levels serve both walks.
-    const int n = WalkEdges(ctx, kEdgesBothQuietZones, s, length, levels, widths, capacity);
+    int first = kEdgesBothQuietZones;
+    if (mode == kEdgesQuietZonesUnlessDeepFall) {
+        int qL = 0, qR = 0;
+        FindLeftQuietZone(s, length, 15, qL);
+        FindRightQuietZone(s, length, 15, qR);
+        const int deep = std::max(15, levels.b);
+        const bool left = qL >= levels.b && FirstDeepFall(s, length, 1, deep) > 4;
+        const bool right = qR >= levels.b && FirstDeepFall(s, length, -1, deep) > 4;
+        first = left ? (right ? kEdgesNoQuietZone : kEdgesRightQuietZone)
+                     : (right ? kEdgesLeftQuietZone : kEdgesBothQuietZones);
+    }
+    const int n = WalkEdges(ctx, first, s, length, levels, widths, capacity);
     return n != 0 ? n : WalkEdges(ctx, kEdgesNoQuietZone, s, length, levels, widths, capacity);
 }
 

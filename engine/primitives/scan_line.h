@@ -67,6 +67,11 @@ constexpr int kEdgesLeftQuietZone = 2;
 constexpr int kEdgesRightQuietZone = 3;
 // Both quiet zones, else none: the second extraction when the first finds no edge.
 constexpr int kEdgesQuietZonesElseNone = 4;
+// As mode 4, but a quiet zone is not taken when it holds a fall as deep as the profile's
+// mean edge after a light stretch of more than 4 samples: narrow elements (modules of one
+// or two samples) fail the 4-sample mean test of the zone search, which then ends the zone
+// inside the symbol and drops its first elements. Such a side is walked without its zone.
+constexpr int kEdgesQuietZonesUnlessDeepFall = 5;
 
 // Element widths in 1/16 sample of the profile, edges at the extrema of its slope, the
 // leading margin first and the trailing margin last, into widths[0 .. capacity) (a capacity

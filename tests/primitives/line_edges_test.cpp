@@ -145,6 +145,36 @@ TEST(ExtractLineEdges, ProfileStartingDarkKeepsItsFirstBar) {
     EXPECT_EQ(Extract(img, kEdgesBothQuietZones, cut).count, 0);
 }
 
+TEST(ExtractLineEdges, NarrowElementsAtTheEndsKeepTheirPlace) {
+    TestImage img(100, 8);
+    // Guard-like ends of one-module bars and spaces around wider middle elements, each module
+    // 1.85 samples wide, a sample the mean over its pixel: the 4-sample mean test of the zone
+    // search passes over the narrow elements and ends the zones inside the symbol, dropping
+    // them (mode 4). Mode 5 walks such a side without its zone and keeps every element.
+    const std::vector<bool> modules = {1, 0, 1, 0, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1};
+    std::vector<uint8_t> s(20, kLight);
+    const int parts = static_cast<int>(modules.size()) * 37;  // twentieths of a sample
+    for (int k = 0; 20 * k < parts; ++k) {
+        int dark = 0;  // twentieths of sample k covered by dark modules
+        for (int j = 20 * k; j < 20 * k + 20 && j < parts; ++j) dark += modules[j / 37] ? 1 : 0;
+        s.push_back(static_cast<uint8_t>(kLight - (kLight - kDark) * dark / 20));
+    }
+    s.insert(s.end(), 20, kLight);
+    const int elements = static_cast<int>(ModuleRuns(modules).size()) + 2;
+    const Extracted zoned = Extract(img, kEdgesQuietZonesElseNone, s);
+    EXPECT_LT(zoned.count, elements);
+    const Extracted kept = Extract(img, kEdgesQuietZonesUnlessDeepFall, s);
+    ASSERT_EQ(kept.count, elements);
+    EXPECT_NEAR(kept.widths[0], 20 * 16, 16);
+    EXPECT_NEAR(kept.widths[1], 30, 10);
+    EXPECT_NEAR(kept.widths[elements - 2], 30, 10);
+    EXPECT_EQ(std::accumulate(kept.widths.begin(), kept.widths.end(), 0), 16 * static_cast<int>(s.size()));
+    // A profile whose zones are quiet gives the same widths in both modes.
+    std::vector<uint8_t> plain = BarProfile({1, 1, 1, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1, 1, 1}, 2, 20, 1);
+    EXPECT_EQ(Extract(img, kEdgesQuietZonesUnlessDeepFall, plain).widths,
+              Extract(img, kEdgesQuietZonesElseNone, plain).widths);
+}
+
 TEST(ExtractLineEdges, NeverWritesPastTheCapacity) {
     TestImage img(200, 8);
     std::vector<uint8_t> s = BarProfile(fixtures::ZintBarModules("--barcode=20", "capacity"), 2, 20, 0);

@@ -116,8 +116,12 @@ int ExtractBorderLineEdges(EngineContext& ctx, int mode, uint8_t* greys, int cou
     const int front = startAtBorder && cutBar(0, 1) ? kPad : 0;
     const int back = endAtBorder && cutBar(count - 1, -1) ? kPad : 0;
     const size_t padded = static_cast<size_t>(count) + front + back;
-    if ((front == 0 && back == 0) || padded > room || padded > ctx.Linear.ScanDerivative.size)
-        return MergeInkGaps(greys, count, widths, ExtractLineEdges(ctx, mode, greys, count, widths, capacity));
+    if ((front == 0 && back == 0) || padded > room || padded > ctx.Linear.ScanDerivative.size) {
+        // Narrow elements at the symbol's ends must not end a quiet zone inside it. A padded
+        // line keeps mode 4: its added light samples are no quiet zone to judge.
+        const int m = mode == kEdgesQuietZonesElseNone ? kEdgesQuietZonesUnlessDeepFall : mode;
+        return MergeInkGaps(greys, count, widths, ExtractLineEdges(ctx, m, greys, count, widths, capacity));
+    }
     std::memmove(greys + front, greys, static_cast<size_t>(count));
     std::fill(greys, greys + front, static_cast<uint8_t>(lightest));
     std::fill(greys + front + count, greys + padded, static_cast<uint8_t>(lightest));

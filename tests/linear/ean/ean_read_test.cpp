@@ -60,6 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"upca", "-b UPCA --scale=2 --quietzones", "72527273070", "", 0, 'A', "0725272730706"},
         ReadCase{"upce", "-b UPCE --scale=2 --quietzones", "0123456", "-rotate 270", 0, 'C', "1234565"},
         ReadCase{"ean8", "-b EANX --scale=2 --quietzones", "9638507", "-rotate 20", 0, 'B', "96385074"},
+        // Modules of 1.9 pixels: guard bars of one or two pixels at each end of the symbol.
+        ReadCase{"upcenarrow", "-b UPCE --scale=1 --quietzones", "0123456", "-filter Triangle -resize 95%", 0, 'C',
+                 "1234565"},
+        ReadCase{"upcenarrowturned", "-b UPCE --scale=1 --quietzones", "0123456",
+                 "-filter Triangle -resize 95% -rotate 270", 0, 'C', "1234565"},
+        ReadCase{"ean13narrow", "-b EANX --scale=1 --quietzones", "590123412345", "-filter Point -resize 93% -rotate 90",
+                 0, 'A', "5901234123457"},
         // No line crosses the whole symbol: the left half is covered below, the right half
         // above; the digits read on the upper lines are continued on lines further down.
         ReadCase{"ean13torn", "-b EANX --scale=2 --quietzones", "590123412345", kTorn, 0, 'A', "5901234123457"},
