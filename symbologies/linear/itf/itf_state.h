@@ -22,7 +22,6 @@ struct ItfState {
     int HaveFirst = 0, FirstWidest = 0, FirstNarrowest = 0, FirstThreshold = 0;
     int HaveSecond = 0, SecondWidest = 0, SecondNarrowest = 0, SecondThreshold = 0;
     int PairWidth = 0, PreviousPairWidth = 0, LastPairWidth = 0;
-    int AbortWord = 0;
     TwoOfFiveLengthState Length;
 };
 

@@ -12,7 +12,6 @@ struct Std2of5State {
     int BarThreshold = 0;
     int DigitWidth = 0, PreviousDigitWidth = 0;
     int LastBarSum = 0;
-    int AbortWord = 0;
 };
 
 }  // namespace vistrel
