@@ -315,6 +315,37 @@ TEST_F(DmThroughControl, DamagedAlignmentLineIsReadByTheSecondRoute) {
     }
 }
 
+// Squares whose alignment clock lines are broken where the second route's lines stop on them
+// (besides part of the top clock track): the lines built through the boundaries the stop lines
+// crossed find the far borders, or the size follows from the region size.
+TEST_F(DmThroughControl, BrokenAlignmentLinesAreReadByTheSecondRoute) {
+    struct Gap {
+        int column, row, columns, rows;
+    };
+    struct Case {
+        const char* name;
+        int version, side;
+        Gap gaps[5];
+    } cases[] = {
+        {"both-several", 16, 64, {{36, 48, 25, 1}, {15, 4, 1, 25}}},
+        {"one-several", 16, 64, {{36, 48, 25, 1}, {15, 2, 1, 60}}},
+        {"single", 13, 44, {{23, 22, 20, 1}, {21, 30, 1, 13}}},
+        // No line spans the symbol: the size follows from the boundaries crossed.
+        {"boundaries", 16, 64, {{36, 48, 25, 1}, {15, 2, 1, 60}, {31, 4, 1, 17}, {40, 32, 21, 1}, {40, 16, 21, 1}}},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string("broken-") + c.name;
+        const std::string text = "Broken " + std::to_string(c.side);
+        GreyImage image = Symbol(name, "--vers=" + std::to_string(c.version) + " -d '" + text + "'", c.side, c.side);
+        ASSERT_GT(image.Width, 0);
+        Whiten(image, 5, 0, 8, 1);
+        for (const Gap& g : c.gaps) Whiten(image, g.column, g.row, g.columns, g.rows);
+        EXPECT_EQ(Decode(image), text) << name;
+        EXPECT_EQ(Field(4), c.side) << name;
+        EXPECT_EQ(Field(5), c.side) << name;
+    }
+}
+
 // Large symbols of 2 px modules with a margin of 2 px: the clock trace spans a few modules of a
 // track many times longer, and the clock line's slope must still be found to within a pixel.
 TEST_F(DmThroughControl, SmallModulesOnALargeSymbolDecode) {
