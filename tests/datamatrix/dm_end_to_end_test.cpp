@@ -330,6 +330,11 @@ TEST_F(DmThroughControl, BrokenAlignmentLinesAreReadByTheSecondRoute) {
         {"both-several", 16, 64, {{36, 48, 25, 1}, {15, 4, 1, 25}}},
         {"one-several", 16, 64, {{36, 48, 25, 1}, {15, 2, 1, 60}}},
         {"single", 13, 44, {{23, 22, 20, 1}, {21, 30, 1, 13}}},
+        // One alignment line intact, the far track across it broken: the far border counts
+        // less than the alignment line, or so little that a line through one of the alignment
+        // line's crossings counts the size.
+        {"far-track", 16, 64, {{15, 2, 1, 39}, {63, 6, 1, 18}}},
+        {"inner-crossing", 16, 64, {{15, 2, 1, 39}, {63, 2, 1, 50}}},
         // No line spans the symbol: the size follows from the boundaries crossed.
         {"boundaries", 16, 64, {{36, 48, 25, 1}, {15, 2, 1, 60}, {31, 4, 1, 17}, {40, 32, 21, 1}, {40, 16, 21, 1}}},
     };

@@ -15,7 +15,7 @@ void DmTurnThrough(EngineContext& ctx, ImagePoint& near, ImagePoint& far, ImageP
     const ImagePoint shift = DmMinus(end, crossing);
     near = DmPlus(near, shift), far = DmPlus(far, shift);
     const int dn = DmLength(DmMinus(near, end)), df = DmLength(DmMinus(far, end));
-    if (dn <= 0) return;
+    if (dn <= 0 || DmIsNoPoint(step)) return;
     const ImagePoint sp{step.x / 3, step.y / 3};
     const ImagePoint sq{static_cast<int>(int64_t{sp.x} * df / dn), static_cast<int>(int64_t{sp.y} * df / dn)};
     DmAlignPoint(ctx, near, far, sp, sq, positions, module);
@@ -157,6 +157,65 @@ int CompleteOther(EngineContext& ctx, DmRefinement& r, bool rowBorder, const Tri
 }
 
 }  // namespace
+
+int DmRefineFromAlignmentLine(EngineContext& ctx, DmRefinement& r) {
+    const bool rowK = r.test.rowCode == 1;  // the row line counts along AD
+    const DmLineAnalysis& K = rowK ? r.test.row : r.test.column;
+    const DmLineAnalysis& O = rowK ? r.test.column : r.test.row;
+    const int cK = K.modules, n = r.n;
+    if (cK <= n) return kDmBordersNone;
+    const DmBorderLines& s = r.table[0];
+    const ImagePoint C0 = DmCross(s.rowNear, s.rowFar, s.columnNear, s.columnFar);
+    const ImagePoint oStep = rowK ? r.stepAD : r.stepAB, kStep = rowK ? r.stepAB : r.stepAD;
+    const ImagePoint kNear = rowK ? s.rowNear : s.columnNear, kFar = rowK ? s.rowFar : s.columnFar;
+    DmBorderLines& b = r.lines;
+    ImagePoint& oNear = rowK ? b.columnNear : b.rowNear;
+    ImagePoint& oFar = rowK ? b.columnFar : b.rowFar;
+    int& kCount = rowK ? r.nAD : r.nAB;  // counted along the alignment line
+    int& oCount = rowK ? r.nAB : r.nAD;
+    // The far border across K through K's end, scanned: it counts O's direction.
+    DmTurnThrough(ctx, oNear, oFar, C0, K.end, oStep, cK / (2 * n) + 1, DmLength(oStep));
+    int* w = nullptr;
+    const ImagePoint start = DmMinus(oNear, DmHalf(kStep));
+    const int k = DmLineWidths(ctx, start, oFar, w);
+    DmLineAnalysis border;
+    if (k >= std::max(n, 3)) DmAnalyseClockLine(w, k, n, DmLength(kStep), start, oFar, border);
+    // The size of O's direction and a point on K's far border: the scanned border's count when
+    // it is plausible (more than O counted and more than half of cK), else O's own count.
+    const DmLineAnalysis* by = nullptr;
+    ImagePoint g0 = start, g1 = oFar;
+    if (border.modules == cK || (border.modules > O.modules && cK < 2 * border.modules)) {
+        by = &border;
+    } else if (cK < 2 * O.modules) {
+        by = &O;
+        g0 = rowK ? s.columnNear : s.rowNear, g1 = rowK ? s.columnFar : s.rowFar;
+    }
+    // A far border whose scan did not confirm the size lies on a broken track, which cannot
+    // steer its turn: it is carried to cK in perspective through K's end instead.
+    if (by != &border) {
+        ImagePoint near, far;
+        if (!DmPlaceCountedLine(ctx, r, !rowK, cK, K.end, kNear, kFar, 0, near, far)) return kDmBordersNone;
+        oNear = near, oFar = far;
+    }
+    Trial t;
+    if (by == nullptr) {
+        // Lines through K's inner crossings across the symbol: the first that counts more than
+        // half of cK gives the size.
+        for (int i = 0; i + 2 < K.crossings && by == nullptr; ++i) {
+            if (!StopLineTrial(ctx, r, rowK, K.crossing[i], 2 * n, t)) return kDmBordersNone;
+            Store(r, !rowK, i + 1, t);
+            if (cK < 2 * t.a.modules) by = &t.a, g0 = t.near, g1 = t.far;
+        }
+        if (by == nullptr) return kDmBordersNone;
+    }
+    ImagePoint near, far;
+    if (!DmPlaceCountedLine(ctx, r, rowK, by->modules, by->end, g0, g1, by->pairWidth, near, far))
+        return kDmBordersNone;
+    (rowK ? b.rowNear : b.columnNear) = near;
+    (rowK ? b.rowFar : b.columnFar) = far;
+    kCount = cK, oCount = by->modules;
+    return oCount == cK ? kDmBordersFinal : kDmBordersEqualise;
+}
 
 int DmRefineBothCrossings(EngineContext& ctx, DmRefinement& r) {
     Trial found[2];  // [0] through the row line's crossings, [1] through the column line's

@@ -36,10 +36,13 @@ struct DmRefinement {
 };
 
 // Moves the line (near, far) by end - crossing and turns it about `end` onto its track: near in
-// steps of a third of `step`, far by the same scaled by its distance ratio, 6 x positions tries.
+// steps of a third of `step`, far by the same scaled by its distance ratio, 6 x positions tries
+// (a zero step: moved only).
 void DmTurnThrough(EngineContext& ctx, ImagePoint& near, ImagePoint& far, ImagePoint crossing, ImagePoint end,
                    ImagePoint step, int positions, int module);
 
+// One line is an alignment line spanning the whole square (cK modules), the other not.
+int DmRefineFromAlignmentLine(EngineContext& ctx, DmRefinement& r);
 // Both lines crossed several region boundaries without spanning the symbol.
 int DmRefineBothCrossings(EngineContext& ctx, DmRefinement& r);
 // One line crossed several region boundaries.
@@ -49,7 +52,7 @@ int DmRefineSingleCrossing(EngineContext& ctx, DmRefinement& r);
 
 // The far line of one direction (row: the line parallel to AD) at module k: the stop line carried
 // from n to k in perspective, moved through E on the line g0-g1 and turned about E (steps of a
-// third of `width` along g0-g1). false when the construction gives no line.
+// third of `width` along g0-g1; width 0: moved only). false when the construction gives no line.
 bool DmPlaceCountedLine(EngineContext& ctx, const DmRefinement& r, bool row, int k, ImagePoint E, ImagePoint g0,
                         ImagePoint g1, int width, ImagePoint& near, ImagePoint& far);
 

@@ -280,39 +280,6 @@ void FarBorderRefine(EngineContext& ctx, DmBorderLines& b, const DmBorderTest& t
     nAB = cC, nAD = cR;
 }
 
-// One line stopped on an alignment line of a square (code 1, counting cK modules across the whole
-// symbol), the other not (its track damaged): the far border across the alignment line is the
-// other line moved through that line's end; scanned, that border counts the alignment line's
-// direction and ends on the remaining far border. The symbol is cK x cK; false (lines untouched)
-// when the border does not count cK.
-bool RefineFromAlignmentLine(EngineContext& ctx, DmBorderLines& b, const DmBorderTest& t, ImagePoint stepAD,
-                             ImagePoint stepAB, int n, int& nAB, int& nAD) {
-    const bool rowK = t.rowCode == 1;  // the row line counts along AD
-    const DmLineAnalysis& K = rowK ? t.row : t.column;
-    const int cK = K.modules;
-    if (cK <= n) return false;
-    DmBorderLines placed = b;
-    const ImagePoint C0 = DmCross(b.rowNear, b.rowFar, b.columnNear, b.columnFar);
-    const int positions = cK / (2 * n) + 1;
-    ImagePoint& oNear = rowK ? placed.columnNear : placed.rowNear;
-    ImagePoint& oFar = rowK ? placed.columnFar : placed.rowFar;
-    const ImagePoint oStep = rowK ? stepAD : stepAB, kStep = rowK ? stepAB : stepAD;
-    DmTurnThrough(ctx, oNear, oFar, C0, K.end, oStep, positions, DmLength(oStep));
-    int* w = nullptr;
-    const ImagePoint start = DmMinus(oNear, DmHalf(kStep));
-    const int k = DmLineWidths(ctx, start, oFar, w);
-    if (k <= 8) return false;
-    DmLineAnalysis border;
-    DmAnalyseClockLine(w, k, n, DmLength(kStep), start, oFar, border);
-    if (border.modules != cK) return false;
-    ImagePoint& kNear = rowK ? placed.rowNear : placed.columnNear;
-    ImagePoint& kFar = rowK ? placed.rowFar : placed.columnFar;
-    DmTurnThrough(ctx, kNear, kFar, C0, border.end, kStep, positions, DmLength(kStep));
-    b = placed;
-    nAB = nAD = cK;
-    return true;
-}
-
 // The length of a rectangle whose short side has n modules (8 or 12) from the larger count of
 // the two lines (the row line's when equal): 18 or 32 for 8, 26 or 36 for 12; 0 when the count
 // is below both.
@@ -423,23 +390,16 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
             code = TestBorders(ctx, b, stepAD, stepAB, nAB, nAD, test, history);
             // A count that fits no rectangle (a line through the data of a square) decides nothing.
             if (code == 7 && nAB == nAD && RectangleLength(test, nAB) == 0) code = -1;
-            if (code == 2) {
-                const DmBorderLines at = b;
-                if (RefineFromAlignmentLine(ctx, b, test, stepAD, stepAB, nAB, nAB, nAD)) {
-                    stop = at;
-                    stopKind = kDmStopAlignment;
-                    return kDmBordersFinal;
-                }
-            }
-            if ((code == 3 || code == 4 || code == 5)) {
-                // Lines on region boundaries with broken tracks: when the lines built through
-                // their crossings place nothing, the search goes on.
+            if (code >= 2 && code <= 5) {
+                // One alignment line, or lines on region boundaries with broken tracks: when the
+                // lines built from them place nothing, the search goes on.
                 DmRefinement r;
                 r.lines = r.table[0] = b;
                 r.test = test;
                 r.stepAD = stepAD, r.stepAB = stepAB;
                 r.n = r.nAB = r.nAD = nAB;
-                const int result = code == 3   ? DmRefineBothCrossings(ctx, r)
+                const int result = code == 2   ? DmRefineFromAlignmentLine(ctx, r)
+                                   : code == 3 ? DmRefineBothCrossings(ctx, r)
                                    : code == 4 ? DmRefineFromCrossings(ctx, r)
                                                : DmRefineSingleCrossing(ctx, r);
                 if (result != kDmBordersNone) {
