@@ -405,6 +405,29 @@ TEST_F(DmThroughControl, DamagedLongClockTrackOfARectangleIsReadByTheSecondRoute
     }
 }
 
+// Rectangles 16 px below the image's top edge whose long clock track is broken past the middle
+// of the short side's count: the line on it counts too little to tell the length, the search
+// cannot go on past the edge, and a probe across the short side where only the longer rectangle
+// has modules decides it.
+TEST_F(DmThroughControl, BrokenLongClockTrackIsMeasuredByAProbe) {
+    struct Case {
+        int version, rows, columns, from;
+    } cases[] = {{25, 8, 18, 15}, {26, 8, 32, 15}, {27, 12, 26, 22}, {28, 12, 36, 22}};
+    for (const Case& c : cases) {
+        const std::string name = "probe" + std::to_string(c.version);
+        GreyImage image = Symbol(name, "--vers=" + std::to_string(c.version) + " -d 'Probe'", c.rows, c.columns);
+        ASSERT_GT(image.Width, 0);
+        Whiten(image, c.from, 0, c.columns - 1 - c.from, 1);
+        const int top = kMargin / 2 - 16;
+        GreyImage cropped(image.Width, image.Height - top, 255);
+        for (int y = 0; y < cropped.Height; ++y)
+            for (int x = 0; x < cropped.Width; ++x) cropped.At(x, y) = image.At(x, y + top);
+        EXPECT_EQ(Decode(cropped), "Probe") << name;
+        EXPECT_EQ(Field(4), c.rows) << name;
+        EXPECT_EQ(Field(5), c.columns) << name;
+    }
+}
+
 // Mirrored symbols with a damaged clock track read through the second route under MirrorMode 1:
 // the transposed region layout of a square of 2 x 2 regions and of a two-region rectangle.
 TEST_F(DmThroughControl, MirroredDamagedSymbolsAreReadByTheSecondRoute) {

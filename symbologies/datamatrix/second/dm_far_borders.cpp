@@ -7,6 +7,7 @@
 
 #include "engine/context.h"
 #include "engine/primitives/grey_profile.h"
+#include "engine/primitives/perspective.h"
 #include "symbologies/datamatrix/dm_corners.h"
 #include "symbologies/datamatrix/finder/dm_lines.h"
 #include "symbologies/datamatrix/second/dm_border_refinements.h"
@@ -280,14 +281,44 @@ void FarBorderRefine(EngineContext& ctx, DmBorderLines& b, const DmBorderTest& t
     nAB = cC, nAD = cR;
 }
 
-// The length of a rectangle whose short side has n modules (8 or 12) from the larger count of
-// the two lines (the row line's when equal): 18 or 32 for 8, 26 or 36 for 12; 0 when the count
-// is below both.
-int RectangleLength(const DmBorderTest& t, int n) {
+// Widths on the line between p and q; -1 when it cannot be set up.
+int WidthCount(EngineContext& ctx, ImagePoint p, ImagePoint q) {
+    int* w = nullptr;
+    return DmLineWidths(ctx, p, q, w);
+}
+
+// The length of a rectangle whose short side has n modules (8 or 12), from the larger count of
+// the two lines (the row line's when equal) on the side it spans: 18 or 32 for 8, 26 or 36 for
+// 12. A count below the first length (a broken long track) is decided by probes across the
+// short side at modules 20 to 22 (28 to 30), inside only the longer symbol, provided the band
+// two modules outside the short side is quiet (else the lines may stand inside a square: 0).
+int RectangleLength(EngineContext& ctx, const DmBorderLines& b, const DmBorderTest& t, ImagePoint stepAD,
+                    ImagePoint stepAB, int n) {
     const int count = std::max(t.row.modules, t.column.modules);
     const int first = n == 8 ? 18 : 26, second = n == 8 ? 32 : 36;
-    if ((n != 8 && n != 12) || count < first) return 0;
-    return count == first ? first : second;
+    if (n != 8 && n != 12) return 0;
+    if (count >= first) return count == first ? first : second;
+    const bool alongAD = t.row.modules >= t.column.modules;
+    const ImagePoint out = alongAD ? DmTimes(stepAB, 2) : DmTimes(stepAD, 2);
+    const ImagePoint o0 = DmPlus(alongAD ? b.rowNear : b.columnNear, out);
+    const ImagePoint o1 = DmPlus(alongAD ? b.rowFar : b.columnFar, out);
+    if (!DmInsideImage(ctx, o0) || !DmInsideImage(ctx, o1)) return 0;
+    const int outside = WidthCount(ctx, o0, o1);
+    if (outside < 0 || outside >= 4) return 0;
+    const ImagePoint A = DmCorner(ctx.DataMatrix, kDmCornerA);
+    const ImagePoint C0 = DmCross(b.rowNear, b.rowFar, b.columnNear, b.columnFar);
+    const ImagePoint p1 = alongAD ? b.columnNear : b.rowNear, p2 = alongAD ? b.rowNear : b.columnNear;
+    // Three probes side by side: a single column of data may by chance be nearly blank.
+    const int probe = n == 8 ? 20 : 28;
+    int inside = 0;
+    for (int k = probe; k < probe + 3; ++k) {
+        ImagePoint a, e;
+        if (PerspectiveSidePoints(A.x, A.y, p1.x, p1.y, p2.x, p2.y, C0.x, C0.y, 2 * n - 1, 2 * k - 1, a, e) != 0 ||
+            !DmInsideImage(ctx, a) || !DmInsideImage(ctx, e))
+            return 0;
+        inside = std::max(inside, WidthCount(ctx, a, e));
+    }
+    return inside < 4 ? first : second;
 }
 
 // Moves the line across the long side onto its far border at `size` modules, through the end of
@@ -315,11 +346,10 @@ void PlaceLongBorder(EngineContext& ctx, DmBorderLines& b, const DmLineAnalysis&
 // the history at that count, and the long line stays (one region: 8 x 18, 12 x 26) or moves to
 // twice the region length (8 x 32, 12 x 36, 16 x 36, 16 x 48). false when a line is missing.
 bool RefineRectangle(EngineContext& ctx, DmBorderLines& b, const DmBorderTest& t, const BorderHistory& h,
-                     ImagePoint stepAD, ImagePoint stepAB, int n, int& nAB, int& nAD) {
+                     ImagePoint stepAD, ImagePoint stepAB, int n, int length, int& nAB, int& nAD) {
     if (nAB == nAD) {
         const bool alongAD = t.row.modules >= t.column.modules;  // the row line counts along AD
-        PlaceLongBorder(ctx, b, alongAD ? t.row : t.column, alongAD, RectangleLength(t, n), stepAD, stepAB, n, nAB,
-                        nAD);
+        PlaceLongBorder(ctx, b, alongAD ? t.row : t.column, alongAD, length, stepAD, stepAB, n, nAB, nAD);
         return true;
     }
     const bool shortAB = nAB < nAD;  // the row line stands at the short count
@@ -375,7 +405,7 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
     while (nAB < nAD) advance(b.rowNear, b.rowFar, stepAB, ImagePoint{2 * stepAB.x, 2 * stepAB.y}, 2), nAB += 2;
     while (nAD < nAB) advance(b.columnNear, b.columnFar, stepAD, ImagePoint{2 * stepAD.x, 2 * stepAD.y}, 2), nAD += 2;
     regionSize = nAB;
-    int code = -1;
+    int code = -1, length = 0;
     DmBorderTest test;
     BorderHistory history;
     DmBorderLines before = b;
@@ -389,7 +419,8 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
             if (slot < kHistorySlots) history.slot[slot].set = true, history.slot[slot].lines = b;
             code = TestBorders(ctx, b, stepAD, stepAB, nAB, nAD, test, history);
             // A count that fits no rectangle (a line through the data of a square) decides nothing.
-            if (code == 7 && nAB == nAD && RectangleLength(test, nAB) == 0) code = -1;
+            if (code == 7 && nAB == nAD && (length = RectangleLength(ctx, b, test, stepAD, stepAB, nAB)) == 0)
+                code = -1;
             if (code >= 2 && code <= 5) {
                 // One alignment line, or lines on region boundaries with broken tracks: when the
                 // lines built from them place nothing, the search goes on.
@@ -443,7 +474,7 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
             FarBorderRefine(ctx, b, test, stepAD, stepAB, regionSize, nAB, nAD);
             return 0;
         case 7:
-            return RefineRectangle(ctx, b, test, history, stepAD, stepAB, regionSize, nAB, nAD) ? 0 : -1;
+            return RefineRectangle(ctx, b, test, history, stepAD, stepAB, regionSize, length, nAB, nAD) ? 0 : -1;
         case 6:
             b = before;
             nAB -= 2, nAD -= 2, regionSize -= 2;
