@@ -335,8 +335,11 @@ TEST_F(DmThroughControl, BrokenAlignmentLinesAreReadByTheSecondRoute) {
         // line's crossings counts the size.
         {"far-track", 16, 64, {{15, 2, 1, 39}, {63, 6, 1, 18}}},
         {"inner-crossing", 16, 64, {{15, 2, 1, 39}, {63, 2, 1, 50}}},
-        // No line spans the symbol: the size follows from the boundaries crossed.
+        // No line spans the symbol: the size follows from the boundaries crossed (64: the
+        // largest size of 16-module regions; 80: the first of 40, 80 and 120 with a quiet band
+        // outside it).
         {"boundaries", 16, 64, {{36, 48, 25, 1}, {15, 2, 1, 60}, {31, 4, 1, 17}, {40, 32, 21, 1}, {40, 16, 21, 1}}},
+        {"boundaries-quiet", 18, 80, {{45, 60, 33, 1}, {19, 2, 1, 76}, {39, 5, 1, 21}, {50, 40, 29, 1}, {50, 20, 29, 1}}},
     };
     for (const Case& c : cases) {
         const std::string name = std::string("broken-") + c.name;

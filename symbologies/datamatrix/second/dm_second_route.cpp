@@ -18,27 +18,22 @@
 #include "symbologies/datamatrix/second/dm_border_refinements.h"
 #include "symbologies/datamatrix/second/dm_far_borders.h"
 #include "symbologies/datamatrix/second/dm_line_analysis.h"
+#include "symbologies/datamatrix/second/dm_points.h"
 
 namespace vistrel {
 
 namespace {
 
-ImagePoint Plus(ImagePoint a, ImagePoint b) { return ImagePoint{a.x + b.x, a.y + b.y}; }
-ImagePoint Minus(ImagePoint a, ImagePoint b) { return ImagePoint{a.x - b.x, a.y - b.y}; }
-ImagePoint Mid(ImagePoint a, ImagePoint b) { return ImagePoint{(a.x + b.x) / 2, (a.y + b.y) / 2}; }
-
-ImagePoint Intersect(ImagePoint a, ImagePoint b, ImagePoint c, ImagePoint d) {
-    return IntersectLines(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
-}
+ImagePoint Mid(ImagePoint a, ImagePoint b) { return DmHalf(DmPlus(a, b)); }
 
 // The corner-module centres from the centre lines of the two solid sides and the two far borders.
 void RecomputeCorners(DataMatrixWorkArea& dm, ImagePoint MAB, ImagePoint MAD, const DmBorderLines& b) {
     const ImagePoint A = DmCorner(dm, kDmCornerA);
-    const ImagePoint vAB = Minus(DmCorner(dm, kDmCornerB), A), vAD = Minus(DmCorner(dm, kDmCornerD), A);
-    SetDmCorner(dm, kDmCornerA, Intersect(MAB, Plus(MAB, vAB), MAD, Plus(MAD, vAD)));
-    SetDmCorner(dm, kDmCornerB, Intersect(MAB, Plus(MAB, vAB), b.rowNear, b.rowFar));
-    SetDmCorner(dm, kDmCornerD, Intersect(MAD, Plus(MAD, vAD), b.columnNear, b.columnFar));
-    SetDmCorner(dm, kDmCornerC, Intersect(b.columnNear, b.columnFar, b.rowNear, b.rowFar));
+    const ImagePoint vAB = DmMinus(DmCorner(dm, kDmCornerB), A), vAD = DmMinus(DmCorner(dm, kDmCornerD), A);
+    SetDmCorner(dm, kDmCornerA, DmCross(MAB, DmPlus(MAB, vAB), MAD, DmPlus(MAD, vAD)));
+    SetDmCorner(dm, kDmCornerB, DmCross(MAB, DmPlus(MAB, vAB), b.rowNear, b.rowFar));
+    SetDmCorner(dm, kDmCornerD, DmCross(MAD, DmPlus(MAD, vAD), b.columnNear, b.columnFar));
+    SetDmCorner(dm, kDmCornerC, DmCross(b.columnNear, b.columnFar, b.rowNear, b.rowFar));
 }
 
 // The side with the smaller count carried in perspective from its count to the larger one.
@@ -135,11 +130,11 @@ void BuildRegionCorners(DataMatrixWorkArea& dm, int n, int side, bool plain, con
     // The stop line crossing the top and bottom sides, and the one crossing the left and right.
     const ImagePoint v0 = plain ? stop.columnNear : stop.rowNear, v1 = plain ? stop.columnFar : stop.rowFar;
     const ImagePoint h0 = plain ? stop.rowNear : stop.columnNear, h1 = plain ? stop.rowFar : stop.columnFar;
-    N[0][1] = Intersect(left, C, v0, v1);
-    N[2][1] = Intersect(A, right, v0, v1);
-    N[1][0] = Intersect(left, A, h0, h1);
-    N[1][2] = Intersect(C, right, h0, h1);
-    N[1][1] = Intersect(v0, v1, h0, h1);
+    N[0][1] = DmCross(left, C, v0, v1);
+    N[2][1] = DmCross(A, right, v0, v1);
+    N[1][0] = DmCross(left, A, h0, h1);
+    N[1][2] = DmCross(C, right, h0, h1);
+    N[1][1] = DmCross(v0, v1, h0, h1);
 }
 
 bool CornersInside(const EngineContext& ctx) {
@@ -160,12 +155,12 @@ bool CountSide(EngineContext& ctx, int form, int sx, int sy, ImagePoint& point, 
         return ab ? ImagePoint{(dm.moduleABAcross * sx) / 2, (dm.moduleAB * sy) / 2}
                   : ImagePoint{(dm.moduleAD * sx) / 2, (dm.moduleADAcross * sy) / 2};
     };
-    if (module >= 384) point = Plus(point, halfStep());
+    if (module >= 384) point = DmPlus(point, halfStep());
     if (DmCountTrackModules(ctx, form, sx, sy, point, n, sl, 0) != 1) return false;
     if (n % 2 == 0) {
-        point = Minus(point, halfStep());
+        point = DmMinus(point, halfStep());
     } else {
-        point = Plus(point, halfStep());
+        point = DmPlus(point, halfStep());
         ++n;
     }
     return true;
