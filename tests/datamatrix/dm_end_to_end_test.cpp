@@ -431,6 +431,24 @@ TEST_F(DmThroughControl, BrokenLongClockTrackIsMeasuredByAProbe) {
     }
 }
 
+// Two-region rectangles with the first region's part of the long clock track whitened: the
+// search ends on the region-boundary check, and the far border is found by a probe from the
+// boundary line's end along the intact part of the track.
+TEST_F(DmThroughControl, RectangleWithItsFirstRegionTrackDamagedIsProbedAlongTheSecond) {
+    struct Case {
+        int version, rows, columns;
+    } cases[] = {{26, 8, 32}, {28, 12, 36}, {29, 16, 36}, {30, 16, 48}};
+    for (const Case& c : cases) {
+        const std::string name = "first-region" + std::to_string(c.version);
+        GreyImage image = Symbol(name, "--vers=" + std::to_string(c.version) + " -d 'Second'", c.rows, c.columns);
+        ASSERT_GT(image.Width, 0);
+        Whiten(image, 3, 0, c.columns / 2 - 5, 1);
+        EXPECT_EQ(Decode(image), "Second") << name;
+        EXPECT_EQ(Field(4), c.rows) << name;
+        EXPECT_EQ(Field(5), c.columns) << name;
+    }
+}
+
 // Mirrored symbols with a damaged clock track read through the second route under MirrorMode 1:
 // the transposed region layout of a square of 2 x 2 regions and of a two-region rectangle.
 TEST_F(DmThroughControl, MirroredDamagedSymbolsAreReadByTheSecondRoute) {

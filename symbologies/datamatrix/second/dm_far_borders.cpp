@@ -364,8 +364,30 @@ bool RefineRectangle(EngineContext& ctx, DmBorderLines& b, const DmBorderTest& t
         PlaceLongBorder(ctx, b, longLine, shortAB, 2 * region, stepAD, stepAB, n, nAB, nAD);
         return true;
     }
-    // The long clock track did not count past the boundary: the boundary line is pushed on to the
-    // far border two modules at a time, as the search pushes its lines.
+    // The long track did not count past the boundary. When the boundary line counted the short
+    // side exactly, a probe from its end along the long track to one module past twice the region
+    // length counts the second region and ends on the far border.
+    const DmLineAnalysis& boundary = shortAB ? t.column : t.row;
+    if (boundary.modules == shorter) {
+        const ImagePoint along = shortAB ? DmMinus(b.rowFar, b.rowNear) : DmMinus(b.columnFar, b.columnNear);
+        const ImagePoint step = shortAB ? stepAD : stepAB, across = shortAB ? stepAB : stepAD;
+        const int module = DmLength(step);
+        ImagePoint near = boundary.end, far = DmPlus(near, DmScaled(along, (region + 1) * module));
+        int* w = nullptr;
+        if (DmInsideImage(ctx, near) && DmInsideImage(ctx, far)) {
+            DmAlignPoint(ctx, near, far, ImagePoint{0, 0}, ImagePoint{across.x / 3, across.y / 3}, 1, module);
+            const int k = DmLineWidths(ctx, near, far, w);
+            DmLineAnalysis probe;
+            if (k >= std::max(region / 2, 3) &&
+                DmAnalyseClockLineFrom(w, k, region / 2, module, near, far, region, probe) != -1 &&
+                probe.modules > region && probe.modules >= (6 * region) / 4) {
+                PlaceLongBorder(ctx, b, probe, shortAB, 2 * region, stepAD, stepAB, n, nAB, nAD);
+                return true;
+            }
+        }
+    }
+    // Else the boundary line is pushed on to the far border two modules at a time, as the search
+    // pushes its lines.
     ImagePoint &near = shortAB ? b.columnNear : b.rowNear, &far = shortAB ? b.columnFar : b.rowFar;
     ImagePoint step = shortAB ? stepAD : stepAB;
     for (int k = region; k < 2 * region; k += 2) {
