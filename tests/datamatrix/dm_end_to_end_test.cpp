@@ -354,6 +354,24 @@ TEST_F(DmThroughControl, BrokenAlignmentLinesAreReadByTheSecondRoute) {
     }
 }
 
+// The same broken alignment lines with the symbol a few pixels from the image's top and right
+// edges: the lines built through the crossings run towards the edges and must stay on the image.
+TEST_F(DmThroughControl, BrokenAlignmentLinesNearTheImageBorder) {
+    GreyImage image = Symbol("broken-border", "--vers=16 -d 'Near the edge'", 64, 64);
+    ASSERT_GT(image.Width, 0);
+    Whiten(image, 5, 0, 8, 1);
+    Whiten(image, 36, 48, 25, 1);
+    Whiten(image, 15, 4, 1, 25);
+    const int right = kMargin / 2 + 64 * 2 * kScale;  // first column past the symbol
+    for (int margin = 2; margin < 40; margin += 5) {
+        const int y0 = kMargin / 2 - margin;
+        GreyImage cropped(right + margin, image.Height - y0, 255);
+        for (int y = 0; y < cropped.Height; ++y)
+            for (int x = 0; x < cropped.Width; ++x) cropped.At(x, y) = image.At(x, y + y0);
+        EXPECT_EQ(Decode(cropped), "Near the edge") << margin;
+    }
+}
+
 // Large symbols of 2 px modules with a margin of 2 px: the clock trace spans a few modules of a
 // track many times longer, and the clock line's slope must still be found to within a pixel.
 TEST_F(DmThroughControl, SmallModulesOnALargeSymbolDecode) {
