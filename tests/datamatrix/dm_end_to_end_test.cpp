@@ -326,39 +326,38 @@ TEST_F(DmThroughControl, BrokenAlignmentLinesAreReadByTheSecondRoute) {
         const char* name;
         int version, side;
         Gap gaps[5];
-        int degrees;  // turned after the whitening: the lines exchange their roles
+        int turned;  // also read turned by these degrees after the whitening (the lines exchange roles)
     } cases[] = {
         {"both-several", 16, 64, {{36, 48, 25, 1}, {15, 4, 1, 25}}, 0},
-        {"one-several", 16, 64, {{36, 48, 25, 1}, {15, 2, 1, 60}}, 0},
-        {"single", 13, 44, {{23, 22, 20, 1}, {21, 30, 1, 13}}, 0},
+        {"one-several", 16, 64, {{36, 48, 25, 1}, {15, 2, 1, 60}}, 90},
+        {"single", 13, 44, {{23, 22, 20, 1}, {21, 30, 1, 13}}, 180},
         // One alignment line intact, the far track across it broken: the far border counts
         // less than the alignment line, or so little that a line through one of the alignment
         // line's crossings counts the size.
-        {"far-track", 16, 64, {{15, 2, 1, 39}, {63, 6, 1, 18}}, 0},
-        {"inner-crossing", 16, 64, {{15, 2, 1, 39}, {63, 2, 1, 50}}, 0},
+        {"far-track", 16, 64, {{15, 2, 1, 39}, {63, 6, 1, 18}}, 90},
+        {"inner-crossing", 16, 64, {{15, 2, 1, 39}, {63, 2, 1, 50}}, 180},
         // No line spans the symbol: the size follows from the boundaries crossed (64: the
         // largest size of 16-module regions; 80: the first of 40, 80 and 120 with a quiet band
         // outside it).
-        {"boundaries", 16, 64, {{36, 48, 25, 1}, {15, 2, 1, 60}, {31, 4, 1, 17}, {40, 32, 21, 1}, {40, 16, 21, 1}}, 0},
-        {"boundaries-quiet", 18, 80, {{45, 60, 33, 1}, {19, 2, 1, 76}, {39, 5, 1, 21}, {50, 40, 29, 1}, {50, 20, 29, 1}}, 0},
-        {"one-several", 16, 64, {{36, 48, 25, 1}, {15, 2, 1, 60}}, 90},
-        {"single", 13, 44, {{23, 22, 20, 1}, {21, 30, 1, 13}}, 90},
-        {"single", 13, 44, {{23, 22, 20, 1}, {21, 30, 1, 13}}, 180},
-        {"far-track", 16, 64, {{15, 2, 1, 39}, {63, 6, 1, 18}}, 90},
-        {"inner-crossing", 16, 64, {{15, 2, 1, 39}, {63, 2, 1, 50}}, 180},
         {"boundaries", 16, 64, {{36, 48, 25, 1}, {15, 2, 1, 60}, {31, 4, 1, 17}, {40, 32, 21, 1}, {40, 16, 21, 1}}, 90},
+        {"boundaries-quiet", 18, 80, {{45, 60, 33, 1}, {19, 2, 1, 76}, {39, 5, 1, 21}, {50, 40, 29, 1}, {50, 20, 29, 1}}, 0},
     };
     for (const Case& c : cases) {
-        const std::string name = std::string("broken-") + c.name + "-" + std::to_string(c.degrees);
+        const std::string name = std::string("broken-") + c.name;
         const std::string text = "Broken " + std::to_string(c.side);
         GreyImage image = Symbol(name, "--vers=" + std::to_string(c.version) + " -d '" + text + "'", c.side, c.side);
         ASSERT_GT(image.Width, 0);
         Whiten(image, 5, 0, 8, 1);
         for (const Gap& g : c.gaps) Whiten(image, g.column, g.row, g.columns, g.rows);
-        if (c.degrees != 0) image = Converted(name, image, "-rotate " + std::to_string(c.degrees));
-        EXPECT_EQ(Decode(image), text) << name;
-        EXPECT_EQ(Field(4), c.side) << name;
-        EXPECT_EQ(Field(5), c.side) << name;
+        std::vector<int> turns{0};
+        if (c.turned != 0) turns.push_back(c.turned);
+        for (int degrees : turns) {
+            const std::string at = name + "-" + std::to_string(degrees);
+            const GreyImage turned = degrees == 0 ? image : Converted(at, image, "-rotate " + std::to_string(degrees));
+            EXPECT_EQ(Decode(turned), text) << at;
+            EXPECT_EQ(Field(4), c.side) << at;
+            EXPECT_EQ(Field(5), c.side) << at;
+        }
     }
 }
 
