@@ -315,6 +315,70 @@ TEST_F(DmThroughControl, DamagedAlignmentLineIsReadByTheSecondRoute) {
     }
 }
 
+// Squares whose alignment clock lines are broken where the second route's lines stop on them
+// (besides part of the top clock track): the lines built through the boundaries the stop lines
+// crossed find the far borders, or the size follows from the region size.
+TEST_F(DmThroughControl, BrokenAlignmentLinesAreReadByTheSecondRoute) {
+    struct Gap {
+        int column, row, columns, rows;
+    };
+    struct Case {
+        const char* name;
+        int version, side;
+        Gap gaps[5];
+        int turned;  // also read turned by these degrees after the whitening (the lines exchange roles)
+    } cases[] = {
+        {"both-several", 16, 64, {{36, 48, 25, 1}, {15, 4, 1, 25}}, 0},
+        {"one-several", 16, 64, {{36, 48, 25, 1}, {15, 2, 1, 60}}, 90},
+        {"single", 13, 44, {{23, 22, 20, 1}, {21, 30, 1, 13}}, 180},
+        // One alignment line intact, the far track across it broken: the far border counts
+        // less than the alignment line, or so little that a line through one of the alignment
+        // line's crossings counts the size.
+        {"far-track", 16, 64, {{15, 2, 1, 39}, {63, 6, 1, 18}}, 90},
+        {"inner-crossing", 16, 64, {{15, 2, 1, 39}, {63, 2, 1, 50}}, 180},
+        // No line spans the symbol: the size follows from the boundaries crossed (64: the
+        // largest size of 16-module regions; 80: the first of 40, 80 and 120 with a quiet band
+        // outside it).
+        {"boundaries", 16, 64, {{36, 48, 25, 1}, {15, 2, 1, 60}, {31, 4, 1, 17}, {40, 32, 21, 1}, {40, 16, 21, 1}}, 90},
+        {"boundaries-quiet", 18, 80, {{45, 60, 33, 1}, {19, 2, 1, 76}, {39, 5, 1, 21}, {50, 40, 29, 1}, {50, 20, 29, 1}}, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string("broken-") + c.name;
+        const std::string text = "Broken " + std::to_string(c.side);
+        GreyImage image = Symbol(name, "--vers=" + std::to_string(c.version) + " -d '" + text + "'", c.side, c.side);
+        ASSERT_GT(image.Width, 0);
+        Whiten(image, 5, 0, 8, 1);
+        for (const Gap& g : c.gaps) Whiten(image, g.column, g.row, g.columns, g.rows);
+        std::vector<int> turns{0};
+        if (c.turned != 0) turns.push_back(c.turned);
+        for (int degrees : turns) {
+            const std::string at = name + "-" + std::to_string(degrees);
+            const GreyImage turned = degrees == 0 ? image : Converted(at, image, "-rotate " + std::to_string(degrees));
+            EXPECT_EQ(Decode(turned), text) << at;
+            EXPECT_EQ(Field(4), c.side) << at;
+            EXPECT_EQ(Field(5), c.side) << at;
+        }
+    }
+}
+
+// The same broken alignment lines with the symbol a few pixels from the image's top and right
+// edges: the lines built through the crossings run towards the edges and must stay on the image.
+TEST_F(DmThroughControl, BrokenAlignmentLinesNearTheImageBorder) {
+    GreyImage image = Symbol("broken-border", "--vers=16 -d 'Near the edge'", 64, 64);
+    ASSERT_GT(image.Width, 0);
+    Whiten(image, 5, 0, 8, 1);
+    Whiten(image, 36, 48, 25, 1);
+    Whiten(image, 15, 4, 1, 25);
+    const int right = kMargin / 2 + 64 * 2 * kScale;  // first column past the symbol
+    for (int margin = 2; margin < 40; margin += 5) {
+        const int y0 = kMargin / 2 - margin;
+        GreyImage cropped(right + margin, image.Height - y0, 255);
+        for (int y = 0; y < cropped.Height; ++y)
+            for (int x = 0; x < cropped.Width; ++x) cropped.At(x, y) = image.At(x, y + y0);
+        EXPECT_EQ(Decode(cropped), "Near the edge") << margin;
+    }
+}
+
 // Large symbols of 2 px modules with a margin of 2 px: the clock trace spans a few modules of a
 // track many times longer, and the clock line's slope must still be found to within a pixel.
 TEST_F(DmThroughControl, SmallModulesOnALargeSymbolDecode) {
@@ -364,6 +428,47 @@ TEST_F(DmThroughControl, DamagedLongClockTrackOfARectangleIsReadByTheSecondRoute
         ASSERT_GT(image.Width, 0);
         Whiten(image, 3, 0, c.columns - 6, 1);
         EXPECT_EQ(Decode(image), "Long") << name;
+        EXPECT_EQ(Field(4), c.rows) << name;
+        EXPECT_EQ(Field(5), c.columns) << name;
+    }
+}
+
+// Rectangles 16 px below the image's top edge whose long clock track is broken past the middle
+// of the short side's count: the line on it counts too little to tell the length, the search
+// cannot go on past the edge, and a probe across the short side where only the longer rectangle
+// has modules decides it.
+TEST_F(DmThroughControl, BrokenLongClockTrackIsMeasuredByAProbe) {
+    struct Case {
+        int version, rows, columns, from;
+    } cases[] = {{25, 8, 18, 15}, {26, 8, 32, 15}, {27, 12, 26, 22}, {28, 12, 36, 22}};
+    for (const Case& c : cases) {
+        const std::string name = "probe" + std::to_string(c.version);
+        GreyImage image = Symbol(name, "--vers=" + std::to_string(c.version) + " -d 'Probe'", c.rows, c.columns);
+        ASSERT_GT(image.Width, 0);
+        Whiten(image, c.from, 0, c.columns - 1 - c.from, 1);
+        const int top = kMargin / 2 - 16;
+        GreyImage cropped(image.Width, image.Height - top, 255);
+        for (int y = 0; y < cropped.Height; ++y)
+            for (int x = 0; x < cropped.Width; ++x) cropped.At(x, y) = image.At(x, y + top);
+        EXPECT_EQ(Decode(cropped), "Probe") << name;
+        EXPECT_EQ(Field(4), c.rows) << name;
+        EXPECT_EQ(Field(5), c.columns) << name;
+    }
+}
+
+// Two-region rectangles with the first region's part of the long clock track whitened: the
+// search ends on the region-boundary check, and the far border is found by a probe from the
+// boundary line's end along the intact part of the track.
+TEST_F(DmThroughControl, RectangleWithItsFirstRegionTrackDamagedIsProbedAlongTheSecond) {
+    struct Case {
+        int version, rows, columns;
+    } cases[] = {{26, 8, 32}, {28, 12, 36}, {29, 16, 36}, {30, 16, 48}};
+    for (const Case& c : cases) {
+        const std::string name = "first-region" + std::to_string(c.version);
+        GreyImage image = Symbol(name, "--vers=" + std::to_string(c.version) + " -d 'Second'", c.rows, c.columns);
+        ASSERT_GT(image.Width, 0);
+        Whiten(image, 3, 0, c.columns / 2 - 5, 1);
+        EXPECT_EQ(Decode(image), "Second") << name;
         EXPECT_EQ(Field(4), c.rows) << name;
         EXPECT_EQ(Field(5), c.columns) << name;
     }

@@ -7,96 +7,23 @@
 
 #include "engine/context.h"
 #include "engine/primitives/grey_profile.h"
+#include "engine/primitives/perspective.h"
 #include "symbologies/datamatrix/dm_corners.h"
 #include "symbologies/datamatrix/finder/dm_lines.h"
+#include "symbologies/datamatrix/second/dm_border_refinements.h"
+#include "symbologies/datamatrix/second/dm_points.h"
 
 namespace vistrel {
 
 namespace {
 
 constexpr int kNoMeasure = 99999;
-constexpr int kMaxCrossings = 6;
 constexpr int kLastCount = 28;
-
-ImagePoint Plus(ImagePoint a, ImagePoint b) { return ImagePoint{a.x + b.x, a.y + b.y}; }
-ImagePoint Minus(ImagePoint a, ImagePoint b) { return ImagePoint{a.x - b.x, a.y - b.y}; }
-ImagePoint Half(ImagePoint a) { return ImagePoint{a.x / 2, a.y / 2}; }
-int Length(ImagePoint v) { return PointDistance(0, 0, v.x, v.y); }
-
-// What one scan line along a candidate border showed.
-struct LineAnalysis {
-    int modules = 0;
-    int pairWidth = 0;
-    int crossings = 0;
-    int coverage = 0;  // percent of the line's elements the regular alternation covered
-    ImagePoint end;    // where the alternation ends along the line (1/32 px)
-};
-
-// Classifies the element widths w[0..n) of the line from p to q expected to cross `count`
-// modules between region boundaries (pair length L: the width of two modules in 1/16 px).
-int AnalyseClockLine(const int* w, int n, int count, int L, ImagePoint p, ImagePoint q, LineAnalysis& out) {
-    out = LineAnalysis{};
-    if (n < 3 || count <= 0 || L <= 0) return -1;
-    if (w[0] > (75 * L) / 100 || w[1] + w[2] > (3 * L) / 2 || w[1] + w[2] < L / 2) return -1;
-    int m = 2, ref = w[1] + w[2], older = ref, lastRegular = 2, episodes = 0, t = 0;
-    int64_t pos = w[0] + w[1] + w[2];
-    enum { kNormal, kPending, kInterpreted } state = kNormal;
-    for (int j = 2; j < n / 2; ++j) {
-        const int u = w[2 * j - 1] + w[2 * j];
-        const bool regular = ref >= (77 * u) / 100 && ref <= (13 * u) / 10;
-        if (regular && state != kPending) {
-            m += 2, pos += u, lastRegular = 2 * j, state = kNormal, older = ref, ref = u;
-            if (m % count == 0 && out.crossings < kMaxCrossings) ++out.crossings;
-            continue;
-        }
-        if (episodes >= 2 || state == kInterpreted || m < 16) break;
-        if (state != kPending) {
-            t = u, state = kPending;
-            continue;
-        }
-        if (j == n / 2 - 1 || older <= 0) break;
-        const int k = (older / 2 + u + t) / older;
-        if (k > 8 || k == 0) break;
-        const int next = (m / count + 1) * count;
-        if (m + 2 * k >= next && out.crossings < kMaxCrossings) ++out.crossings;
-        m += 2 * k, pos += t + u, state = kInterpreted, ref = older, ++episodes;
-    }
-    out.coverage = lastRegular * 100 / std::max(n - 1, 1);
-    if (out.coverage < 70 && m < count) {
-        out.modules = m;
-        return -1;
-    }
-    const int v = lastRegular + 1 < n ? w[lastRegular + 1] : 0;
-    if ((150 * v) / 100 < ref && ref < (260 * v) / 100) {
-        m += 2, pos += (3 * ref) / 4 - 16;
-        out.coverage = (lastRegular + 2) * 100 / std::max(n - 1, 1);
-    } else {
-        pos -= 16 + w[lastRegular] / 2;
-    }
-    const int length = Length(Minus(q, p));
-    if (length > 0)
-        out.end = ImagePoint{p.x + static_cast<int>(2 * pos * (q.x - p.x) / length),
-                             p.y + static_cast<int>(2 * pos * (q.y - p.y) / length)};
-    int code = out.crossings > 1 ? 2 : out.crossings == 1 ? 3 : -1;
-    if (m == count * (out.crossings + 1) && out.crossings < kMaxCrossings) {
-        code = m < kLastCount ? 0 : ((m / count) % 2 == 0 ? 1 : 2);
-    }
-    out.modules = m;
-    out.pairWidth = ref;
-    return code;
-}
-
-// Element widths of the line from p to q into the scratch record; 0 when it cannot be sampled.
-int LineWidths(EngineContext& ctx, ImagePoint p, ImagePoint q, int*& widths) {
-    widths = ctx.DataMatrix.CountRecords[0].e;
-    if (ScanLineSetup(ctx, p.x, p.y, q.x, q.y) <= 0) return -1;
-    return ScanLineEdges(ctx, 1, widths, kDmClockWidths);
-}
 
 }  // namespace
 
 int DmAlignLine(EngineContext& ctx, ImagePoint& p, ImagePoint& q, ImagePoint step) {
-    const int M = Length(step);
+    const int M = DmLength(step);
     const ImagePoint d{step.x / 8, step.y / 8};
     int best = kNoMeasure;
     ImagePoint bp = p, bq = q;
@@ -149,7 +76,7 @@ ImagePoint DmFindBorderPoint(EngineContext& ctx, ImagePoint p0, ImagePoint p1, I
         const int col = w.x / (32 * e), row = w.y / (32 * e);
         if (col < 1 || col > g.BlockColumns - 2 || row < 1 || row > g.BlockRows - 2) break;
         if (range(col, row) <= T && range(col + f, row + t) <= T && range(col - f, row - t) <= T) break;
-        w = Plus(w, step);
+        w = DmPlus(w, step);
     }
     const int total = PointDistance(p0.x, p0.y, p1.x, p1.y);
     if (total <= 0) return ImagePoint{0, 0};
@@ -170,12 +97,6 @@ ImagePoint DmFindBorderPoint(EngineContext& ctx, ImagePoint p0, ImagePoint p1, I
 
 namespace {
 
-// Both lines' analyses and codes at one test.
-struct BorderTest {
-    LineAnalysis row, column;
-    int rowCode = -1, columnCode = -1;
-};
-
 // The lines and their analyses at each tested count n (slot (n - 8) / 2), for the
 // region-boundary check and the rectangle refinement, which look back at earlier counts.
 constexpr int kHistorySlots = 12;
@@ -183,7 +104,7 @@ struct BorderHistory {
     struct Slot {
         bool set = false;
         DmBorderLines lines;
-        LineAnalysis row, column;
+        DmLineAnalysis row, column;
     } slot[kHistorySlots];
 
     Slot* At(int n) {
@@ -193,10 +114,6 @@ struct BorderHistory {
     const Slot* At(int n) const { return const_cast<BorderHistory*>(this)->At(n); }
 };
 
-ImagePoint Times(ImagePoint v, int k) { return ImagePoint{k * v.x, k * v.y}; }
-ImagePoint Cross(ImagePoint p0, ImagePoint p1, ImagePoint q0, ImagePoint q1) {
-    return IntersectLines(p0.x, p0.y, p1.x, p1.y, q0.x, q0.y, q1.x, q1.y);
-}
 
 // Whether the lines at a count of 16, 18, 24 or 26 stand on a region boundary of a rectangle
 // (8 x 32, 12 x 36, 16 x 36, 16 x 48) or on the far side of one (8 x 18, 12 x 26), judged from
@@ -208,7 +125,7 @@ int DmCheckRegionBoundary(EngineContext& ctx, const BorderHistory& h, int& nAB, 
     bool failed = false;
     int* w = nullptr;
     auto E = [&](ImagePoint p, ImagePoint q) {
-        const int k = LineWidths(ctx, p, q, w);
+        const int k = DmLineWidths(ctx, p, q, w);
         if (k < 0) failed = true;
         return k < 0 ? 0 : k;
     };
@@ -218,10 +135,10 @@ int DmCheckRegionBoundary(EngineContext& ctx, const BorderHistory& h, int& nAB, 
     auto col = [&](const BorderHistory::Slot& s) { return std::make_pair(s.lines.columnNear, s.lines.columnFar); };
     auto row = [&](const BorderHistory::Slot& s) { return std::make_pair(s.lines.rowNear, s.lines.rowFar); };
     auto X = [](std::pair<ImagePoint, ImagePoint> a, std::pair<ImagePoint, ImagePoint> b) {
-        return Cross(a.first, a.second, b.first, b.second);
+        return DmCross(a.first, a.second, b.first, b.second);
     };
     auto moved = [](std::pair<ImagePoint, ImagePoint> a, ImagePoint by) {
-        return std::make_pair(Plus(a.first, by), Plus(a.second, by));
+        return std::make_pair(DmPlus(a.first, by), DmPlus(a.second, by));
     };
     const int cc = cur->column.coverage, rc = cur->row.coverage;
     if (n == 16) {
@@ -229,23 +146,23 @@ int DmCheckRegionBoundary(EngineContext& ctx, const BorderHistory& h, int& nAB, 
         if (!s1 || (cc > 66 && rc > 66)) return -1;
         const DataMatrixWorkArea& dm = ctx.DataMatrix;
         const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB), D = DmCorner(dm, kDmCornerD);
-        if (Length(Minus(D, A)) > (12 * Length(Minus(cur->lines.columnNear, A))) / 10 &&
-            Length(Minus(B, A)) > (12 * Length(Minus(cur->lines.rowNear, A))) / 10)
+        if (DmLength(DmMinus(D, A)) > (12 * DmLength(DmMinus(cur->lines.columnNear, A))) / 10 &&
+            DmLength(DmMinus(B, A)) > (12 * DmLength(DmMinus(cur->lines.rowNear, A))) / 10)
             return -1;
         ImagePoint P = X(col(*s1), row(*cur));
         if (E(s1->lines.columnNear, P) < 4 &&
-            (E(Plus(cur->lines.rowNear, Times(stepAB, 4)), Plus(P, Times(stepAB, 2))) > 4 || rc > 66) && !failed) {
+            (E(DmPlus(cur->lines.rowNear, DmTimes(stepAB, 4)), DmPlus(P, DmTimes(stepAB, 2))) > 4 || rc > 66) && !failed) {
             nAD = 8;
             return 0;
         }
         P = X(row(*s1), col(*cur));
         if (E(s1->lines.rowNear, P) < 4 &&
-            (E(Plus(cur->lines.columnNear, Times(stepAD, 4)), Plus(P, Times(stepAD, 2))) > 4 || cc > 66) && !failed) {
+            (E(DmPlus(cur->lines.columnNear, DmTimes(stepAD, 4)), DmPlus(P, DmTimes(stepAD, 2))) > 4 || cc > 66) && !failed) {
             nAB = 8;
             return 0;
         }
-        const bool inside = E(Plus(cur->lines.columnFar, Times(stepAD, 2)), Plus(cur->lines.columnNear, Times(stepAD, 2))) > 6 &&
-                            E(Plus(cur->lines.rowFar, Times(stepAB, 2)), Plus(cur->lines.rowNear, Times(stepAB, 2))) > 6;
+        const bool inside = E(DmPlus(cur->lines.columnFar, DmTimes(stepAD, 2)), DmPlus(cur->lines.columnNear, DmTimes(stepAD, 2))) > 6 &&
+                            E(DmPlus(cur->lines.rowFar, DmTimes(stepAB, 2)), DmPlus(cur->lines.rowNear, DmTimes(stepAB, 2))) > 6;
         return inside || failed ? -1 : 1;
     }
     // The earlier line across `line` (a column line when `line` is a row line) at count m blank
@@ -258,7 +175,7 @@ int DmCheckRegionBoundary(EngineContext& ctx, const BorderHistory& h, int& nAB, 
         return !failed && e < limit;
     };
     if (n == 18) {
-        const auto K = moved(col(*cur), Times(stepAD, 2));
+        const auto K = moved(col(*cur), DmTimes(stepAD, 2));
         if (E(K.first, K.second) < 4 || cc > 66) {
             if (blankTo(10, K, false, 6)) return nAB = 8, 0;
             if (cc > 66) {
@@ -266,7 +183,7 @@ int DmCheckRegionBoundary(EngineContext& ctx, const BorderHistory& h, int& nAB, 
                 if (blankTo(18, K, false, 6)) return nAB = 16, 0;
             }
         }
-        const auto R = moved(row(*cur), Times(stepAB, 2));
+        const auto R = moved(row(*cur), DmTimes(stepAB, 2));
         if (E(R.first, R.second) >= 4 && rc <= 66) return -1;
         if (blankTo(10, R, true, 6)) return nAD = 8, 0;
         if (rc <= 66) return -1;
@@ -275,15 +192,15 @@ int DmCheckRegionBoundary(EngineContext& ctx, const BorderHistory& h, int& nAB, 
         return nAD = 16, 0;
     }
     if (n == 24) {
-        if (cc > 66 && blankTo(18, moved(col(*cur), Times(stepAD, 2)), false, 9)) return nAB = 16, 0;
+        if (cc > 66 && blankTo(18, moved(col(*cur), DmTimes(stepAD, 2)), false, 9)) return nAB = 16, 0;
         if (rc <= 66) return -1;
-        if (blankTo(18, moved(row(*cur), Times(stepAB, 2)), true, 9)) return nAD = 16, 0;
+        if (blankTo(18, moved(row(*cur), DmTimes(stepAB, 2)), true, 9)) return nAD = 16, 0;
         return -1;
     }
     if (n == 26) {
-        const auto K = moved(col(*cur), Times(stepAD, 2));
+        const auto K = moved(col(*cur), DmTimes(stepAD, 2));
         if (E(K.first, K.second) <= 5 && blankTo(14, K, false, 6)) return nAB = 12, 0;
-        const auto R = moved(row(*cur), Times(stepAB, 2));
+        const auto R = moved(row(*cur), DmTimes(stepAB, 2));
         if (E(R.first, R.second) <= 5 && blankTo(14, R, true, 6)) return nAD = 12, 0;
         return -1;
     }
@@ -291,19 +208,19 @@ int DmCheckRegionBoundary(EngineContext& ctx, const BorderHistory& h, int& nAB, 
 }
 
 int TestBorders(EngineContext& ctx, const DmBorderLines& b, ImagePoint stepAD, ImagePoint stepAB, int& nAB, int& nAD,
-                BorderTest& out, BorderHistory& history) {
+                DmBorderTest& out, BorderHistory& history) {
     const DataMatrixWorkArea& dm = ctx.DataMatrix;
-    out = BorderTest{};
-    LineAnalysis &row = out.row, &column = out.column;
+    out = DmBorderTest{};
+    DmLineAnalysis &row = out.row, &column = out.column;
     int &rowCode = out.rowCode, &columnCode = out.columnCode;
     int* w = nullptr;
-    const ImagePoint rowStart = Minus(b.rowNear, Half(stepAD)), columnStart = Minus(b.columnNear, Half(stepAB));
-    const int g = LineWidths(ctx, rowStart, b.rowFar, w);
+    const ImagePoint rowStart = DmMinus(b.rowNear, DmHalf(stepAD)), columnStart = DmMinus(b.columnNear, DmHalf(stepAB));
+    const int g = DmLineWidths(ctx, rowStart, b.rowFar, w);
     if (g < 0) return -1;
-    if (g > 8) rowCode = AnalyseClockLine(w, g, nAD, Length(stepAD), rowStart, b.rowFar, row);
-    const int k = LineWidths(ctx, columnStart, b.columnFar, w);
+    if (g > 8) rowCode = DmAnalyseClockLine(w, g, nAD, DmLength(stepAD), rowStart, b.rowFar, row);
+    const int k = DmLineWidths(ctx, columnStart, b.columnFar, w);
     if (k < 0) return -1;
-    if (k > 8) columnCode = AnalyseClockLine(w, k, nAB, Length(stepAB), columnStart, b.columnFar, column);
+    if (k > 8) columnCode = DmAnalyseClockLine(w, k, nAB, DmLength(stepAB), columnStart, b.columnFar, column);
     if (BorderHistory::Slot* slot = history.At(nAB))
         slot->row = row, slot->column = column;
     if (nAB > 8 && (rowCode == 0 || columnCode == 0)) {
@@ -344,98 +261,81 @@ int DmAlignPoint(EngineContext& ctx, ImagePoint& p, ImagePoint& q, ImagePoint sp
             const int v = EdgeStrengthAlongLine(ctx, a.x, a.y, b.x, b.y, module, 30, 0);
             if (v != kEdgeStrengthNone && v < best) best = v, p = a, q = b;
         }
-        a = Plus(a, sp), b = Minus(b, sq);
+        a = DmPlus(a, sp), b = DmMinus(b, sq);
     }
     return best;
 }
 
 namespace {
 
-// The far border of one direction from an alignment line spanning the whole symbol: the line
-// (near, far) translated through the point where the crossing line's alternation ends, then
-// turned about that point onto the clock track (steps of a third of the crossing line's module).
-void PlaceFarBorder(EngineContext& ctx, ImagePoint& near, ImagePoint& far, ImagePoint crossing, ImagePoint end,
-                    ImagePoint step, int positions, int module) {
-    const ImagePoint shift = Minus(end, crossing);
-    near = Plus(near, shift), far = Plus(far, shift);
-    const int dn = Length(Minus(near, end)), df = Length(Minus(far, end));
-    if (dn <= 0) return;
-    const ImagePoint sp{step.x / 3, step.y / 3};
-    const ImagePoint sq{static_cast<int>(int64_t{sp.x} * df / dn), static_cast<int>(int64_t{sp.y} * df / dn)};
-    DmAlignPoint(ctx, near, far, sp, sq, positions, module);
-}
-
 // Both lines stopped on the alignment lines between the regions of a square symbol: each
 // analysis counted the whole side and ended on the far clock track across it, so the far
 // borders are the lines moved through those end points; the counts become the analyses'.
-void FarBorderRefine(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, ImagePoint stepAD,
+void FarBorderRefine(EngineContext& ctx, DmBorderLines& b, const DmBorderTest& t, ImagePoint stepAD,
                      ImagePoint stepAB, int n, int& nAB, int& nAD) {
     const ImagePoint C0 = IntersectLines(b.rowNear.x, b.rowNear.y, b.rowFar.x, b.rowFar.y, b.columnNear.x,
                                          b.columnNear.y, b.columnFar.x, b.columnFar.y);
     const int cR = t.row.modules, cC = t.column.modules;
-    PlaceFarBorder(ctx, b.rowNear, b.rowFar, C0, t.column.end, stepAB, cC / (2 * n) + 1, Length(stepAB));
-    PlaceFarBorder(ctx, b.columnNear, b.columnFar, C0, t.row.end, stepAD, cR / (2 * n) + 1, Length(stepAD));
+    DmTurnThrough(ctx, b.rowNear, b.rowFar, C0, t.column.end, stepAB, cC / (2 * n) + 1, DmLength(stepAB));
+    DmTurnThrough(ctx, b.columnNear, b.columnFar, C0, t.row.end, stepAD, cR / (2 * n) + 1, DmLength(stepAD));
     nAB = cC, nAD = cR;
 }
 
-// One line stopped on an alignment line of a square (code 1, counting cK modules across the whole
-// symbol), the other not (its track damaged): the far border across the alignment line is the
-// other line moved through that line's end; scanned, that border counts the alignment line's
-// direction and ends on the remaining far border. The symbol is cK x cK; false (lines untouched)
-// when the border does not count cK.
-bool RefineFromAlignmentLine(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, ImagePoint stepAD,
-                             ImagePoint stepAB, int n, int& nAB, int& nAD) {
-    const bool rowK = t.rowCode == 1;  // the row line counts along AD
-    const LineAnalysis& K = rowK ? t.row : t.column;
-    const int cK = K.modules;
-    if (cK <= n) return false;
-    DmBorderLines placed = b;
-    const ImagePoint C0 = Cross(b.rowNear, b.rowFar, b.columnNear, b.columnFar);
-    const int positions = cK / (2 * n) + 1;
-    ImagePoint& oNear = rowK ? placed.columnNear : placed.rowNear;
-    ImagePoint& oFar = rowK ? placed.columnFar : placed.rowFar;
-    const ImagePoint oStep = rowK ? stepAD : stepAB, kStep = rowK ? stepAB : stepAD;
-    PlaceFarBorder(ctx, oNear, oFar, C0, K.end, oStep, positions, Length(oStep));
+// Widths on the line between p and q; -1 when it cannot be set up.
+int WidthCount(EngineContext& ctx, ImagePoint p, ImagePoint q) {
     int* w = nullptr;
-    const ImagePoint start = Minus(oNear, Half(kStep));
-    const int k = LineWidths(ctx, start, oFar, w);
-    if (k <= 8) return false;
-    LineAnalysis border;
-    AnalyseClockLine(w, k, n, Length(kStep), start, oFar, border);
-    if (border.modules != cK) return false;
-    ImagePoint& kNear = rowK ? placed.rowNear : placed.columnNear;
-    ImagePoint& kFar = rowK ? placed.rowFar : placed.columnFar;
-    PlaceFarBorder(ctx, kNear, kFar, C0, border.end, kStep, positions, Length(kStep));
-    b = placed;
-    nAB = nAD = cK;
-    return true;
+    return DmLineWidths(ctx, p, q, w);
 }
 
-// The length of a rectangle whose short side has n modules (8 or 12) from the larger count of
-// the two lines (the row line's when equal): 18 or 32 for 8, 26 or 36 for 12; 0 when the count
-// is below both.
-int RectangleLength(const BorderTest& t, int n) {
+// The length of a rectangle whose short side has n modules (8 or 12), from the larger count of
+// the two lines (the row line's when equal) on the side it spans: 18 or 32 for 8, 26 or 36 for
+// 12. A count below the first length (a broken long track) is decided by probes across the
+// short side at modules 20 to 22 (28 to 30), inside only the longer symbol, provided the band
+// two modules outside the short side is quiet (else the lines may stand inside a square: 0).
+int RectangleLength(EngineContext& ctx, const DmBorderLines& b, const DmBorderTest& t, ImagePoint stepAD,
+                    ImagePoint stepAB, int n) {
     const int count = std::max(t.row.modules, t.column.modules);
     const int first = n == 8 ? 18 : 26, second = n == 8 ? 32 : 36;
-    if ((n != 8 && n != 12) || count < first) return 0;
-    return count == first ? first : second;
+    if (n != 8 && n != 12) return 0;
+    if (count >= first) return count == first ? first : second;
+    const bool alongAD = t.row.modules >= t.column.modules;
+    const ImagePoint out = alongAD ? DmTimes(stepAB, 2) : DmTimes(stepAD, 2);
+    const ImagePoint o0 = DmPlus(alongAD ? b.rowNear : b.columnNear, out);
+    const ImagePoint o1 = DmPlus(alongAD ? b.rowFar : b.columnFar, out);
+    if (!DmInsideImage(ctx, o0) || !DmInsideImage(ctx, o1)) return 0;
+    const int outside = WidthCount(ctx, o0, o1);
+    if (outside < 0 || outside >= 4) return 0;
+    const ImagePoint A = DmCorner(ctx.DataMatrix, kDmCornerA);
+    const ImagePoint C0 = DmCross(b.rowNear, b.rowFar, b.columnNear, b.columnFar);
+    const ImagePoint p1 = alongAD ? b.columnNear : b.rowNear, p2 = alongAD ? b.rowNear : b.columnNear;
+    // Three probes side by side: a single column of data may by chance be nearly blank.
+    const int probe = n == 8 ? 20 : 28;
+    int inside = 0;
+    for (int k = probe; k < probe + 3; ++k) {
+        ImagePoint a, e;
+        if (PerspectiveSidePoints(A.x, A.y, p1.x, p1.y, p2.x, p2.y, C0.x, C0.y, 2 * n - 1, 2 * k - 1, a, e) != 0 ||
+            !DmInsideImage(ctx, a) || !DmInsideImage(ctx, e))
+            return 0;
+        inside = std::max(inside, WidthCount(ctx, a, e));
+    }
+    return inside < 4 ? first : second;
 }
 
 // Moves the line across the long side onto its far border at `size` modules, through the end of
 // the long line's analysis (carried on by the module step when it counted fewer). alongAD: the
 // long side is AD (the row line counts along it; the column line moves).
-void PlaceLongBorder(EngineContext& ctx, DmBorderLines& b, const LineAnalysis& longLine, bool alongAD, int size,
+void PlaceLongBorder(EngineContext& ctx, DmBorderLines& b, const DmLineAnalysis& longLine, bool alongAD, int size,
                      ImagePoint stepAD, ImagePoint stepAB, int n, int& nAB, int& nAD) {
     const ImagePoint step = alongAD ? stepAD : stepAB;
     const int extra = size - longLine.modules;
     const ImagePoint end{longLine.end.x + extra * step.x, longLine.end.y + extra * step.y};
-    const ImagePoint C0 = Cross(b.rowNear, b.rowFar, b.columnNear, b.columnFar);
+    const ImagePoint C0 = DmCross(b.rowNear, b.rowFar, b.columnNear, b.columnFar);
     const int positions = size / (2 * n) + 1;
     if (alongAD) {
-        PlaceFarBorder(ctx, b.columnNear, b.columnFar, C0, end, stepAD, positions, Length(stepAD));
+        DmTurnThrough(ctx, b.columnNear, b.columnFar, C0, end, stepAD, positions, DmLength(stepAD));
         nAD = size;
     } else {
-        PlaceFarBorder(ctx, b.rowNear, b.rowFar, C0, end, stepAB, positions, Length(stepAB));
+        DmTurnThrough(ctx, b.rowNear, b.rowFar, C0, end, stepAB, positions, DmLength(stepAB));
         nAB = size;
     }
 }
@@ -445,12 +345,11 @@ void PlaceLongBorder(EngineContext& ctx, DmBorderLines& b, const LineAnalysis& l
 // one. Otherwise the region-boundary check set the short count: its line is taken back from
 // the history at that count, and the long line stays (one region: 8 x 18, 12 x 26) or moves to
 // twice the region length (8 x 32, 12 x 36, 16 x 36, 16 x 48). false when a line is missing.
-bool RefineRectangle(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, const BorderHistory& h,
-                     ImagePoint stepAD, ImagePoint stepAB, int n, int& nAB, int& nAD) {
+bool RefineRectangle(EngineContext& ctx, DmBorderLines& b, const DmBorderTest& t, const BorderHistory& h,
+                     ImagePoint stepAD, ImagePoint stepAB, int n, int length, int& nAB, int& nAD) {
     if (nAB == nAD) {
         const bool alongAD = t.row.modules >= t.column.modules;  // the row line counts along AD
-        PlaceLongBorder(ctx, b, alongAD ? t.row : t.column, alongAD, RectangleLength(t, n), stepAD, stepAB, n, nAB,
-                        nAD);
+        PlaceLongBorder(ctx, b, alongAD ? t.row : t.column, alongAD, length, stepAD, stepAB, n, nAB, nAD);
         return true;
     }
     const bool shortAB = nAB < nAD;  // the row line stands at the short count
@@ -460,23 +359,45 @@ bool RefineRectangle(EngineContext& ctx, DmBorderLines& b, const BorderTest& t, 
     if (shortAB) b.rowNear = s->lines.rowNear, b.rowFar = s->lines.rowFar;
     else b.columnNear = s->lines.columnNear, b.columnFar = s->lines.columnFar;
     if ((shorter == 8 && region == 18) || (shorter == 12 && region == 26)) return true;
-    const LineAnalysis& longLine = shortAB ? s->row : s->column;
+    const DmLineAnalysis& longLine = shortAB ? s->row : s->column;
     if (longLine.modules > region) {
         PlaceLongBorder(ctx, b, longLine, shortAB, 2 * region, stepAD, stepAB, n, nAB, nAD);
         return true;
     }
-    // The long clock track did not count past the boundary: the boundary line is pushed on to the
-    // far border two modules at a time, as the search pushes its lines.
+    // The long track did not count past the boundary. When the boundary line counted the short
+    // side exactly, a probe from its end along the long track to one module past twice the region
+    // length counts the second region and ends on the far border.
+    const DmLineAnalysis& boundary = shortAB ? t.column : t.row;
+    if (boundary.modules == shorter) {
+        const ImagePoint along = shortAB ? DmMinus(b.rowFar, b.rowNear) : DmMinus(b.columnFar, b.columnNear);
+        const ImagePoint step = shortAB ? stepAD : stepAB, across = shortAB ? stepAB : stepAD;
+        const int module = DmLength(step);
+        ImagePoint near = boundary.end, far = DmPlus(near, DmScaled(along, (region + 1) * module));
+        int* w = nullptr;
+        if (DmInsideImage(ctx, near) && DmInsideImage(ctx, far)) {
+            DmAlignPoint(ctx, near, far, ImagePoint{0, 0}, ImagePoint{across.x / 3, across.y / 3}, 1, module);
+            const int k = DmLineWidths(ctx, near, far, w);
+            DmLineAnalysis probe;
+            if (k >= std::max(region / 2, 3) &&
+                DmAnalyseClockLineFrom(w, k, region / 2, module, near, far, region, probe) != -1 &&
+                probe.modules > region && probe.modules >= (6 * region) / 4) {
+                PlaceLongBorder(ctx, b, probe, shortAB, 2 * region, stepAD, stepAB, n, nAB, nAD);
+                return true;
+            }
+        }
+    }
+    // Else the boundary line is pushed on to the far border two modules at a time, as the search
+    // pushes its lines.
     ImagePoint &near = shortAB ? b.columnNear : b.rowNear, &far = shortAB ? b.columnFar : b.rowFar;
     ImagePoint step = shortAB ? stepAD : stepAB;
     for (int k = region; k < 2 * region; k += 2) {
         const ImagePoint old = near;
-        near = Plus(near, Times(step, 2)), far = Plus(far, Times(step, 2));
+        near = DmPlus(near, DmTimes(step, 2)), far = DmPlus(far, DmTimes(step, 2));
         if (!DmInsideImage(ctx, near) || !DmInsideImage(ctx, far)) return false;
         far = DmFindBorderPoint(ctx, near, far, far);
         if (far.x == 0) return false;
         DmAlignLine(ctx, near, far, step);
-        const ImagePoint moved = Minus(near, old);
+        const ImagePoint moved = DmMinus(near, old);
         step = ImagePoint{(moved.x / 2 + step.x) / 2, (moved.y / 2 + step.y) / 2};
     }
     (shortAB ? nAD : nAB) = 2 * region;
@@ -489,16 +410,16 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
                      int& stopKind) {
     const DataMatrixWorkArea& dm = ctx.DataMatrix;
     const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB), D = DmCorner(dm, kDmCornerD);
-    b.columnFar = Plus(b.columnNear, Minus(B, A));
-    b.rowFar = Plus(b.rowNear, Minus(D, A));
+    b.columnFar = DmPlus(b.columnNear, DmMinus(B, A));
+    b.rowFar = DmPlus(b.rowNear, DmMinus(D, A));
     ImagePoint stepAB{B.x - A.x < 0 ? -dm.moduleABAcross : dm.moduleABAcross, B.y - A.y < 0 ? -dm.moduleAB : dm.moduleAB};
     ImagePoint stepAD{D.x - A.x < 0 ? -dm.moduleAD : dm.moduleAD, D.y - A.y < 0 ? -dm.moduleADAcross : dm.moduleADAcross};
     // Moves a line by `by` and re-centres it; the step follows the line's actual move.
     auto advance = [&](ImagePoint& near, ImagePoint& far, ImagePoint& step, ImagePoint by, int times) {
         const ImagePoint old = near;
-        near = Plus(near, by), far = Plus(far, by);
+        near = DmPlus(near, by), far = DmPlus(far, by);
         DmAlignLine(ctx, near, far, step);
-        const ImagePoint moved = Minus(near, old);
+        const ImagePoint moved = DmMinus(near, old);
         step = ImagePoint{(moved.x / times + step.x) / 2, (moved.y / times + step.y) / 2};
     };
     if (nAB % 2 == 1) advance(b.rowNear, b.rowFar, stepAB, stepAB, 1), ++nAB;
@@ -506,8 +427,8 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
     while (nAB < nAD) advance(b.rowNear, b.rowFar, stepAB, ImagePoint{2 * stepAB.x, 2 * stepAB.y}, 2), nAB += 2;
     while (nAD < nAB) advance(b.columnNear, b.columnFar, stepAD, ImagePoint{2 * stepAD.x, 2 * stepAD.y}, 2), nAD += 2;
     regionSize = nAB;
-    int code = -1;
-    BorderTest test;
+    int code = -1, length = 0;
+    DmBorderTest test;
     BorderHistory history;
     DmBorderLines before = b;
     while (nAB < 29) {
@@ -520,32 +441,45 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
             if (slot < kHistorySlots) history.slot[slot].set = true, history.slot[slot].lines = b;
             code = TestBorders(ctx, b, stepAD, stepAB, nAB, nAD, test, history);
             // A count that fits no rectangle (a line through the data of a square) decides nothing.
-            if (code == 7 && nAB == nAD && RectangleLength(test, nAB) == 0) code = -1;
-            if (code == 2) {
-                const DmBorderLines at = b;
-                if (RefineFromAlignmentLine(ctx, b, test, stepAD, stepAB, nAB, nAB, nAD)) {
-                    stop = at;
+            if (code == 7 && nAB == nAD && (length = RectangleLength(ctx, b, test, stepAD, stepAB, nAB)) == 0)
+                code = -1;
+            if (code >= 2 && code <= 5) {
+                // One alignment line, or lines on region boundaries with broken tracks: when the
+                // lines built from them place nothing, the search goes on.
+                DmRefinement r;
+                r.lines = r.table[0] = b;
+                r.test = test;
+                r.stepAD = stepAD, r.stepAB = stepAB;
+                r.n = r.nAB = r.nAD = nAB;
+                const int result = code == 2   ? DmRefineFromAlignmentLine(ctx, r)
+                                   : code == 3 ? DmRefineBothCrossings(ctx, r)
+                                   : code == 4 ? DmRefineFromCrossings(ctx, r)
+                                               : DmRefineSingleCrossing(ctx, r);
+                if (result != kDmBordersNone) {
+                    stop = b;
                     stopKind = kDmStopAlignment;
-                    return 0;
+                    b = r.lines;
+                    nAB = r.nAB, nAD = r.nAD;
+                    return result;
                 }
             }
             if (code == 0 || code == 6 || code == 1 || code == 7) break;
             code = -1;
         }
         before = b;
-        b.rowNear = Plus(b.rowNear, ImagePoint{2 * stepAB.x, 2 * stepAB.y});
-        b.rowFar = Plus(b.rowFar, ImagePoint{2 * stepAB.x, 2 * stepAB.y});
-        b.columnNear = Plus(b.columnNear, ImagePoint{2 * stepAD.x, 2 * stepAD.y});
-        b.columnFar = Plus(b.columnFar, ImagePoint{2 * stepAD.x, 2 * stepAD.y});
+        b.rowNear = DmPlus(b.rowNear, ImagePoint{2 * stepAB.x, 2 * stepAB.y});
+        b.rowFar = DmPlus(b.rowFar, ImagePoint{2 * stepAB.x, 2 * stepAB.y});
+        b.columnNear = DmPlus(b.columnNear, ImagePoint{2 * stepAD.x, 2 * stepAD.y});
+        b.columnFar = DmPlus(b.columnFar, ImagePoint{2 * stepAD.x, 2 * stepAD.y});
         b.rowFar = DmFindBorderPoint(ctx, b.rowNear, b.rowFar, b.rowFar);
         b.columnFar = DmFindBorderPoint(ctx, b.columnNear, b.columnFar, b.columnFar);
         if (b.rowFar.x == 0 || b.columnFar.x == 0) return -1;
         DmAlignLine(ctx, b.rowNear, b.rowFar, stepAB);
-        const ImagePoint rowMoved = Minus(b.rowNear, before.rowNear);
+        const ImagePoint rowMoved = DmMinus(b.rowNear, before.rowNear);
         stepAB = ImagePoint{(rowMoved.x / 2 + stepAB.x) / 2, (rowMoved.y / 2 + stepAB.y) / 2};
         nAB += 2;
         DmAlignLine(ctx, b.columnNear, b.columnFar, stepAD);
-        const ImagePoint columnMoved = Minus(b.columnNear, before.columnNear);
+        const ImagePoint columnMoved = DmMinus(b.columnNear, before.columnNear);
         stepAD = ImagePoint{(columnMoved.x / 2 + stepAD.x) / 2, (columnMoved.y / 2 + stepAD.y) / 2};
         nAD += 2;
         regionSize += 2;
@@ -562,7 +496,7 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
             FarBorderRefine(ctx, b, test, stepAD, stepAB, regionSize, nAB, nAD);
             return 0;
         case 7:
-            return RefineRectangle(ctx, b, test, history, stepAD, stepAB, regionSize, nAB, nAD) ? 0 : -1;
+            return RefineRectangle(ctx, b, test, history, stepAD, stepAB, regionSize, length, nAB, nAD) ? 0 : -1;
         case 6:
             b = before;
             nAB -= 2, nAD -= 2, regionSize -= 2;

@@ -19,10 +19,11 @@ constexpr int kDmStopBorders = 0;
 constexpr int kDmStopAlignment = 1;
 constexpr int kDmStopRectangle = 2;
 
-// Pushes the lines out from their near points (the far points are set here); on 0 the column
-// line lies on side CD and the row line on side BC with the counts advanced. `stop` gets the
-// lines where the search stopped and `stopKind` how. -1 when no border was found (also for the
-// region-boundary cases of crossing lines, whose refinements are not built).
+// Pushes the lines out from their near points (the far points are set here); the column line
+// ends on side CD and the row line on side BC with the counts advanced. `stop` gets the lines
+// where the search stopped and `stopKind` how. 0 when the counts are final, 1 when they differ
+// (the smaller side is to be extended to the larger), 2 when they were taken from region
+// boundaries (the size is to be chosen from the region size), -1 when no border was found.
 int DmFindFarBorders(EngineContext& ctx, DmBorderLines& lines, int& nAB, int& nAD, int& regionSize,
                      DmBorderLines& stop, int& stopKind);
 // Re-centres the line p-q on its track by small shifts across it (shifts that would put an end

@@ -15,28 +15,83 @@
 #include "symbologies/datamatrix/grid/dm_symbol_tables.h"
 #include "symbologies/datamatrix/search/dm_visited.h"
 #include "symbologies/datamatrix/second/dm_edge_thickness.h"
+#include "symbologies/datamatrix/second/dm_border_refinements.h"
 #include "symbologies/datamatrix/second/dm_far_borders.h"
+#include "symbologies/datamatrix/second/dm_line_analysis.h"
+#include "symbologies/datamatrix/second/dm_points.h"
 
 namespace vistrel {
 
 namespace {
 
-ImagePoint Plus(ImagePoint a, ImagePoint b) { return ImagePoint{a.x + b.x, a.y + b.y}; }
-ImagePoint Minus(ImagePoint a, ImagePoint b) { return ImagePoint{a.x - b.x, a.y - b.y}; }
-ImagePoint Mid(ImagePoint a, ImagePoint b) { return ImagePoint{(a.x + b.x) / 2, (a.y + b.y) / 2}; }
-
-ImagePoint Intersect(ImagePoint a, ImagePoint b, ImagePoint c, ImagePoint d) {
-    return IntersectLines(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
-}
+ImagePoint Mid(ImagePoint a, ImagePoint b) { return DmHalf(DmPlus(a, b)); }
 
 // The corner-module centres from the centre lines of the two solid sides and the two far borders.
 void RecomputeCorners(DataMatrixWorkArea& dm, ImagePoint MAB, ImagePoint MAD, const DmBorderLines& b) {
     const ImagePoint A = DmCorner(dm, kDmCornerA);
-    const ImagePoint vAB = Minus(DmCorner(dm, kDmCornerB), A), vAD = Minus(DmCorner(dm, kDmCornerD), A);
-    SetDmCorner(dm, kDmCornerA, Intersect(MAB, Plus(MAB, vAB), MAD, Plus(MAD, vAD)));
-    SetDmCorner(dm, kDmCornerB, Intersect(MAB, Plus(MAB, vAB), b.rowNear, b.rowFar));
-    SetDmCorner(dm, kDmCornerD, Intersect(MAD, Plus(MAD, vAD), b.columnNear, b.columnFar));
-    SetDmCorner(dm, kDmCornerC, Intersect(b.columnNear, b.columnFar, b.rowNear, b.rowFar));
+    const ImagePoint vAB = DmMinus(DmCorner(dm, kDmCornerB), A), vAD = DmMinus(DmCorner(dm, kDmCornerD), A);
+    SetDmCorner(dm, kDmCornerA, DmCross(MAB, DmPlus(MAB, vAB), MAD, DmPlus(MAD, vAD)));
+    SetDmCorner(dm, kDmCornerB, DmCross(MAB, DmPlus(MAB, vAB), b.rowNear, b.rowFar));
+    SetDmCorner(dm, kDmCornerD, DmCross(MAD, DmPlus(MAD, vAD), b.columnNear, b.columnFar));
+    SetDmCorner(dm, kDmCornerC, DmCross(b.columnNear, b.columnFar, b.rowNear, b.rowFar));
+}
+
+// The side with the smaller count carried in perspective from its count to the larger one.
+bool RecomputeCornersEqualised(DataMatrixWorkArea& dm, int& nAB, int& nAD) {
+    const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB);
+    const ImagePoint C = DmCorner(dm, kDmCornerC), D = DmCorner(dm, kDmCornerD);
+    ImagePoint a, b;
+    if (nAB < nAD) {
+        if (nAB < 2 || PerspectiveSidePoints(A.x, A.y, B.x, B.y, D.x, D.y, C.x, C.y, nAB - 1, nAD - 1, a, b) != 0)
+            return false;
+        SetDmCorner(dm, kDmCornerB, a), SetDmCorner(dm, kDmCornerC, b);
+        nAB = nAD;
+    } else if (nAD < nAB) {
+        if (nAD < 2 || PerspectiveSidePoints(A.x, A.y, D.x, D.y, B.x, B.y, C.x, C.y, nAD - 1, nAB - 1, a, b) != 0)
+            return false;
+        SetDmCorner(dm, kDmCornerD, a), SetDmCorner(dm, kDmCornerC, b);
+        nAD = nAB;
+    }
+    return true;
+}
+
+// The corners carried from counts taken at region boundaries to the symbol's size: the
+// smallest square of u-module regions larger than both counts, or a larger one, whichever is
+// the first with a quiet band two modules outside it; only the largest size, when it is the
+// one choice, is taken untested.
+bool RecomputeCornersByRegion(EngineContext& ctx, int& nAB, int& nAD, int u) {
+    DataMatrixWorkArea& dm = ctx.DataMatrix;
+    const int sizes = (u == 16 || u == 18 || u == 26) ? 2 : 3;
+    const int larger = std::max(nAB, nAD);
+    int first = 0;
+    while (first < sizes && 2 * (first + 1) * u <= larger) ++first;
+    if (first == sizes || nAB < 2 || nAD < 2) return false;
+    const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB);
+    const ImagePoint C = DmCorner(dm, kDmCornerC), D = DmCorner(dm, kDmCornerD);
+    // The corners B, C, D of an N-module square (positions N - 1 from A on both sides).
+    auto carry = [&](int N, ImagePoint& b, ImagePoint& c, ImagePoint& d) {
+        ImagePoint c1;
+        return PerspectiveSidePoints(A.x, A.y, B.x, B.y, D.x, D.y, C.x, C.y, nAB - 1, N - 1, b, c1) == 0 &&
+               PerspectiveSidePoints(A.x, A.y, D.x, D.y, b.x, b.y, c1.x, c1.y, nAD - 1, N - 1, d, c) == 0;
+    };
+    for (int i = first; i < sizes; ++i) {
+        const int N = 2 * (i + 1) * u;
+        if (first < sizes - 1) {
+            ImagePoint t1, t2, t3, t4;
+            if (PerspectiveSidePoints(A.x, A.y, B.x, B.y, D.x, D.y, C.x, C.y, nAB - 1, N + 1, t1, t2) != 0 ||
+                PerspectiveSidePoints(A.x, A.y, D.x, D.y, t1.x, t1.y, t2.x, t2.y, nAD - 1, N + 1, t3, t4) != 0)
+                continue;
+            int* w = nullptr;
+            const int across = DmLineWidths(ctx, t1, t4, w), along = DmLineWidths(ctx, t3, t4, w);
+            if (across < 0 || along < 0 || across >= (2 * N) / 10 || along >= (2 * N) / 10) continue;
+        }
+        ImagePoint b, c, d;
+        if (!carry(N, b, c, d)) return false;
+        SetDmCorner(dm, kDmCornerB, b), SetDmCorner(dm, kDmCornerC, c), SetDmCorner(dm, kDmCornerD, d);
+        nAB = nAD = N;
+        return true;
+    }
+    return false;
 }
 
 // The data-region corner nodes: the four corners (B, A, C, D from the top left, or D, A, C, B
@@ -75,11 +130,11 @@ void BuildRegionCorners(DataMatrixWorkArea& dm, int n, int side, bool plain, con
     // The stop line crossing the top and bottom sides, and the one crossing the left and right.
     const ImagePoint v0 = plain ? stop.columnNear : stop.rowNear, v1 = plain ? stop.columnFar : stop.rowFar;
     const ImagePoint h0 = plain ? stop.rowNear : stop.columnNear, h1 = plain ? stop.rowFar : stop.columnFar;
-    N[0][1] = Intersect(left, C, v0, v1);
-    N[2][1] = Intersect(A, right, v0, v1);
-    N[1][0] = Intersect(left, A, h0, h1);
-    N[1][2] = Intersect(C, right, h0, h1);
-    N[1][1] = Intersect(v0, v1, h0, h1);
+    N[0][1] = DmCross(left, C, v0, v1);
+    N[2][1] = DmCross(A, right, v0, v1);
+    N[1][0] = DmCross(left, A, h0, h1);
+    N[1][2] = DmCross(C, right, h0, h1);
+    N[1][1] = DmCross(v0, v1, h0, h1);
 }
 
 bool CornersInside(const EngineContext& ctx) {
@@ -100,12 +155,12 @@ bool CountSide(EngineContext& ctx, int form, int sx, int sy, ImagePoint& point, 
         return ab ? ImagePoint{(dm.moduleABAcross * sx) / 2, (dm.moduleAB * sy) / 2}
                   : ImagePoint{(dm.moduleAD * sx) / 2, (dm.moduleADAcross * sy) / 2};
     };
-    if (module >= 384) point = Plus(point, halfStep());
+    if (module >= 384) point = DmPlus(point, halfStep());
     if (DmCountTrackModules(ctx, form, sx, sy, point, n, sl, 0) != 1) return false;
     if (n % 2 == 0) {
-        point = Minus(point, halfStep());
+        point = DmMinus(point, halfStep());
     } else {
-        point = Plus(point, halfStep());
+        point = DmPlus(point, halfStep());
         ++n;
     }
     return true;
@@ -149,8 +204,11 @@ bool DmSecondRoute(EngineContext& ctx, const DmSecondRouteRequest& r) {
     int u = 0;
     DmBorderLines stop;
     int stopKind = kDmStopBorders;
-    if (DmFindFarBorders(ctx, lines, nAB, nAD, u, stop, stopKind) != 0) return false;
+    const int found = DmFindFarBorders(ctx, lines, nAB, nAD, u, stop, stopKind);
+    if (found == kDmBordersNone) return false;
     RecomputeCorners(dm, MAB, MAD, lines);
+    if (found == kDmBordersEqualise && !RecomputeCornersEqualised(dm, nAB, nAD)) return false;
+    if (found == kDmBordersByRegion && !RecomputeCornersByRegion(ctx, nAB, nAD, u)) return false;
     if (!CornersInside(ctx)) return false;
     // A square of one region, or of several whose alignment lines the search stopped on; a
     // rectangle of one region, or of two when it is three times as long as high or 16 high.
