@@ -109,9 +109,17 @@ TEST_F(Pdf417RescanTest, RefitAnchorsBothSidesOnTheMiddlesOfTheEndRows) {
         for (int a = 0; a < 4; ++a) EXPECT_EQ(St().CornerAnchors[a], 1) << a;
         EXPECT_EQ(St().EdgesRefitted[0], 1);
         EXPECT_EQ(St().EdgesRefitted[1], 1);
-        for (const int corner : {0, 1}) EXPECT_NEAR(Across(St().Corners[corner][0], St().Corners[corner][1]), RowMiddle(0), 1);
+        // The end rows' middles anchor the corners, which lie half a row further out.
+        const int outerTop = RowMiddle(0) - (RowMiddle(1) - RowMiddle(0)) / 2;
+        const int outerBottom = RowMiddle(kRows - 1) + (RowMiddle(1) - RowMiddle(0)) / 2;
+        for (const int corner : {0, 1}) EXPECT_NEAR(Across(St().Corners[corner][0], St().Corners[corner][1]), outerTop, 1);
         for (const int corner : {2, 3})
-            EXPECT_NEAR(Across(St().Corners[corner][0], St().Corners[corner][1]), RowMiddle(kRows - 1), 1);
+            EXPECT_NEAR(Across(St().Corners[corner][0], St().Corners[corner][1]), outerBottom, 1);
+        for (const int row : {0, kRows - 1})
+            for (const int side : {kSideLeft, kSideRight}) {
+                const RapRowEntry& e = St().RowIndicators[side][row];
+                EXPECT_NEAR(Across(e.y, e.x), RowMiddle(row), 1) << row << " " << side;
+            }
         for (const int row : {0, kRows - 1})
             EXPECT_EQ(St().RowIndicators[kSideLeft][row].value, Pdf417ExpectedIndicator(Sym(), row, kSideLeft));
         for (const int pitch : {Sym().leftRowPitch, Sym().rightRowPitch}) EXPECT_NEAR(std::abs(pitch), 32 * RowHeight(), 16);
