@@ -9,6 +9,7 @@
 #include "symbologies/stacked/pdf417/pdf417_reader.h"
 
 namespace vistrel {
+
 void Pdf417RefitEdges(EngineContext& ctx) {
     StackedWorkArea& w = ctx.Stacked;
     Pdf417Symbol& s = w.Symbol;
@@ -47,6 +48,9 @@ void Pdf417RefitEdges(EngineContext& ctx) {
                 pos[k][1] = end[1];
             }
         }
+        // The end rows' indicators in the middles of their rows, found in this call.
+        int mid[2][2] = {};
+        bool found[2] = {false, false};
         for (int k = 0; k < 2; ++k) {
             const int row = k ? last : first;
             Pdf417RowDir d;
@@ -59,22 +63,23 @@ void Pdf417RefitEdges(EngineContext& ctx) {
             e.x = static_cast<int16_t>(x);
             e.width = static_cast<int16_t>(width);
             int* corner = k ? bottomCorner : topCorner;
-            corner[0] = y;
-            corner[1] = x;
+            corner[0] = mid[k][0] = y;
+            corner[1] = mid[k][1] = x;
+            found[k] = true;
             (k ? bottomAnchor : topAnchor) = 1;
         }
-        if (!topAnchor || !bottomAnchor) continue;
-        const int dAcross = across(bottomCorner[0], bottomCorner[1]) - across(topCorner[0], topCorner[1]);
-        const int dAlong = s.axis == 0 ? bottomCorner[1] - topCorner[1] : bottomCorner[0] - topCorner[0];
+        if (!found[0] || !found[1]) continue;
+        const int dAcross = across(mid[1][0], mid[1][1]) - across(mid[0][0], mid[0][1]);
+        const int dAlong = s.axis == 0 ? mid[1][1] - mid[0][1] : mid[1][0] - mid[0][0];
         (side ? s.rightRowPitch : s.leftRowPitch) = dAcross * 32 / (s.rows - 1);
         (side ? s.rightSlope : s.leftSlope) = static_cast<int>(int64_t{dAlong} * 1024 / (dAcross ? dAcross : 1));
         // The corners on the symbol's outer corners, as the edge fit places them: half a row
         // beyond the end rows' middles.
         const int n2 = 2 * (s.rows - 1);
         const auto half = [n2](int d) { return (d >= 0 ? d + n2 / 2 : d - n2 / 2) / n2; };
-        const int hy = half(bottomCorner[0] - topCorner[0]), hx = half(bottomCorner[1] - topCorner[1]);
-        topCorner[0] -= hy, topCorner[1] -= hx;
-        bottomCorner[0] += hy, bottomCorner[1] += hx;
+        const int hy = half(mid[1][0] - mid[0][0]), hx = half(mid[1][1] - mid[0][1]);
+        topCorner[0] = mid[0][0] - hy, topCorner[1] = mid[0][1] - hx;
+        bottomCorner[0] = mid[1][0] + hy, bottomCorner[1] = mid[1][1] + hx;
         st.EdgesRefitted[side] = 1;
         st.EdgesFitted[side] = 1;
     }
