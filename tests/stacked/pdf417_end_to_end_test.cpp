@@ -231,6 +231,14 @@ TEST_F(Pdf417ThroughControl, DamagedIndicatorColumnsAndEndRows) {
         ASSERT_FALSE(bmp.empty()) << c.change;
         EXPECT_EQ(Decode(bmp), data) << c.change;
     }
+    // With the middle of the left column gone the row scan is refitted on the first and last
+    // rows; the corners still lie on the symbol's first and last rows' outer edges.
+    const std::string bmp = ZintPdf417Bmp("refitted", "--cols=5 --secure=3", data, cases[2].change);
+    ASSERT_EQ(Decode(bmp), data);
+    EXPECT_EQ(Ctl().Stacked.Pdf.EdgesRefitted[0], 1);
+    const std::vector<int> b = DarkBox(bmp);
+    ASSERT_EQ(b.size(), 4u);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(Field(15 + 2 * k), k % 2 ? b[3] : b[1], 2) << k;  // TL, BL, TR, BR
 }
 
 // Symbols that program the reader are not taken as data.

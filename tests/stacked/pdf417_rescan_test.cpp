@@ -109,12 +109,10 @@ TEST_F(Pdf417RescanTest, RefitAnchorsBothSidesOnTheMiddlesOfTheEndRows) {
         for (int a = 0; a < 4; ++a) EXPECT_EQ(St().CornerAnchors[a], 1) << a;
         EXPECT_EQ(St().EdgesRefitted[0], 1);
         EXPECT_EQ(St().EdgesRefitted[1], 1);
-        // The end rows' middles anchor the corners, which lie half a row further out.
-        const int outerTop = RowMiddle(0) - (RowMiddle(1) - RowMiddle(0)) / 2;
-        const int outerBottom = RowMiddle(kRows - 1) + (RowMiddle(1) - RowMiddle(0)) / 2;
-        for (const int corner : {0, 1}) EXPECT_NEAR(Across(St().Corners[corner][0], St().Corners[corner][1]), outerTop, 1);
+        // The corners lie in the middles of the end rows.
+        for (const int corner : {0, 1}) EXPECT_NEAR(Across(St().Corners[corner][0], St().Corners[corner][1]), RowMiddle(0), 1);
         for (const int corner : {2, 3})
-            EXPECT_NEAR(Across(St().Corners[corner][0], St().Corners[corner][1]), outerBottom, 1);
+            EXPECT_NEAR(Across(St().Corners[corner][0], St().Corners[corner][1]), RowMiddle(kRows - 1), 1);
         for (const int row : {0, kRows - 1})
             for (const int side : {kSideLeft, kSideRight}) {
                 const RapRowEntry& e = St().RowIndicators[side][row];

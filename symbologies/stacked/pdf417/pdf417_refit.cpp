@@ -73,13 +73,6 @@ void Pdf417RefitEdges(EngineContext& ctx) {
         const int dAlong = s.axis == 0 ? mid[1][1] - mid[0][1] : mid[1][0] - mid[0][0];
         (side ? s.rightRowPitch : s.leftRowPitch) = dAcross * 32 / (s.rows - 1);
         (side ? s.rightSlope : s.leftSlope) = static_cast<int>(int64_t{dAlong} * 1024 / (dAcross ? dAcross : 1));
-        // The corners on the symbol's outer corners, as the edge fit places them: half a row
-        // beyond the end rows' middles.
-        const int n2 = 2 * (s.rows - 1);
-        const auto half = [n2](int d) { return (d >= 0 ? d + n2 / 2 : d - n2 / 2) / n2; };
-        const int hy = half(mid[1][0] - mid[0][0]), hx = half(mid[1][1] - mid[0][1]);
-        topCorner[0] = mid[0][0] - hy, topCorner[1] = mid[0][1] - hx;
-        bottomCorner[0] = mid[1][0] + hy, bottomCorner[1] = mid[1][1] + hx;
         st.EdgesRefitted[side] = 1;
         st.EdgesFitted[side] = 1;
     }

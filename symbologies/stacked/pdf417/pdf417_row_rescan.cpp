@@ -64,20 +64,11 @@ int TowardsStop(const EngineContext& ctx) {
     return s.reversed ? -1 : 1;
 }
 
-// The point at `row` of a refitted side: between the indicators of its anchored end rows
-// (the middles of those rows), or between its corners when one of them is gone.
-void BetweenAnchors(const Pdf417State& st, const Pdf417Symbol& s, int side, int row, int& y, int& x) {
-    const int first = std::max(0, s.firstRow), last = std::min(s.firstRow + s.rows, kPdf417MaxRows) - 1;
-    const RapRowEntry& a = st.RowIndicators[side][first];
-    const RapRowEntry& b = st.RowIndicators[side][last];
-    const int span = std::max(1, last - first), k = row - first;
-    if (Pdf417RealIndicator(a) && Pdf417RealIndicator(b)) {
-        y = a.y + (b.y - a.y) * k / span;
-        x = a.x + (b.x - a.x) * k / span;
-        return;
-    }
+// The point at `row` between a refitted side's corners (the middles of its end rows).
+void BetweenCorners(const Pdf417State& st, const Pdf417Symbol& s, int side, int row, int& y, int& x) {
     const int* top = st.Corners[side ? 1 : 0];
     const int* bottom = st.Corners[side ? 3 : 2];
+    const int span = std::max(1, s.rows - 1), k = row - s.firstRow;
     y = top[0] + (bottom[0] - top[0]) * k / span;
     x = top[1] + (bottom[1] - top[1]) * k / span;
 }
@@ -182,7 +173,7 @@ void Pdf417RescanAroundRow(EngineContext& ctx, int row) {
         if (!Pdf417RealIndicator(e)) {
             if (!refitted) continue;
             int iy = 0, ix = 0;
-            BetweenAnchors(st, s, side, row, iy, ix);
+            BetweenCorners(st, s, side, row, iy, ix);
             Store(e, 999, iy, ix, side ? s.stopWidth : s.startWidth);
         } else if ((row == first && st.CornerAnchors[topAnchor]) || (row == last && st.CornerAnchors[bottomAnchor])) {
             continue;
@@ -195,7 +186,7 @@ void Pdf417RescanAroundRow(EngineContext& ctx, int row) {
             if (extent == 0 && refitted) {
                 // Once more from the place between the corners; kept only with a measured extent.
                 int iy = 0, ix = 0;
-                BetweenAnchors(st, s, side, row, iy, ix);
+                BetweenCorners(st, s, side, row, iy, ix);
                 y = s.axis == 0 ? iy : y;
                 x = s.axis == 0 ? x : ix;
                 if (Pdf417RescanRow(ctx, row, side, d.tan, d.sin, d.cos, y, x, value, width, extent) && extent > 0)
