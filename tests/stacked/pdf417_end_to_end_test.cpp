@@ -200,6 +200,47 @@ TEST_F(Pdf417ThroughControl, PerspectiveAndSkew) {
     }
 }
 
+TEST_F(Pdf417ThroughControl, DamagedIndicatorColumnsAndEndRows) {
+    // 5 columns at 3 pixels a module inside a 6-pixel quiet zone: the left indicators lie at
+    // x 57..108, the right ones at 363..414, rows of 9 pixels from y 6 (13 rows at level 3,
+    // 11 rows at level 1, whose 4 check codewords leave no room for a misread cell).
+    const std::string data = "Kestrel 2031: rows of data that run long enough to fill twelve rows or more, 0123456789.";
+    const std::string perspective =
+        "-virtual-pixel white -distort Perspective '0,0 20,0 %w,0 %[fx:w-20],0 0,%h 0,%h %w,%h %w,%h'";
+    const struct {
+        int level;
+        std::string change;
+    } cases[] = {
+        {3, "-fill white -draw 'rectangle 57,6 108,15'"},                                  // first row, left
+        {3, "-fill white -draw 'rectangle 57,114 108,122' -draw 'rectangle 363,114 414,122'"},  // last row
+        {3, "-fill white -draw 'rectangle 57,33 108,86'"},                                 // left column
+        {3, "-fill black -draw 'rectangle 70,20 73,23' -draw 'rectangle 90,50 93,53' -draw 'rectangle 80,80 83,83' "
+            "-draw 'rectangle 380,30 383,33' -draw 'rectangle 400,70 403,73' -draw 'rectangle 375,100 378,103'"},
+        {1, "-fill white -draw 'rectangle 57,6 108,15' -draw 'rectangle 363,6 414,15'"},   // first row
+        {1, "-fill white -draw 'rectangle 57,20 108,110'"},  // the left column but its first row
+        {1, "-fill white -draw 'rectangle 57,6 108,15' -draw 'rectangle 363,114 414,122' -rotate 20"},
+        {1, "-fill white -draw 'rectangle 57,6 108,15' " + perspective},
+        {1, "-fill white -draw 'rectangle 57,96 108,104' -draw 'rectangle 363,6 414,15' " + perspective + " -rotate 8"},
+        {1, "-fill white -draw 'rectangle 57,20 108,110' -rotate 30"},
+        {1, "-fill black -draw 'rectangle 57,40 108,43' -draw 'rectangle 363,70 414,73'"},  // bars across
+        {1, "-fill black -draw 'line 57,6 108,104' -draw 'line 363,104 414,6'"},
+    };
+    for (const auto& c : cases) {
+        const std::string bmp =
+            ZintPdf417Bmp("damaged", "--cols=5 --secure=" + std::to_string(c.level), data, c.change);
+        ASSERT_FALSE(bmp.empty()) << c.change;
+        EXPECT_EQ(Decode(bmp), data) << c.change;
+    }
+    // With the middle of the left column gone the row scan is refitted on the first and last
+    // rows; the corners still lie on the symbol's first and last rows' outer edges.
+    const std::string bmp = ZintPdf417Bmp("refitted", "--cols=5 --secure=3", data, cases[2].change);
+    ASSERT_EQ(Decode(bmp), data);
+    EXPECT_EQ(Ctl().Stacked.Pdf.EdgesRefitted[0], 1);
+    const std::vector<int> b = DarkBox(bmp);
+    ASSERT_EQ(b.size(), 4u);
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(Field(15 + 2 * k), k % 2 ? b[3] : b[1], 2) << k;  // TL, BL, TR, BR
+}
+
 // Symbols that program the reader are not taken as data.
 TEST_F(Pdf417ThroughControl, ReaderInitialisationSymbolIsNotReported) {
     const std::string bmp = ZintPdf417Bmp("init", "--init --cols=3", "Reader set-up 42");

@@ -13,6 +13,8 @@
 namespace vistrel {
 namespace {
 
+constexpr int kLeastRefitPitch = 3 * 32;  // rows of 3 pixels, in 1/32 pixel
+
 // The rotation in whole degrees from the top edge of the output corners; -1 when too steep.
 int Rotation(EngineContext& ctx) {
     const Pdf417Symbol& s = ctx.Stacked.Symbol;
@@ -145,11 +147,30 @@ int Pdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int startY, 
     st.RereadWeakLines = 1;
     road.LineEdgeRefinement = 2;
     if (corrected != 2) {
-        // From the best row to the last, then from the row before it back to the first.
-        const int from = std::max(0, Pdf417BestStartRow(ctx));
-        corrected = Pdf417ScanRows(ctx, from, s.rows - 1);
+        // From the anchored first (or last) row through the symbol; else from the best row to
+        // the last and, after a refit on the rescanned end rows, from the row before it back.
+        const int last = s.rows - 1;
+        int from = 0, to = last;
+        if (st.CornerAnchors[0] && st.CornerAnchors[2]) {
+            from = 0;
+        } else if (st.CornerAnchors[1] && st.CornerAnchors[3]) {
+            from = last, to = 0;
+        } else {
+            from = std::max(0, Pdf417BestStartRow(ctx));
+            Pdf417RescanAroundRow(ctx, from);
+        }
+        corrected = Pdf417ScanRows(ctx, from, to);
         if (corrected < 1 && ctx.Trace.StopWord) return 0;
-        if (corrected != 2 && from > 0 && s.rows > 1) {
+        if (corrected != 2 && from > 0 && to > 0) {
+            // Rows under three pixels high are not refitted here: a line one pixel off lies in
+            // the next row already, so a rescan cannot find a row's middle, and a refit through
+            // the indicators the first half stored moved the corners without gain.
+            const int pitch = std::min(std::abs(s.leftRowPitch), std::abs(s.rightRowPitch));
+            if (pitch >= kLeastRefitPitch) {
+                Pdf417CheckRowIndicators(ctx);
+                Pdf417RefitEdges(ctx);
+                if (!Pdf417FitEdges(ctx)) return 0;
+            }
             corrected = Pdf417ScanRows(ctx, from - 1, 0);
             if (corrected < 1) return 0;
         }

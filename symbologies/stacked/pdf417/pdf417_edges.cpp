@@ -71,6 +71,8 @@ int Pdf417FitEdges(EngineContext& ctx) {
     Pdf417Symbol& s = w.Symbol;
     Pdf417State& st = w.Pdf;
     if (s.rows < 2) return 0;
+    // Sides refitted on their anchored end rows keep their lines.
+    if (st.EdgesRefitted[0] && st.EdgesRefitted[1]) return 1;
     const int last = s.firstRow + s.rows - 1;
     struct SideFit {
         int n = 0, r1 = -1, r2 = -1, y1 = 0, x1 = 0, y2 = 0, x2 = 0, widths = 0;
@@ -91,7 +93,8 @@ int Pdf417FitEdges(EngineContext& ctx) {
             f.y2 = e.y;
             f.x2 = e.x;
         }
-        st.EdgesFitted[side] = 0;
+        st.EdgesFitted[side] = st.EdgesRefitted[side];
+        if (st.EdgesRefitted[side]) continue;
         const int across1 = s.axis == 0 ? f.y1 : f.x1, across2 = s.axis == 0 ? f.y2 : f.x2;
         if (f.n < 2 || across1 == across2 || f.r2 == f.r1) continue;
         const int along1 = s.axis == 0 ? f.x1 : f.y1, along2 = s.axis == 0 ? f.x2 : f.y2;
@@ -223,8 +226,21 @@ int Pdf417CheckCorners(EngineContext& ctx, int mode) {
 int Pdf417OutputCorners(EngineContext& ctx) {
     Pdf417State& st = ctx.Stacked.Pdf;
     const Pdf417Symbol& s = ctx.Stacked.Symbol;
-    int out[4][2];  // TL, TR, BL, BR (y, x)
-    for (int i = 0; i < 4; ++i) out[i][0] = st.Corners[i][0], out[i][1] = st.Corners[i][1];
+    int corners[4][2];  // TL, TR, BL, BR (y, x)
+    for (int i = 0; i < 4; ++i) corners[i][0] = st.Corners[i][0], corners[i][1] = st.Corners[i][1];
+    // A refitted side's corners lie in the middles of its end rows: half a row further out.
+    for (int side = 0; side < 2 && s.rows > 1; ++side) {
+        if (!st.EdgesRefitted[side]) continue;
+        int* top = corners[side];
+        int* bottom = corners[side + 2];
+        const int n2 = 2 * (s.rows - 1);
+        const auto half = [n2](int d) { return (d >= 0 ? d + n2 / 2 : d - n2 / 2) / n2; };
+        const int hy = half(bottom[0] - top[0]), hx = half(bottom[1] - top[1]);
+        top[0] -= hy, top[1] -= hx;
+        bottom[0] += hy, bottom[1] += hx;
+    }
+    int out[4][2];
+    for (int i = 0; i < 4; ++i) out[i][0] = corners[i][0], out[i][1] = corners[i][1];
     if (s.variant == kPdf417VariantPdf417 && s.columns > 0) {
         const int c = s.columns + 2;
         bool rightPresent = false;
@@ -232,8 +248,8 @@ int Pdf417OutputCorners(EngineContext& ctx) {
             if (st.RowIndicators[kSideRight][r].value >= 0) rightPresent = true;
         const int rightSign = s.patternsSeen == 2 && !rightPresent ? -1 : 1;
         for (int pair = 0; pair < 2; ++pair) {
-            const int* l = st.Corners[pair * 2];
-            const int* r = st.Corners[pair * 2 + 1];
+            const int* l = corners[pair * 2];
+            const int* r = corners[pair * 2 + 1];
             for (int k = 0; k < 2; ++k) {
                 const int d32 = (r[k] - l[k]) * 32 / c;
                 out[pair * 2][k] = l[k] - d32 / 32;

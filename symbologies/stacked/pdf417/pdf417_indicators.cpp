@@ -3,6 +3,7 @@
 
 #include "engine/context.h"
 #include "symbologies/linear/road/linear_driver.h"
+#include "symbologies/stacked/pdf417/pdf417_indicator_rates.h"
 #include "symbologies/stacked/pdf417/pdf417_reader.h"
 
 namespace vistrel {
@@ -131,7 +132,7 @@ struct IndicatorLine {
 
 }  // namespace
 
-int Pdf417VoteRowIndicators(EngineContext& ctx, int minVotes) {
+int Pdf417VoteRowIndicators(EngineContext& ctx, int minVotes, bool confirmedOnly) {
     Pdf417State& st = ctx.Stacked.Pdf;
     const Pdf417Symbol& s = ctx.Stacked.Symbol;
     int result[3] = {-1, -1, -1};
@@ -140,13 +141,13 @@ int Pdf417VoteRowIndicators(EngineContext& ctx, int minVotes) {
         for (int i = 0; i < st.ReadingCount; ++i) {
             const Pdf417IndicatorReading& a = st.Readings[i];
             const int v = which == 0 ? a.rowsValue : which == 1 ? a.ecValue : a.columnsValue;
-            if (v < 0) continue;
+            if (v < 0 || (confirmedOnly && !a.confirmed)) continue;
             int votes = 0;
             bool seen = false;
             for (int j = 0; j < st.ReadingCount; ++j) {
                 const Pdf417IndicatorReading& b = st.Readings[j];
                 const int u = which == 0 ? b.rowsValue : which == 1 ? b.ecValue : b.columnsValue;
-                if (u != v) continue;
+                if (u != v || (confirmedOnly && !b.confirmed)) continue;
                 if (j < i) seen = true;
                 votes += b.quality >= 3 ? 2 : 1;
             }
@@ -306,24 +307,30 @@ int Pdf417ReadRowIndicators(EngineContext& ctx) {
     }
     const DirectionSet base = s.axis ? ctx.Direction.YMajor : ctx.Direction.XMajor;
     int stepPx = std::max(1, (s.leftRowPitch + s.rightRowPitch) / 32);
-    int offset[2] = {0, 0};  // negative side, positive side, in steps
+    // Per side (0 negative, 1 positive): the offset across the rows in pixels and the number
+    // of steps taken, both grown by the step as it stands when the side moves on.
+    int offset[2] = {0, 0}, steps[2] = {0, 0};
     bool runOff[2] = {false, false};
     int misses[2][2] = {};
     int lastStart[2][2][2] = {};
     bool haveLast[2][2] = {};
-    int side = 0;  // 0 negative side, 1 positive side
+    int side = 0;
     int settledAt = -1;
     bool done = false;
     int jumpUp = 0, jumpDown = 0;  // in rows, from the last vote that settled
+    Pdf417RateCheck rates;
+    rates.first = st.ReadingCount;
+    // The reading whose indicator each table entry holds, for the removal at the end.
+    int16_t owner[2][kPdf417MaxRows];
+    std::fill(&owner[0][0], &owner[0][0] + 2 * kPdf417MaxRows, int16_t{-1});
     for (int stepNo = 0; stepNo < 100 && !done; ++stepNo) {
-        const int k = side == 0 ? -offset[0] : offset[1];
-        const int signedStep = k;
+        const int across = side == 0 ? -offset[0] : offset[1];
+        const int signedStep = side == 0 ? -steps[0] : steps[1];
         bool lineRanOff[2] = {false, false};
         for (int li = 0; li < nLines; ++li) {
-            // The line's start: along the first line, then across the rows by k steps.
+            // The line's start: along the first line, then across the rows.
             int y = 0, x = 0;
             Pdf417PointAlongLine(ctx, s.axis, s.direction, s.startY, s.startX, lines[li].along, 16, y, x);
-            const int across = k * stepPx;
             if (s.axis == 0) {
                 y += across;
                 x -= static_cast<int>(int64_t{across} * base.Tan / 1024);
@@ -334,7 +341,7 @@ int Pdf417ReadRowIndicators(EngineContext& ctx) {
             int remaining = lines[li].length;
             const int slope = base.Tan;
             if (!Pdf417ClipLineStart(ctx, s.axis, lines[li].sense, lines[li].length, slope, y, x, remaining) ||
-                (haveLast[side][li] && lastStart[side][li][0] == y && lastStart[side][li][1] == x && k != 0)) {
+                (haveLast[side][li] && lastStart[side][li][0] == y && lastStart[side][li][1] == x && across != 0)) {
                 lineRanOff[li] = true;
                 continue;
             }
@@ -356,12 +363,17 @@ int Pdf417ReadRowIndicators(EngineContext& ctx) {
                 }
                 Pdf417ReadLine(ctx, lines[li].type, -1);
                 Pdf417RereadWeakLine(ctx, lines[li].type, -1);
+                const int before = st.ReadingCount;
                 const int r = RecordIndicators(ctx, signedStep);
                 if (r < 0) return 0;
+                for (int i = before; i < st.ReadingCount; ++i)
+                    owner[st.Readings[i].side == kSideRightReading][st.Readings[i].row] = static_cast<int16_t>(i);
+                Pdf417CheckReadingRates(st, rates, before, st.ReadingCount, stepPx);
                 got = st.LineCount > 1 ? st.LineCount - 1 : 0;
                 if (r > 0 && Pdf417VoteRowIndicators(ctx, 3)) {
                     if (settledAt < 0) settledAt = stepNo;
                     s.indicatorsSettled = 1;
+                    rates.voteSettled = true;
                     const int latest = st.Readings[st.ReadingCount - 1].row;
                     if (Pdf417IndicatorGaps(ctx, latest, jumpUp, jumpDown)) {
                         done = true;
@@ -395,28 +407,24 @@ int Pdf417ReadRowIndicators(EngineContext& ctx) {
             }
             const bool positiveDown = highRow >= lowRow;
             const int positiveJump = positiveDown ? jumpDown : jumpUp, negativeJump = positiveDown ? jumpUp : jumpDown;
-            if (positiveJump > 0 && !runOff[1]) offset[1] += positiveJump;
-            if (negativeJump > 0 && !runOff[0]) offset[0] += negativeJump;
+            if (positiveJump > 0 && !runOff[1]) offset[1] += positiveJump * stepPx, steps[1] += positiveJump;
+            if (negativeJump > 0 && !runOff[0]) offset[0] += negativeJump * stepPx, steps[0] += negativeJump;
             jumpUp = jumpDown = 0;
         }
         // Alternate the sides: 0, +1, -1, +2, -2, ...
-        if (side == 0) {
-            if (!runOff[1]) {
-                offset[1] += 1;
-                side = 1;
-            } else {
-                offset[0] += 1;
-            }
-        } else {
-            if (!runOff[0]) {
-                offset[0] += 1;
-                side = 0;
-            } else {
-                offset[1] += 1;
-            }
-        }
+        const int next = side == 0 ? (runOff[1] ? 0 : 1) : (runOff[0] ? 1 : 0);
+        offset[next] += stepPx;
+        ++steps[next];
+        side = next;
     }
-    if (!s.indicatorsSettled && !Pdf417VoteRowIndicators(ctx, 1)) return 0;
+    // Readings that never agreed with a neighbour lose their indicators.
+    for (int i = rates.first; i < st.ReadingCount; ++i) {
+        const Pdf417IndicatorReading& rd = st.Readings[i];
+        const int t = rd.side == kSideRightReading ? kSideRight : kSideLeft;
+        if (!rd.confirmed && owner[t][rd.row] == i) st.RowIndicators[t][rd.row].value = -1;
+    }
+    // The final vote: the confirmed readings decide; when they do not, every reading votes.
+    if (!s.indicatorsSettled && !Pdf417VoteRowIndicators(ctx, 1, true) && !Pdf417VoteRowIndicators(ctx, 1)) return 0;
     return Pdf417SetDimensions(ctx);
 }
 

@@ -55,6 +55,21 @@ void Pdf417RereadWeakLine(EngineContext& ctx, int lineType, int row) {
     }
 }
 
+int Pdf417ReadFromMarker(EngineContext& ctx, bool stop, int cluster, int pattern) {
+    StackedWorkArea& w = ctx.Stacked;
+    w.Symbol.lineSide = stop ? -1 : 1;
+    Pdf417LineCodeword& r0 = w.Pdf.Line[0];
+    r0 = Pdf417LineCodeword{};
+    r0.code = stop ? kCodeStop : kCodeStart;
+    r0.column = stop ? w.Symbol.columns + 1 : -2;
+    r0.cluster = static_cast<int8_t>(cluster);
+    r0.width = static_cast<int16_t>(pattern);
+    r0.position = pattern / 2;
+    if (Pdf417ReadLine(ctx, 1, -1) < 2) return w.Pdf.LineCount;
+    Pdf417RereadWeakLine(ctx, 1, -1);
+    return w.Pdf.LineCount;
+}
+
 void Pdf417LinePoint(EngineContext& ctx, int position, int& y, int& x) {
     const Pdf417State& st = ctx.Stacked.Pdf;
     const DirectionSet& d = st.LineAxis ? ctx.Direction.YMajor : ctx.Direction.XMajor;

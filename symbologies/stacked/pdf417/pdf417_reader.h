@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "symbologies/stacked/pdf417/pdf417_state.h"
+
 namespace vistrel {
 
 struct EngineContext;
@@ -23,6 +25,9 @@ struct Pdf417RunStats {
 int Pdf417SampleLine(EngineContext& ctx, int axis, int sense, int y, int x, int extent, int mode);
 int Pdf417ReadLine(EngineContext& ctx, int lineType, int row);
 void Pdf417RereadWeakLine(EngineContext& ctx, int lineType, int row);
+// Reads the line last sampled from the start (or stop) marker half a pattern width in, the
+// row's cluster given, as line type 1 with the weak-line re-read; returns the records.
+int Pdf417ReadFromMarker(EngineContext& ctx, bool stop, int cluster, int pattern);
 // Image point (pixels) of a position along the line last sampled (1/16 sample).
 void Pdf417LinePoint(EngineContext& ctx, int position, int& y, int& x);
 // Stores a row indicator read on the line last sampled, at its near (or far) edge.
@@ -50,7 +55,9 @@ int Pdf417CountEmptyCells(EngineContext& ctx);
 
 // Row indicators and dimensions.
 int Pdf417ReadRowIndicators(EngineContext& ctx);
-int Pdf417VoteRowIndicators(EngineContext& ctx, int minVotes);
+// The vote of the readings' symbol values (only the confirmed readings with confirmedOnly);
+// 1 when rows, level and columns are all settled.
+int Pdf417VoteRowIndicators(EngineContext& ctx, int minVotes, bool confirmedOnly = false);
 // How far (rows, up and down from `row`) the rows of the voted count still without a row
 // indicator lie beyond those found, on the side that has them farther; 1 when no jump is needed.
 int Pdf417IndicatorGaps(EngineContext& ctx, int row, int& up, int& down);
@@ -73,6 +80,28 @@ int Pdf417CheckCorners(EngineContext& ctx, int mode);
 // row (and, in mode 0, the last); 1 when the exact corners stand.
 int Pdf417FitCorners(EngineContext& ctx, int mode);
 int Pdf417OutputCorners(EngineContext& ctx);
+// Anchors the corners on the first and last rows' indicators found again on the pixels; a
+// side with both corners anchored is refitted through them and kept from then on.
+void Pdf417RefitEdges(EngineContext& ctx);
+
+// One-row rescans of the row indicators.
+// Looks for the indicator of `row` on one side (kSideLeft, kSideRight) with lines of the given
+// direction moved across the row from (y, x), the indicator's outer end; on success (1) (y, x)
+// is that end in the middle of the row, extent the row's height across in pixels (0 not
+// measured), value and width the indicator's.
+int Pdf417RescanRow(EngineContext& ctx, int row, int side, int tan, int sin, int cos, int& y, int& x, int& value,
+                    int& width, int& extent);
+// Rescans both indicators of the row a whole-symbol scan starts from, and widens the row
+// pitch of a side that is not refitted when the row shows it larger.
+void Pdf417RescanAroundRow(EngineContext& ctx, int row);
+// The direction of the row nearest `row` that has one (one row up, one down, and so on).
+bool Pdf417NearestRowDirection(const Pdf417State& st, const Pdf417Symbol& s, int row, Pdf417RowDir& d);
+// A row indicator read on the pixels (not missing, not a place interpolated as 999).
+inline bool Pdf417RealIndicator(const RapRowEntry& e) { return e.value >= 0 && e.value != 999; }
+// The slope of a side's edge, or the one square to rows of direction tan when none is fitted.
+int Pdf417RowSlope(const Pdf417Symbol& s, int side, int tan);
+// A row's direction through its two indicators, grade 32 (unchanged when the table refuses).
+void Pdf417RowThrough(EngineContext& ctx, int row);
 
 // Row scanning.
 int Pdf417AssignLine(EngineContext& ctx, int fromIndicator, int row, int& leftIndex, int& rightIndex);
