@@ -176,6 +176,7 @@ struct Blank {
 };
 struct GapProbe {
     std::vector<Blank> blanks;
+    int (*rescan)(EngineContext&) = nullptr;
     int result = -9;
     std::vector<std::string> misses;
 };
@@ -183,7 +184,7 @@ GapProbe* gProbe = nullptr;
 
 // The reader's entry: once the symbol is read (the matrix holds its corrected codewords, its
 // geometry stands, the image and work buffers are there), empties the probe's cells and runs
-// the gap rescan over them.
+// the rescan over them.
 int ReadThenRescanGaps(EngineContext& ctx, int x0, int x1, int y0, int y1, int region) {
     const int r = ReadLinearStacked(ctx, x0, x1, y0, y1, region);
     if (r != 0 || !gProbe || gProbe->result != -9) return r;
@@ -199,7 +200,7 @@ int ReadThenRescanGaps(EngineContext& ctx, int x0, int x1, int y0, int y1, int r
         }
         if (b.dropIndicator >= 0) ctx.Stacked.Pdf.RowIndicators[b.dropIndicator][b.row].value = -1;
     }
-    gProbe->result = Pdf417RescanMissing(ctx, 0);
+    gProbe->result = gProbe->rescan(ctx);
     size_t i = 0;
     for (const Blank& b : gProbe->blanks)
         for (int k = b.firstColumn; k <= b.lastColumn; ++k, ++i)
@@ -210,7 +211,7 @@ int ReadThenRescanGaps(EngineContext& ctx, int x0, int x1, int y0, int y1, int r
 }
 
 // Emptied cells in the middle of rows, at either end, with the row indicator gone, and two
-// gaps in one row (a run of 5 good cells between: one rescanned from each side).
+// gaps in one row (a run of 5 good cells between: one rescanned from each side) are read again.
 TEST_F(Pdf417ThroughControl, GapRescanReadsEmptiedCellsAgain) {
     const std::vector<Blank> split = {{5, 1, 1, -1}, {5, 7, 8, -1}};
     const struct {
@@ -230,13 +231,18 @@ TEST_F(Pdf417ThroughControl, GapRescanReadsEmptiedCellsAgain) {
         SCOPED_TRACE(c.change);
         const std::string bmp = ZintPdf417Bmp("gaps", "--cols=10 --secure=5", data, c.change);
         ASSERT_FALSE(bmp.empty());
-        GapProbe probe;
-        probe.blanks = c.blanks;
-        gProbe = &probe;
-        EXPECT_EQ(Decode(bmp), data);
-        gProbe = nullptr;
-        EXPECT_EQ(probe.result, 1);
-        EXPECT_TRUE(probe.misses.empty()) << ::testing::PrintToString(probe.misses);
+        // The gap rescan, and the last resort that reads the incomplete rows whole.
+        for (int (*rescan)(EngineContext&) :
+             {+[](EngineContext& ctx) { return Pdf417RescanMissing(ctx, 0); }, &Pdf417RescanIncompleteRows}) {
+            GapProbe probe;
+            probe.blanks = c.blanks;
+            probe.rescan = rescan;
+            gProbe = &probe;
+            EXPECT_EQ(Decode(bmp), data);
+            gProbe = nullptr;
+            EXPECT_EQ(probe.result, 1);
+            EXPECT_TRUE(probe.misses.empty()) << ::testing::PrintToString(probe.misses);
+        }
     }
 }
 
