@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "symbologies/linear/linear_reader.h"
+#include "symbologies/stacked/pdf417/pdf417_reader.h"
 #include "tests/support/control_fixtures.h"
 #include "tests/support/prep_fixtures.h"
 
@@ -145,6 +147,102 @@ TEST_F(Pdf417ThroughControl, TightlyCroppedSymbols) {
         const std::string bmp = ZintPdf417Bmp("bare", c.options, data, "", false);
         ASSERT_FALSE(bmp.empty());
         EXPECT_EQ(Decode(bmp), data) << c.options;
+    }
+}
+
+// Rows that curve (a sine wave along the symbol): straight lines leave their row part of the
+// way and are moved back where they drifted off.
+TEST_F(Pdf417ThroughControl, CurvedRows) {
+    const struct {
+        int columns, level;
+        size_t length;
+        const char* wave;
+    } cases[] = {{6, 3, 150, "6x400"}, {6, 3, 150, "5x300"}, {10, 4, 300, "8x800"}, {16, 4, 300, "4x500"}};
+    for (const auto& c : cases) {
+        const std::string data = Text(c.length, 8);
+        const std::string bmp = ZintPdf417Bmp("wave",
+                                              "--cols=" + std::to_string(c.columns) + " --secure=" +
+                                                  std::to_string(c.level),
+                                              data, std::string("-wave ") + c.wave);
+        ASSERT_FALSE(bmp.empty());
+        EXPECT_EQ(Decode(bmp), data) << c.columns << " columns, wave " << c.wave;
+    }
+}
+
+// Cells emptied in a read symbol's matrix (and row indicators removed), to be read again.
+struct Blank {
+    int row, firstColumn, lastColumn;
+    int dropIndicator;  // -1 none, else the side whose row indicator is removed
+};
+struct GapProbe {
+    std::vector<Blank> blanks;
+    int (*rescan)(EngineContext&) = nullptr;
+    int result = -9;
+    std::vector<std::string> misses;
+};
+GapProbe* gProbe = nullptr;
+
+// The reader's entry: once the symbol is read (the matrix holds its corrected codewords, its
+// geometry stands, the image and work buffers are there), empties the probe's cells and runs
+// the rescan over them.
+int ReadThenRescanGaps(EngineContext& ctx, int x0, int x1, int y0, int y1, int region) {
+    const int r = ReadLinearStacked(ctx, x0, x1, y0, y1, region);
+    if (r != 0 || !gProbe || gProbe->result != -9) return r;
+    // The row scans find the rows' indicators, as before any rescan of a real read.
+    ctx.Stacked.Pdf.Schedule.enabled = 0;
+    Pdf417ScanRows(ctx, 0, ctx.Stacked.Symbol.rows - 1);
+    Pdf417Cell (*m)[kPdf417MaxColumns] = ctx.Stacked.Matrix;
+    std::vector<int> saved;
+    for (const Blank& b : gProbe->blanks) {
+        for (int k = b.firstColumn; k <= b.lastColumn; ++k) {
+            saved.push_back(m[b.row][k].value);
+            m[b.row][k] = Pdf417Cell{};
+        }
+        if (b.dropIndicator >= 0) ctx.Stacked.Pdf.RowIndicators[b.dropIndicator][b.row].value = -1;
+    }
+    gProbe->result = gProbe->rescan(ctx);
+    size_t i = 0;
+    for (const Blank& b : gProbe->blanks)
+        for (int k = b.firstColumn; k <= b.lastColumn; ++k, ++i)
+            if (m[b.row][k].value != saved[i])
+                gProbe->misses.push_back(std::to_string(b.row) + "," + std::to_string(k) + ": " +
+                                         std::to_string(m[b.row][k].value) + " for " + std::to_string(saved[i]));
+    return r;
+}
+
+// Emptied cells in the middle of rows, at either end, with the row indicator gone, and two
+// gaps in one row (a run of 5 good cells between: one rescanned from each side) are read again.
+TEST_F(Pdf417ThroughControl, GapRescanReadsEmptiedCellsAgain) {
+    const std::vector<Blank> split = {{5, 1, 1, -1}, {5, 7, 8, -1}};
+    const struct {
+        const char* change;
+        std::vector<Blank> blanks;
+    } cases[] = {
+        {"", {{4, 3, 5, -1}, {7, 0, 1, -1}, {9, 8, 9, -1}, {12, 0, 0, kSideLeft}, {2, 9, 9, kSideRight}}},
+        {"", split},
+        {"-rotate 90", {{5, 2, 4, -1}, {8, 9, 9, -1}, {10, 0, 1, kSideLeft}}},
+        {"-rotate 90", split},
+        {"-rotate 183", {{3, 4, 6, -1}, {6, 0, 2, -1}}},
+        {"-shear 4x0", {{6, 1, 3, -1}, {11, 7, 9, -1}}},
+    };
+    const std::string data = Text(260, 6);
+    Ctl().Readers.ReadLinearStacked = ReadThenRescanGaps;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const std::string bmp = ZintPdf417Bmp("gaps", "--cols=10 --secure=5", data, c.change);
+        ASSERT_FALSE(bmp.empty());
+        // The gap rescan, and the last resort that reads the incomplete rows whole.
+        for (int (*rescan)(EngineContext&) :
+             {+[](EngineContext& ctx) { return Pdf417RescanMissing(ctx, 0); }, &Pdf417RescanIncompleteRows}) {
+            GapProbe probe;
+            probe.blanks = c.blanks;
+            probe.rescan = rescan;
+            gProbe = &probe;
+            EXPECT_EQ(Decode(bmp), data);
+            gProbe = nullptr;
+            EXPECT_EQ(probe.result, 1);
+            EXPECT_TRUE(probe.misses.empty()) << ::testing::PrintToString(probe.misses);
+        }
     }
 }
 

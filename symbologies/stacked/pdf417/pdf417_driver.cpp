@@ -190,17 +190,59 @@ int Pdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int startY, 
             ctx.Symbol.FailBits |= kFailBitCorrection;
             return 0;
         }
-        if (Pdf417CheckCorners(ctx, 1)) return 0;
-        for (int rescans = 0;; ++rescans) {
+        // Rescans of the rows' gaps: mode 0 first (incomplete rows), then mode 1 (also rows
+        // with weak cells); a correction attempt whenever the empty cells fit the budget.
+        auto rescan = [&](int mode) {  // 2 corrected, 1 or 0 done, -1 give up
+            const int r = Pdf417RescanMissing(ctx, mode);
+            if (r == 2) return 2;
+            if ((r < 1 && road.LinearAreaDone) || ctx.Trace.StopWord) return -1;
+            return r;
+        };
+        int stage = 0;
+        if (empty > s.erasureBudget) {
+            const int r = rescan(0);
+            if (r < 0) return 0;
+            if (r == 2) {
+                corrected = 2;
+            } else {
+                if (!refit() || ctx.Trace.StopWord) return 0;
+                stage = 2;
+                empty = Pdf417CountEmptyCells(ctx);
+            }
+        }
+        if (corrected != 2 && Pdf417CheckCorners(ctx, 1)) return 0;
+        while (corrected != 2) {
             if (empty <= s.erasureBudget && (Pdf417CorrectErrors(ctx, s) || CorrectErasingDoubtful(ctx, empty))) {
                 corrected = 2;
                 break;
             }
-            if (rescans == 2) break;
-            corrected = Pdf417RescanMissing(ctx);
-            if (corrected == 2) break;
+            if (stage == 3) break;
+            int r;
+            if (stage == 0) {
+                Pdf417CountErasures(ctx, empty);
+                r = rescan(0);
+                stage = 2;
+                if (r == 0) {
+                    r = rescan(1);
+                    stage = 3;
+                }
+            } else {
+                r = rescan(1);
+                stage = 3;
+            }
+            if (r < 0) return 0;
+            if (r == 2) {
+                corrected = 2;
+                break;
+            }
             if (ctx.Trace.StopWord || !refit()) return 0;
             empty = Pdf417CountEmptyCells(ctx);
+        }
+        if (corrected != 2 && empty > 0) {
+            if (!Pdf417RescanIncompleteRows(ctx) || !refit()) return 0;
+            empty = Pdf417CountEmptyCells(ctx);
+            if (empty <= s.erasureBudget && (Pdf417CorrectErrors(ctx, s) || CorrectErasingDoubtful(ctx, empty)))
+                corrected = 2;
         }
         if (corrected != 2) {
             // More empty cells than the check codewords can restore: correction has failed.

@@ -214,6 +214,13 @@ int Pdf417ExpectedIndicator(const Pdf417Symbol& s, int row, int side) {
     return side == kSideLeft ? left[row % 3] : right[row % 3];
 }
 
+int Pdf417RowFromIndicator(const Pdf417Symbol& s, int value, int cluster, int side) {
+    // The symbol value each side carries in clusters 0, 3 and 6.
+    const int left[3] = {s.rawRows, s.rawEcLevel, s.rawColumns}, right[3] = {s.rawColumns, s.rawRows, s.rawEcLevel};
+    if (cluster < 0 || cluster > 2) return -1;
+    return (value - (side == kSideLeft ? left[cluster] : right[cluster])) / 10 + cluster;
+}
+
 void Pdf417CheckRowIndicators(EngineContext& ctx) {
     Pdf417State& st = ctx.Stacked.Pdf;
     const Pdf417Symbol& s = ctx.Stacked.Symbol;

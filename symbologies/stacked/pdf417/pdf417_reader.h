@@ -65,6 +65,8 @@ int Pdf417SetDimensions(EngineContext& ctx);
 void Pdf417CheckRowIndicators(EngineContext& ctx);
 // The indicator value the dimensions give a row on one side (kSideLeft or kSideRight).
 int Pdf417ExpectedIndicator(const Pdf417Symbol& s, int row, int side);
+// The row an indicator value read in a cluster (0, 1, 2) on one side stands for.
+int Pdf417RowFromIndicator(const Pdf417Symbol& s, int value, int cluster, int side);
 int Pdf417Orientation(EngineContext& ctx);
 
 // Edges and corners.
@@ -114,9 +116,47 @@ int Pdf417BestStartRow(EngineContext& ctx);
 int Pdf417ScanRowByRow(EngineContext& ctx);
 // The scheduled correction attempt of the row-by-row scan at `filled` cells; 1 corrected.
 int Pdf417TryCorrection(EngineContext& ctx, int filled);
-// Rescans the rows with empty cells from both sides; 2 when a scheduled correction succeeded.
-int Pdf417RescanMissing(EngineContext& ctx);
+// Whether the line last read for `row` (its cluster 0..2) has left the row: the end that is
+// off (1 the start side, 2 the stop side, 0 both) plus 10 x the rows it is off by, negated
+// when that part lies in higher-numbered rows; `index` a record of the line's part in the row
+// (-1, -2 none).
+int Pdf417LineRowDrift(EngineContext& ctx, const Pdf417RunStats& stats, int row, int cluster, int& index);
+// Places the line's codewords into the row's column candidates like the form above; returns
+// those placed within the window of windowSize columns from windowColumn on in the line's
+// sense (all columns when windowColumn is negative).
+int Pdf417AssignLine(EngineContext& ctx, int fromIndicator, int row, int& leftIndex, int& rightIndex,
+                     int windowColumn, int windowSize);
+// The scheduled correction of the row scans and rescans at `filled` cells; 1 corrected.
+int Pdf417ScheduledCorrection(EngineContext& ctx, int filled);
+// Rescans the gaps of incomplete rows from their known cells (mode 1 also complete rows with
+// weak cells, and with a stricter rule for a good cell): 2 corrected, 1 done, 0 failed.
+int Pdf417RescanMissing(EngineContext& ctx, int mode);
+// The last resort once the gap rescans have not corrected the symbol: every incomplete row
+// read again with the row scan's line search, from the start side and then the stop side.
+// 0 when a line's direction lies outside the trigonometry table or the stop word is set.
+int Pdf417RescanIncompleteRows(EngineContext& ctx);
+
+// The bad cells of a row, from both ends towards the middle.
+struct Pdf417RowGapInfo {
+    int first = -1, last = -1;             // first bad column from the start side, from the stop side
+    int widthBefore = 0, widthAfter = 0;   // summed mean widths of the good cells before them, 1/16 sample
+    int runStart = -1, runLength = 0;      // the longest run of good cells between them
+};
+// -1, 0, 1: 0 no bad cell, 1 more bad cells in the start-side half (or a tie, unless only
+// the stop side is fitted), -1 more in the stop-side half. strict: a good cell needs a quality
+// above 1 (else above 0 or more than one reading).
+int Pdf417RowGaps(EngineContext& ctx, int row, int strict, Pdf417RowGapInfo& gaps);
+// Reads up to 5 lines over `missing` columns of a row from `column` on (side kSideLeft or
+// kSideRight), beginning at the known cells before them (knownWidth, 1/16 sample) or at the
+// side's row indicator; returns the codewords placed in the gap.
+int Pdf417RescanGap(EngineContext& ctx, int side, int row, int column, int knownWidth, int missing);
+// Places a row's missing indicator of one side (value 999) between, or beyond, the nearest
+// rows that have one; 0 when placed, -1 when fewer than two such rows exist.
+int Pdf417InterpolateIndicator(EngineContext& ctx, int row, int side);
 int Pdf417CountFilledCells(EngineContext& ctx);
+// The columns with candidates among `size` columns from `column` on in the sense of the line
+// being read (all columns when column is negative).
+int Pdf417CountCandidateColumns(EngineContext& ctx, int column, int size);
 
 // Driver.
 int Pdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int startY, int startX, const int* runs,

@@ -69,6 +69,26 @@ struct Pdf417CorrectionSchedule {
     int enabled = 0, cellTarget = 0, failures = 0, lastCount = 0, period = 1;
 };
 
+// A line already read in the current row of a row scan: its ends (start side first, pixels)
+// and what it gave, so that a line placed where an earlier one was is not read again.
+struct Pdf417LineMemoEntry {
+    int y[2] = {}, x[2] = {};
+    int count = 0;     // codewords placed plus row indicators found
+    int placed = 0;
+    int coverage = 0;  // placed x 128 / columns
+    int bothIndicators = 0;
+    int empty = 0;     // too few elements or records
+    int drift = 0;     // Pdf417LineRowDrift's code, when the line missed an indicator
+    int tan = 0, sin = 0, cos = 1024;
+};
+
+constexpr int kPdf417LineMemo = 7;
+
+struct Pdf417LineMemo {
+    Pdf417LineMemoEntry entries[kPdf417LineMemo];
+    int count = 0;
+};
+
 struct Pdf417State {
     RapRowEntry RowIndicators[3][kPdf417MaxRows];
     Pdf417RowStat RowStats[kPdf417MaxRows];
@@ -89,6 +109,8 @@ struct Pdf417State {
 
     Pdf417ColumnCandidate Candidates[kPdf417MaxColumns][kColumnCandidates];
     int CandidateCount[kPdf417MaxColumns] = {};
+    Pdf417LineMemo LineMemo;
+    int RowScanOffsets[2] = {};  // the last row's best line: its ends across the row, pixels
 
     Pdf417CorrectionSchedule Schedule;
     int ResetPending = 1;
