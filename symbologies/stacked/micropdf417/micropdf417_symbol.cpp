@@ -136,6 +136,24 @@ int MicroPdf417LineRow(EngineContext& ctx, const Pdf417LineCodeword* rec, int co
     return stored;
 }
 
+int MicroPdf417ReadRowLine(EngineContext& ctx, int lineType, int position, int& span) {
+    StackedWorkArea& w = ctx.Stacked;
+    Pdf417State& st = w.Pdf;
+    span = 99;
+    st.Line[0] = Pdf417LineCodeword{};
+    st.Line[0].position = position;
+    st.LineCount = MicroPdf417ReadLineCodewords(ctx, lineType, st.Runs, st.RunCount, st.Line);
+    if (st.LineCount <= 0) return 0;
+    MicroPdf417State& m = w.Micro;
+    const int before = m.Vote.code;
+    const int code = MicroPdf417IdentifyVariant(ctx, st.Line, st.LineCount, m.LineVariant);
+    if (code >= 0 && code != kVariantUnknown)
+        MicroPdf417VoteVariant(code, m.LineVariant.confidence, m.LineVariant.support, m.Vote);
+    if (IsFull(m.Vote.code) && (m.Vote.code != before || w.Symbol.rows <= 0)) MicroPdf417SetVariant(ctx, m.Vote.code);
+    w.Reader.StackedCandidateSeen = 1;
+    return MicroPdf417LineRow(ctx, st.Line, st.LineCount, span);
+}
+
 int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count) {
     StackedWorkArea& w = ctx.Stacked;
     Pdf417Symbol& s = w.Symbol;
@@ -202,22 +220,10 @@ struct Sweep {
         extent = std::min(extent, sense > 0 ? limit - major : major - 1);
         if (extent < 20) return -1;
         if (Pdf417SampleLine(ctx, axis, sense, sy, sx, extent, 0) <= 8) return -1;
-        Pdf417State& st = w.Pdf;
-        if (st.LineSamples < 50) return -1;
-        st.Line[0] = Pdf417LineCodeword{};
-        st.Line[0].position = back16;
-        st.LineCount = MicroPdf417ReadLineCodewords(ctx, s.lineSide > 0 ? 4 : 5, st.Runs, st.RunCount, st.Line);
-        if (st.LineCount <= 0) return 0;
-        MicroPdf417State& m = w.Micro;
-        const int before = m.Vote.code;
-        const int code = MicroPdf417IdentifyVariant(ctx, st.Line, st.LineCount, m.LineVariant);
-        if (code >= 0 && code != kVariantUnknown)
-            MicroPdf417VoteVariant(code, m.LineVariant.confidence, m.LineVariant.support, m.Vote);
-        if (IsFull(m.Vote.code) && (m.Vote.code != before || s.rows <= 0)) MicroPdf417SetVariant(ctx, m.Vote.code);
-        w.Reader.StackedCandidateSeen = 1;
+        if (w.Pdf.LineSamples < 50) return -1;
         int span = 99;
         // A line counts when it placed codewords in a row of the symbol.
-        return MicroPdf417LineRow(ctx, st.Line, st.LineCount, span) > 0 ? 1 : 0;
+        return MicroPdf417ReadRowLine(ctx, s.lineSide > 0 ? 4 : 5, back16, span) > 0 ? 1 : 0;
     }
 
     // Lines from the first line's place outwards to both sides until they leave the symbol.
@@ -239,16 +245,39 @@ struct Sweep {
     }
 };
 
-// Corrects the matrix and decodes its data; the data length (> 0) or 0.
-int CorrectAndDecode(EngineContext& ctx) {
-    StackedWorkArea& w = ctx.Stacked;
-    const Pdf417Symbol& s = w.Symbol;
+// Corrects the matrix when its empty cells fit the erasure budget; 1 corrected.
+int Correct(EngineContext& ctx) {
+    const Pdf417Symbol& s = ctx.Stacked.Symbol;
     if (s.rows <= 0 || s.columns <= 0) return 0;
     if (Pdf417CountEmptyCells(ctx) > s.erasureBudget) {
         ctx.Symbol.FailBits |= kFailBitCorrection;
         return 0;
     }
-    if (!Pdf417CorrectErrors(ctx, s)) return 0;
+    return Pdf417CorrectErrors(ctx, s);
+}
+
+// Empties the two filled cells with the highest error scores above 0 (of equal scores the
+// first in row order), so that the last rescan may read them again.
+void DropTwoWeakestCells(EngineContext& ctx) {
+    StackedWorkArea& w = ctx.Stacked;
+    const Pdf417Symbol& s = w.Symbol;
+    for (int k = 0; k < 2; ++k) {
+        Pdf417Cell* worst = nullptr;
+        for (int r = std::max(0, s.firstRow); r < std::min(s.firstRow + s.rows, kPdf417MaxRows); ++r)
+            for (int c = 0; c < std::min(s.columns, kPdf417MaxColumns); ++c) {
+                Pdf417Cell& cell = w.Matrix[r][c];
+                if (cell.value >= 0 && cell.errorScore > 0 && (!worst || cell.errorScore > worst->errorScore))
+                    worst = &cell;
+            }
+        if (!worst) return;
+        *worst = Pdf417Cell{};
+    }
+}
+
+// Decodes the data of the corrected matrix; the data length (> 0) or 0.
+int DecodeCorrected(EngineContext& ctx) {
+    StackedWorkArea& w = ctx.Stacked;
+    const Pdf417Symbol& s = w.Symbol;
     const int total = s.rows * s.columns, data = total - s.ecLevel;
     Pdf417ScatterCodewords(ctx, s, w.CodewordList);
     w.Macro = Pdf417MacroInfo{};
@@ -350,7 +379,15 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
         sweep.Run(t0, pass == 2 ? std::max(8, step16 / 2) : step16);
         if (!known && s.rows > 0) sweep.Run(t0, step16);  // the rows read before the size was known
         if (ctx.Trace.StopWord) break;
-        length = CorrectAndDecode(ctx);
+        int corrected = Correct(ctx);
+        // The rows still incomplete read again along the lines their patterns give them.
+        for (int rescan = 0; rescan < 2 && !corrected && s.rows > 0 && !ctx.Trace.StopWord; ++rescan) {
+            if (rescan == 1) DropTwoWeakestCells(ctx);
+            const int r = MicroPdf417RescanRows(ctx);
+            if (r == 0) break;
+            corrected = r == 2 || Correct(ctx);
+        }
+        length = corrected ? DecodeCorrected(ctx) : 0;
         // Another sweep only for a symbol of known size whose cells were a quarter filled.
         if (s.rows <= 0 || 4 * (s.totalCodewords - Pdf417CountEmptyCells(ctx)) < s.totalCodewords) break;
     }
