@@ -85,7 +85,8 @@ TEST_F(StackedThroughControl, MicroPdf417SkewedInPerspectiveAndDamaged) {
         {1, "", true},           {2, "", true},          {3, "", true},
         {4, "", true},           {2, "-rotate 20", true}, {4, "-rotate 20", true},
         {1, "-shear 10x0", false}, {3, "-shear 10x0", false}, {4, "-shear 8x0", false},
-        {1, "-shear 0x6", false},  {2, "-shear 0x6", false},  {1, "PERSPECTIVE", false},
+        {1, "-shear 0x6", false},  {2, "-shear 0x6", false},  {3, "-shear 0x6", false},
+        {4, "-shear 0x4", false},  {1, "PERSPECTIVE", false},
         {4, "PERSPECTIVE", false},
     };
     for (const Case& c : cases) {

@@ -65,6 +65,13 @@ int CodewordWidth(const Pdf417LineCodeword* rec, int count) {
     return count > 0 ? rec[0].width * 17 / (rec[0].code > 2900 ? 11 : 10) : 0;
 }
 
+// The distance (1/16 sample) from a line's first record to its last row address pattern.
+int LineLength16(const Pdf417LineCodeword* rec, int count) {
+    for (int i = count - 1; i > 0; --i)
+        if (rec[i].code >= 2000) return rec[i].position - rec[0].position;
+    return 0;
+}
+
 }  // namespace
 
 void MicroPdf417SetVariant(EngineContext& ctx, int code) {
@@ -147,7 +154,11 @@ int MicroPdf417ReadRowLine(EngineContext& ctx, int lineType, int position, int& 
     MicroPdf417State& m = w.Micro;
     const int before = m.Vote.code;
     const int code = MicroPdf417IdentifyVariant(ctx, st.Line, st.LineCount, m.LineVariant);
-    if (code >= 0 && code != kVariantUnknown)
+    // A size of other columns than the symbol's takes over only from a line that matched all
+    // its row address patterns: a line that left its row can name a wrong size.
+    const int columns = w.Symbol.columns;
+    const bool foreign = IsFull(code) && columns > 0 && VersionOf(code).columns != columns && m.LineVariant.confidence < 3;
+    if (code >= 0 && code != kVariantUnknown && !foreign)
         MicroPdf417VoteVariant(code, m.LineVariant.confidence, m.LineVariant.support, m.Vote);
     if (IsFull(m.Vote.code) && (m.Vote.code != before || w.Symbol.rows <= 0)) MicroPdf417SetVariant(ctx, m.Vote.code);
     w.Reader.StackedCandidateSeen = 1;
@@ -221,9 +232,53 @@ struct Sweep {
         if (extent < 20) return -1;
         if (Pdf417SampleLine(ctx, axis, sense, sy, sx, extent, 0) <= 8) return -1;
         if (w.Pdf.LineSamples < 50) return -1;
-        int span = 99;
         // A line counts when it placed codewords in a row of the symbol.
-        return MicroPdf417ReadRowLine(ctx, s.lineSide > 0 ? 4 : 5, back16, span) > 0 ? 1 : 0;
+        const int stored = MicroPdf417ReadRowLine(ctx, s.lineSide > 0 ? 4 : 5, back16, lastSpan);
+        lastLength16 = LineLength16(w.Pdf.Line, w.Pdf.LineCount);
+        return stored > 0 ? 1 : 0;
+    }
+
+    int lastSpan = 99;      // the row span of the line last read
+    int lastLength16 = 0;   // its length from its first to its last pattern, 1/16 pixel
+    int adjustments = 0;    // re-aimings tried in this sweep
+
+    // Whether the line last read saw both the symbol's outer patterns (a 3-column CC-A's
+    // centre pattern standing for its left one).
+    bool BothEnds() const {
+        const Pdf417Symbol& s = ctx.Stacked.Symbol;
+        const uint8_t f = ctx.Stacked.Reader.LinePatternFlags;
+        const bool left = (f & kLineSawStart) || (s.variant == kPdf417VariantCcA && s.columns == 3 && (f & kLineSawCentre));
+        return left && (f & kLineSawStop);
+    }
+
+    // The line at t16 along the edge crossed `span` rows over `length16`: lines around it,
+    // alternately on either side and moving outwards a quarter of a row height apart, are
+    // turned so that their far end moves back by span row heights (2 modules each), until one
+    // reads one row from end to end; its direction is kept (1). A turn that makes the span
+    // grow is taken the other way; otherwise the direction is restored (0).
+    int MicroPdf417AdjustScan(int t16, int span, int length16) {
+        DirectionSet& d = Dir(ctx, axis);
+        const DirectionSet saved = d;
+        if (span == 0 || span == 99 || length16 <= 0 || ++adjustments > 6) return 0;
+        const int64_t h16 = 2 * int64_t{module16};
+        int turn = static_cast<int>(std::clamp<int64_t>(-span * h16 * 1024 / length16, -400, 400));
+        const int step16 = std::max<int>(16, static_cast<int>(h16 / 4));
+        for (int k = 0; k < 10; ++k) {
+            const int64_t t0 = saved.Tan, u = turn;
+            const int64_t den = 1024 * 1024 - t0 * u;
+            if (den <= 0) break;
+            const int t = static_cast<int>((t0 + u) * 1024 * 1024 / den);
+            if (std::abs(t) > 1024) break;
+            d = FromTangent(t);
+            const int shift = (k + 1) / 2 * (k % 2 ? 1 : -1) * step16;
+            if (Line(t16 + shift) < 0 && k > 0) break;
+            if (lastSpan == 0 && BothEnds()) return 1;
+            // The first trial tells which way the rows run: a span grown or kept turns back.
+            if (k == 0 && lastSpan != 99 && (lastSpan > 0) == (span > 0) && std::abs(lastSpan) >= std::abs(span))
+                turn = -turn;
+        }
+        d = saved;
+        return 0;
     }
 
     // Lines from the first line's place outwards to both sides until they leave the symbol.
@@ -234,7 +289,8 @@ struct Sweep {
                 if (ctx.Trace.StopWord) return;
                 const int t = t0 + side * k * step16;
                 const bool inside = t >= 0 && t <= 16 * length;
-                const int r = Line(t);
+                int r = Line(t);
+                if (lastSpan != 0 && lastSpan != 99 && MicroPdf417AdjustScan(t, lastSpan, lastLength16)) r = 1;
                 // Beyond the traced edge a few lines without a pattern end the side; along
                 // it only a long run of them (a traced edge that is no symbol's).
                 if (r > 0) misses = 0;
