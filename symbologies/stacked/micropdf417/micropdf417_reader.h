@@ -52,6 +52,13 @@ int MicroPdf417ExtractCodewords2(EngineContext& ctx, int n, const int near[2][2]
 // pattern positions the rows read so far give them: 2 corrected, 1 done, 0 not possible or
 // stopped.
 int MicroPdf417RescanRows(EngineContext& ctx);
+// Traces the outer bar edge of the symbol's left or right side (kSideLeft, kSideRight) from
+// (y, x), the dark side towards `sense` along the lines, and keeps it with its slope: 1, 0
+// traced but running along the lines (not kept), -1 not traced.
+int MicroPdf417EdgeLine(EngineContext& ctx, int side, int sense, int y, int x);
+// The far edge traced, the edge lines fitted to the row address patterns read and the
+// corners refined on the pixels: 1 when the exact corners stand (not for a 3-column CC-A).
+int MicroPdf417FitCorners(EngineContext& ctx);
 // Sets the scan direction from the rows whose near and right patterns were both read; 0 when
 // no row has both.
 int CompositeRowSlope(EngineContext& ctx);

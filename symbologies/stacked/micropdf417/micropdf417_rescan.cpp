@@ -140,6 +140,12 @@ int MicroPdf417ExtractCodewords2(EngineContext& ctx, int n, const int near[2][2]
 }
 
 int MicroPdf417RescanRows(EngineContext& ctx) {
+    // The lines turn either axis' scan direction; the linear driver's are given back.
+    struct Keep {
+        EngineContext& ctx;
+        const ScanDirection saved;
+        ~Keep() { ctx.Direction = saved; }
+    } keep{ctx, ctx.Direction};
     StackedWorkArea& w = ctx.Stacked;
     Pdf417Symbol& s = w.Symbol;
     if (s.rows <= 0 || s.columns <= 0 || s.firstRow < 0 || s.firstRow + s.rows > kPdf417MaxRows) return 0;

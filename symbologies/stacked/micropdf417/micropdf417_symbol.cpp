@@ -400,7 +400,7 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     if (IsFull(code)) MicroPdf417SetVariant(ctx, code);
     if (codewordWidth < 17 * 16 * 3 / 4) return -1;  // below 0.75 pixel a module
     // The near edge: the outer bar of the first pattern (the end bar from the right).
-    const int traced = TraceBarEdge(ctx, axis, direction, y, x, ctx.Geometry.ImageHeight);
+    const int traced = MicroPdf417EdgeLine(ctx, readingSide > 0 ? kSideLeft : kSideRight, direction, y, x);
     if (traced < 0) return -1;
     const BarEdgeTrace& t = ctx.BarEdge;
     const int edge[4] = {t.FirstEndRow, t.FirstEndColumn, t.SecondEndRow, t.SecondEndColumn};
@@ -442,6 +442,15 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
             const int r = MicroPdf417RescanRows(ctx);
             if (r == 0) break;
             corrected = r == 2 || Correct(ctx);
+        }
+        // One line per row between the corners the symbol's edges give on the pixels.
+        if (pass == 0 && !corrected && s.rows > 0 && !ctx.Trace.StopWord) {
+            const ScanDirection kept = ctx.Direction;
+            if (MicroPdf417FitCorners(ctx)) {
+                const int r = Pdf417ScanRowByRow(ctx, 1);
+                corrected = r == 2 || (r == 1 && Correct(ctx));
+            }
+            ctx.Direction = kept;
         }
         length = corrected ? DecodeCorrected(ctx) : 0;
         // Another sweep only for a symbol of known size whose cells were a quarter filled.
