@@ -62,6 +62,10 @@ int MicroPdf417FitCorners(EngineContext& ctx);
 // Sets the scan direction from the rows whose near and right patterns were both read; 0 when
 // no row has both.
 int CompositeRowSlope(EngineContext& ctx);
+// Completes the corners (x, y: TL, TR, BL, BR) whose `known` flag is false from the other
+// corner of their row and the symbol's width from its patterns, across the known side's edge:
+// 1 complete, 0 when a row has no known corner or its side is unknown.
+int CompositeCompleteCorners(const EngineContext& ctx, int* xy, const bool* known);
 // Letter, corners and result record of a decoded symbol, then the composite decision.
 int MicroPdf417Finish(EngineContext& ctx, int length);
 
