@@ -159,6 +159,20 @@ TEST_F(StackedThroughControl, CompositesJoinTheirComponents) {
     }
 }
 
+// Composites sheared along their rows: the 2D component's lines, laid across its slanted
+// edge, cross its rows and are turned back onto them.
+TEST_F(StackedThroughControl, CompositesShearedAlongTheirRows) {
+    const struct {
+        int composite, mode;
+    } cases[] = {{1, 1}, {4, 1}, {0, 2}, {7, 2}};
+    for (const auto& k : cases) {
+        const CompositeCase& c = kComposites[k.composite];
+        SCOPED_TRACE(::testing::Message() << c.symbology << " mode " << k.mode);
+        EXPECT_EQ(Decode(CompositeBmp(c, k.mode, "-shear 6x0"), 64), c.joined);
+        EXPECT_EQ(Field(2), 'V');
+    }
+}
+
 // Read alone, each component reports itself: the linear component under CodeKind 16, the
 // 2D component's element string under CodeKind 32.
 TEST_F(StackedThroughControl, ComponentsReadAloneReportThemselves) {
