@@ -45,11 +45,19 @@ int MicroPdf417FitCorners(EngineContext& ctx) {
         const RapRowEntry* e = w.Pdf.RowIndicators[far];
         const int middle = s.firstRow + s.rows / 2;
         int best = -1;
-        for (int r = s.firstRow; r < s.firstRow + s.rows && r < kPdf417MaxRows; ++r)
+        for (int r = std::max(0, s.firstRow); r < s.firstRow + s.rows && r < kPdf417MaxRows; ++r)
             if (e[r].value >= 0 && (best < 0 || std::abs(r - middle) < std::abs(best - middle))) best = r;
         if (best < 0 || MicroPdf417EdgeLine(ctx, far, -s.direction, e[best].y, e[best].x) <= 0) return 0;
     }
     if (!w.Pdf.SideEdges[kSideLeft].present || !w.Pdf.SideEdges[kSideRight].present) return 0;
+    // Each side's line through its own patterns: the edge fit would otherwise shift a side
+    // without any by PDF417's column widths.
+    for (int side : {kSideLeft, kSideRight}) {
+        int n = 0;
+        for (int r = std::max(0, s.firstRow); r < s.firstRow + s.rows && r < kPdf417MaxRows; ++r)
+            n += w.Pdf.RowIndicators[side][r].value >= 0;
+        if (n == 0) return 0;
+    }
     if (!Pdf417FitEdges(ctx)) return 0;
     return Pdf417FitCorners(ctx, 1);
 }

@@ -43,11 +43,10 @@ int MicroPdf417LineRow(EngineContext& ctx, const Pdf417LineCodeword* records, in
 // its rows; the codewords stored, with the line's row span.
 int MicroPdf417ReadRowLine(EngineContext& ctx, int lineType, int position, int& span);
 // Reads n lines laid evenly between two edge segments, near[0]..near[1] and far[0]..far[1]
-// ((y, x) pixels; with withEnds the first and last lines on the segments' ends, else half a
-// step inside), each along the line through its two ends (module width module16 in 1/16
-// pixel): 1, 0 stopped, -1 a line that could not be sampled.
-int MicroPdf417ExtractCodewords2(EngineContext& ctx, int n, const int near[2][2], const int far[2][2], int withEnds,
-                                 int module16);
+// ((y, x) pixels; the first and last half a step inside their ends), each along the line
+// through its two ends (module width module16 in 1/16 pixel): 1, 0 stopped, -1 a line that
+// could not be sampled.
+int MicroPdf417ExtractCodewords2(EngineContext& ctx, int n, const int near[2][2], const int far[2][2], int module16);
 // Rescans the runs of incomplete rows with two lines per row, laid between the row address
 // pattern positions the rows read so far give them: 2 corrected, 1 done, 0 not possible or
 // stopped.

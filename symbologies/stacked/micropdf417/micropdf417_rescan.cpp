@@ -117,8 +117,7 @@ int ModuleWidth(const EngineContext& ctx, int table) {
 
 }  // namespace
 
-int MicroPdf417ExtractCodewords2(EngineContext& ctx, int n, const int near[2][2], const int far[2][2], int withEnds,
-                                 int module16) {
+int MicroPdf417ExtractCodewords2(EngineContext& ctx, int n, const int near[2][2], const int far[2][2], int module16) {
     const Pdf417Symbol& s = ctx.Stacked.Symbol;
     // A 3-column CC-A is read from the right: from the left its first pattern is the centre one.
     const bool ccA3 = LeftTable(s) == kSideCentre;
@@ -126,7 +125,7 @@ int MicroPdf417ExtractCodewords2(EngineContext& ctx, int n, const int near[2][2]
     for (int i = 0; i < n; ++i) {
         if (ctx.Trace.StopWord) return 0;
         // Line i's place between the segments' ends, in 1/1024 of the way.
-        const int64_t f = withEnds ? (n > 1 ? int64_t{i} * 1024 / (n - 1) : 512) : (2 * int64_t{i} + 1) * 512 / n;
+        const int64_t f = (2 * int64_t{i} + 1) * 512 / n;
         const auto at = [f](const int p[2][2], int k) {
             return p[0][k] + static_cast<int>((p[1][k] - p[0][k]) * f / 1024);
         };
@@ -182,7 +181,7 @@ int MicroPdf417RescanRows(EngineContext& ctx) {
         left.At(32 * end + 16, near[1][0], near[1][1]);
         right.At(32 * r - 16, far[0][0], far[0][1]);
         right.At(32 * end + 16, far[1][0], far[1][1]);
-        const int result = MicroPdf417ExtractCodewords2(ctx, 2 * (end - r + 1), near, far, 0, module16);
+        const int result = MicroPdf417ExtractCodewords2(ctx, 2 * (end - r + 1), near, far, module16);
         if (result < 0 || ctx.Trace.StopWord) return 0;
         if (Pdf417CountEmptyCells(ctx) < s.ecLevel && Pdf417CorrectErrors(ctx, s)) return 2;
         r = end;
