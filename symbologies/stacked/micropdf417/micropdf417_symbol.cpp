@@ -169,7 +169,8 @@ int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count) {
     StackedWorkArea& w = ctx.Stacked;
     Pdf417Symbol& s = w.Symbol;
     // The line is read with no columns known; the symbol is reset only for a line that
-    // identifies a variant (most pre-test passes on other symbols' bars do not).
+    // identifies a variant or may have left its row (most pre-test passes on other symbols'
+    // bars do neither).
     s.columns = 0;
     Pdf417State& st = w.Pdf;
     st.Line[0] = Pdf417LineCodeword{};
@@ -177,7 +178,15 @@ int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count) {
     st.LineCount = MicroPdf417ReadLineCodewords(ctx, 3, runs, count, st.Line);
     if (st.LineCount <= 0) return 0;
     const int code = MicroPdf417IdentifyVariant(ctx, st.Line, st.LineCount, w.Micro.LineVariant);
-    if (code < 0 || code == kVariantUnknown) return 0;
+    // A line that read a pattern and a codeword of its row but no second pattern may have left
+    // the row (a symbol skewed across its rows): the symbol reader looks for the row's way.
+    // Only a clean codeword as wide as a pattern's 17 / 10 counts.
+    const Pdf417LineCodeword& r0 = st.Line[0];
+    const Pdf417LineCodeword& r1 = st.Line[1];
+    const bool leftRow = st.LineCount >= 2 && r1.code >= 0 && r1.code <= 928 && r1.cluster == r0.cluster &&
+                         r1.quality >= 3 && 10 * r1.width >= 15 * r0.width && 10 * r1.width <= 19 * r0.width;
+    if ((code < 0 || code == kVariantUnknown) && !leftRow) return 0;
+    if (code < 0) w.Micro.LineVariant = VariantVote{};
     Pdf417ResetSymbol(ctx);
     s.firstRow = -1;
     s.samplingMode = 1;
@@ -371,6 +380,56 @@ int CompositeRowSlope(EngineContext& ctx) {
     return 1;
 }
 
+namespace {
+
+// The first line read a pattern and a codeword but no second pattern: lines through the
+// pattern's edge (y, x), turned by 3, 6, 9 and 12 degrees either way from the candidate's
+// direction, are read until one identifies the symbol; that line becomes the first line
+// (its direction kept). pattern16: the pattern's width in 1/16 pixel.
+bool MicroPdf417TurnFirstLine(EngineContext& ctx, int axis, int sense, int y, int x, int pattern16) {
+    static constexpr int kTurns[8] = {54, -54, 108, -108, 162, -162, 218, -218};  // tan x 1024
+    StackedWorkArea& w = ctx.Stacked;
+    Pdf417State& st = w.Pdf;
+    const ImageGeometry& g = ctx.Geometry;
+    DirectionSet& d = Dir(ctx, axis);
+    const DirectionSet given = d;
+    const int module16 = pattern16 / 10;
+    if (module16 < 12) return false;
+    const int lineType = w.Symbol.lineSide > 0 ? 4 : 5;
+    for (const int u : kTurns) {
+        const int64_t den = 1024 * 1024 - int64_t{given.Tan} * u;
+        if (den <= 0) continue;
+        const int64_t t = (int64_t{given.Tan} + u) * 1024 * 1024 / den;
+        if (std::abs(t) > 1024) continue;
+        d = FromTangent(static_cast<int>(t));
+        int back16 = 5 * module16, sy = 0, sx = 0;
+        for (; back16 >= 16; back16 /= 2) {
+            Pdf417PointAlongLine(ctx, axis, -sense, y, x, back16, 16, sy, sx);
+            if (sy >= 1 && sy < g.ImageHeight - 1 && sx >= 1 && sx < g.ImageWidth - 1) break;
+        }
+        if (back16 < 16) continue;
+        const int major = axis == 0 ? sx : sy, limit = (axis == 0 ? g.ImageWidth : g.ImageHeight) - 2;
+        const int extent = std::min(110 * module16 / 16, sense > 0 ? limit - major : major - 1);
+        if (extent < 20 || Pdf417SampleLine(ctx, axis, sense, sy, sx, extent, 0) <= 8) continue;
+        st.Line[0] = Pdf417LineCodeword{};
+        st.Line[0].position = std::max(0, back16 - 2 * module16);
+        st.LineCount = MicroPdf417ReadLineCodewords(ctx, lineType, st.Runs, st.RunCount, st.Line);
+        if (st.LineCount <= 0) continue;
+        const int code = MicroPdf417IdentifyVariant(ctx, st.Line, st.LineCount, w.Micro.LineVariant);
+        if (code < 0 || code == kVariantUnknown) continue;
+        // A CC-A that may not be read here, as for a first line.
+        const uint16_t mask = ctx.Run.SymbologyMask;
+        if (w.Micro.VariantType == 2 && (mask & 0x80) && !(ctx.Linear.Road.CompositePending & 0x111) && !(mask & 0x40))
+            break;
+        return true;
+    }
+    d = given;
+    w.Micro.LineVariant = VariantVote{};
+    return false;
+}
+
+}  // namespace
+
 int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, int x, const int*, int) {
     StackedWorkArea& w = ctx.Stacked;
     Pdf417Symbol& s = w.Symbol;
@@ -393,21 +452,33 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     const bool backwards = (axis != 0 && direction > 0) || (axis == 0 && direction < 0);
     s.reversed = (readingSide > 0) == backwards ? 1 : 0;
     MicroPdf417State& m = w.Micro;
+    // The near edge: the outer bar of the first pattern (the end bar from the right); a
+    // candidate on the edge of one that failed is not read again.
+    int* failed = m.FailedEdge;
+    int edge[4] = {};
+    const auto traceNearEdge = [&]() {
+        if (MicroPdf417EdgeLine(ctx, readingSide > 0 ? kSideLeft : kSideRight, direction, y, x) < 0) return false;
+        const BarEdgeTrace& t = ctx.BarEdge;
+        edge[0] = t.FirstEndRow, edge[1] = t.FirstEndColumn, edge[2] = t.SecondEndRow, edge[3] = t.SecondEndColumn;
+        for (int k = 0; k < 4; ++k)
+            if (std::abs(edge[k] - failed[k]) > 3) return true;
+        return false;
+    };
+    if (m.LineVariant.code < 0 || m.LineVariant.code == kVariantUnknown) {
+        if (!traceNearEdge()) return -1;
+        if (!MicroPdf417TurnFirstLine(ctx, axis, direction, y, x, first.width)) {
+            std::copy(edge, edge + 4, failed);
+            return -1;
+        }
+    }
     MicroPdf417VoteVariant(m.LineVariant.code, m.LineVariant.confidence, m.LineVariant.support, m.Vote);
     const int code = m.Vote.code;
     if (ColumnsOf(code) <= 0) return -1;
     s.columns = ColumnsOf(code);
     if (IsFull(code)) MicroPdf417SetVariant(ctx, code);
     if (codewordWidth < 17 * 16 * 3 / 4) return -1;  // below 0.75 pixel a module
-    // The near edge: the outer bar of the first pattern (the end bar from the right).
-    const int traced = MicroPdf417EdgeLine(ctx, readingSide > 0 ? kSideLeft : kSideRight, direction, y, x);
-    if (traced < 0) return -1;
+    if (!traceNearEdge()) return -1;
     const BarEdgeTrace& t = ctx.BarEdge;
-    const int edge[4] = {t.FirstEndRow, t.FirstEndColumn, t.SecondEndRow, t.SecondEndColumn};
-    int* failed = m.FailedEdge;
-    auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
-    if (near(edge[0], failed[0]) && near(edge[1], failed[1]) && near(edge[2], failed[2]) && near(edge[3], failed[3]))
-        return -1;
     Sweep sweep{ctx, axis, direction, t.FirstEndRow, t.FirstEndColumn, t.SecondEndRow, t.SecondEndColumn, 0,
                 codewordWidth / 17};
     road.BarEdgeEnds[0] = t.FirstEndRow, road.BarEdgeEnds[1] = t.FirstEndColumn;
