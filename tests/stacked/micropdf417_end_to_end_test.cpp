@@ -86,7 +86,8 @@ TEST_F(StackedThroughControl, MicroPdf417SkewedInPerspectiveAndDamaged) {
         {4, "", true},           {2, "-rotate 20", true}, {4, "-rotate 20", true},
         {1, "-shear 10x0", false}, {3, "-shear 10x0", false}, {4, "-shear 8x0", false},
         {1, "-shear 0x6", false},  {2, "-shear 0x6", false},  {3, "-shear 0x6", false},
-        {4, "-shear 0x4", false},  {4, "-shear 10x0", false}, {1, "PERSPECTIVE", false},
+        {4, "-shear 0x4", false},  {2, "-shear 0x4", false},  {4, "-shear 0x8", false},
+        {4, "-shear 10x0", false}, {1, "PERSPECTIVE", false},
         {3, "PERSPECTIVE", false}, {4, "PERSPECTIVE", false},
     };
     for (const Case& c : cases) {

@@ -183,8 +183,8 @@ int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count) {
     // Only a clean codeword as wide as a pattern's 17 / 10 counts.
     const Pdf417LineCodeword& r0 = st.Line[0];
     const Pdf417LineCodeword& r1 = st.Line[1];
-    const bool leftRow = st.LineCount >= 2 && r1.code >= 0 && r1.code <= 928 && r1.cluster == r0.cluster &&
-                         r1.quality >= 3 && 10 * r1.width >= 15 * r0.width && 10 * r1.width <= 19 * r0.width;
+    const bool leftRow = st.LineCount >= 2 && r1.code >= 0 && r1.code <= 928 && r1.quality >= 3 &&
+                         10 * r1.width >= 15 * r0.width && 10 * r1.width <= 19 * r0.width;
     if ((code < 0 || code == kVariantUnknown) && !leftRow) return 0;
     if (code < 0) w.Micro.LineVariant = VariantVote{};
     Pdf417ResetSymbol(ctx);
@@ -384,8 +384,8 @@ namespace {
 
 // The first line read a pattern and a codeword but no second pattern: lines through the
 // pattern's edge (y, x), turned by 3, 6, 9 and 12 degrees either way from the candidate's
-// direction, are read until one identifies the symbol; that line becomes the first line
-// (its direction kept). pattern16: the pattern's width in 1/16 pixel.
+// direction, are read until one identifies the symbol; that line becomes the first line and
+// its direction the symbol's. pattern16: the pattern's width in 1/16 pixel.
 bool MicroPdf417TurnFirstLine(EngineContext& ctx, int axis, int sense, int y, int x, int pattern16) {
     static constexpr int kTurns[8] = {54, -54, 108, -108, 162, -162, 218, -218};  // tan x 1024
     StackedWorkArea& w = ctx.Stacked;
@@ -396,15 +396,21 @@ bool MicroPdf417TurnFirstLine(EngineContext& ctx, int axis, int sense, int y, in
     const int module16 = pattern16 / 10;
     if (module16 < 12) return false;
     const int lineType = w.Symbol.lineSide > 0 ? 4 : 5;
-    for (const int u : kTurns) {
+    for (int k = 0; k < 16; ++k) {
+        // The small turns through the point and half a module either side of it across the
+        // line (a line turned a little from the row may miss it by as much), the others
+        // through the point.
+        const int u = k < 12 ? kTurns[k / 3] : kTurns[k - 8];
+        const int shift = k < 12 ? (k % 3 == 0 ? 0 : k % 3 == 1 ? 1 : -1) * module16 / 2 : 0;
         const int64_t den = 1024 * 1024 - int64_t{given.Tan} * u;
         if (den <= 0) continue;
         const int64_t t = (int64_t{given.Tan} + u) * 1024 * 1024 / den;
         if (std::abs(t) > 1024) continue;
         d = FromTangent(static_cast<int>(t));
+        const int py = axis == 0 ? y + shift / 16 : y, px = axis == 0 ? x : x + shift / 16;
         int back16 = 5 * module16, sy = 0, sx = 0;
         for (; back16 >= 16; back16 /= 2) {
-            Pdf417PointAlongLine(ctx, axis, -sense, y, x, back16, 16, sy, sx);
+            Pdf417PointAlongLine(ctx, axis, -sense, py, px, back16, 16, sy, sx);
             if (sy >= 1 && sy < g.ImageHeight - 1 && sx >= 1 && sx < g.ImageWidth - 1) break;
         }
         if (back16 < 16) continue;
@@ -464,7 +470,8 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
             if (std::abs(edge[k] - failed[k]) > 3) return true;
         return false;
     };
-    if (m.LineVariant.code < 0 || m.LineVariant.code == kVariantUnknown) {
+    const bool turn = m.LineVariant.code < 0 || m.LineVariant.code == kVariantUnknown;
+    if (turn) {
         if (!traceNearEdge()) return -1;
         if (!MicroPdf417TurnFirstLine(ctx, axis, direction, y, x, first.width)) {
             std::copy(edge, edge + 4, failed);
@@ -490,7 +497,8 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     const int along = axis == 0 ? dy : dx, across = axis == 0 ? dx : dy;
     if (along == 0) return -1;
     const int tangent = static_cast<int>(-int64_t{across} * 1024 / along);
-    if (std::abs(tangent) <= 1100) Dir(ctx, axis) = FromTangent(tangent);
+    // (A turned first line's direction has just read a row from end to end: it stays.)
+    if (!turn && std::abs(tangent) <= 1100) Dir(ctx, axis) = FromTangent(tangent);
     s.tan = Dir(ctx, axis).Tan, s.sin = Dir(ctx, axis).Sin, s.cos = Dir(ctx, axis).Cos;
     // Where the first line crossed the edge, along it.
     const int64_t dot = int64_t{y - t.FirstEndRow} * dy + int64_t{x - t.FirstEndColumn} * dx;
