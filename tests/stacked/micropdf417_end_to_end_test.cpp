@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "symbologies/stacked/micropdf417/rap_tables.h"
+#include "tests/support/image_fixtures.h"
 #include "tests/support/linear_fixtures.h"
 #include "tests/support/zint_dump.h"
 
@@ -70,6 +71,48 @@ TEST_F(StackedThroughControl, MicroPdf417TurnedAndUpsideDown) {
     }
 }
 
+// The rows of skewed symbols and of symbols in perspective each run their own way, and a row
+// whitened across the symbol is read again between its neighbours' row address patterns.
+TEST_F(StackedThroughControl, MicroPdf417SkewedInPerspectiveAndDamaged) {
+    const std::string text = "Damaged rows read again 0123456789";
+    const std::string perspective =
+        "-virtual-pixel white -distort Perspective '0,0 0,0 100,0 100,12 0,100 0,100 100,100 100,96'";
+    struct Case {
+        int columns;
+        const char* convert;
+        bool damaged;
+    } cases[] = {
+        {1, "", true},           {2, "", true},          {3, "", true},
+        {4, "", true},           {2, "-rotate 20", true}, {4, "-rotate 20", true},
+        {1, "-shear 10x0", false}, {3, "-shear 10x0", false}, {4, "-shear 8x0", false},
+        {1, "-shear 0x6", false},  {2, "-shear 0x6", false},  {3, "-shear 0x6", false},
+        {4, "-shear 0x4", false},  {2, "-shear 0x4", false},  {4, "-shear 0x8", false},
+        {4, "-shear 10x0", false}, {1, "PERSPECTIVE", false},
+        {3, "PERSPECTIVE", false}, {4, "PERSPECTIVE", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.columns << " columns " << c.convert << (c.damaged ? " damaged" : ""));
+        const std::string name = "skew" + std::to_string(c.columns);
+        const std::string zint = "-b MICROPDF417 --cols=" + std::to_string(c.columns);
+        const std::string turn = std::string(c.convert) == "PERSPECTIVE" ? perspective : c.convert;
+        std::string bmp = Bmp(name, zint, text, c.damaged ? "" : turn);
+        ASSERT_FALSE(bmp.empty());
+        if (c.damaged) {
+            // A band of 3 pixels whitened across the row at 45 % of the height (a row is 8).
+            const std::vector<uint8_t> b = fixtures::ReadFile(bmp);
+            ASSERT_GE(b.size(), 26u);
+            const int w = b[18] | b[19] << 8, h = b[22] | b[23] << 8, y = h * 45 / 100;
+            const std::string out = bmp + ".damaged.bmp";
+            ASSERT_TRUE(fixtures::RunTool("convert '" + bmp + "' -fill white -draw 'rectangle 0," + std::to_string(y) +
+                                         " " + std::to_string(w) + "," + std::to_string(y + 2) + "' " + turn +
+                                         " -background white -colorspace Gray -type Grayscale BMP3:'" + out + "'"));
+            bmp = out;
+        }
+        EXPECT_EQ(Decode(bmp, 32), text);
+        EXPECT_EQ(Field(5), c.columns);
+    }
+}
+
 struct CompositeCase {
     const char* symbology;
     const char* primary;
@@ -114,6 +157,20 @@ TEST_F(StackedThroughControl, CompositesJoinTheirComponents) {
                 EXPECT_EQ(Field(9), 0);
             }
         }
+    }
+}
+
+// Composites sheared along their rows: the 2D component's lines, laid across its slanted
+// edge, cross its rows and are turned back onto them.
+TEST_F(StackedThroughControl, CompositesShearedAlongTheirRows) {
+    const struct {
+        int composite, mode;
+    } cases[] = {{1, 1}, {4, 1}, {0, 2}, {7, 2}};
+    for (const auto& k : cases) {
+        const CompositeCase& c = kComposites[k.composite];
+        SCOPED_TRACE(::testing::Message() << c.symbology << " mode " << k.mode);
+        EXPECT_EQ(Decode(CompositeBmp(c, k.mode, "-shear 6x0"), 64), c.joined);
+        EXPECT_EQ(Field(2), 'V');
     }
 }
 

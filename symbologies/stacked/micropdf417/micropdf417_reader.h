@@ -38,9 +38,33 @@ int MicroPdf417StoreRap(EngineContext& ctx, const Pdf417LineCodeword& record);
 // Stores a line's patterns and codewords by the rows its patterns give; the codewords stored.
 // span: the rows between its first and last pattern, 99 when not usable.
 int MicroPdf417LineRow(EngineContext& ctx, const Pdf417LineCodeword* records, int count, int& span);
+// Reads the line last sampled (line type 4 from the symbol's left, 5 from its right) from the
+// first bar past `position` (1/16 sample), identifies and votes its variant and stores it by
+// its rows; the codewords stored, with the line's row span.
+int MicroPdf417ReadRowLine(EngineContext& ctx, int lineType, int position, int& span);
+// Reads n lines laid evenly between two edge segments, near[0]..near[1] and far[0]..far[1]
+// ((y, x) pixels; the first and last half a step inside their ends), each along the line
+// through its two ends (module width module16 in 1/16 pixel): 1, 0 stopped, -1 a line that
+// could not be sampled.
+int MicroPdf417ExtractCodewords2(EngineContext& ctx, int n, const int near[2][2], const int far[2][2], int module16);
+// Rescans the runs of incomplete rows with two lines per row, laid between the row address
+// pattern positions the rows read so far give them: 2 corrected, 1 done, 0 not possible or
+// stopped.
+int MicroPdf417RescanRows(EngineContext& ctx);
+// Traces the outer bar edge of the symbol's left or right side (kSideLeft, kSideRight) from
+// (y, x), the dark side towards `sense` along the lines, and keeps it with its slope: 1, 0
+// traced but running along the lines (not kept), -1 not traced.
+int MicroPdf417EdgeLine(EngineContext& ctx, int side, int sense, int y, int x);
+// The far edge traced, the edge lines fitted to the row address patterns read and the
+// corners refined on the pixels: 1 when the exact corners stand (not for a 3-column CC-A).
+int MicroPdf417FitCorners(EngineContext& ctx);
 // Sets the scan direction from the rows whose near and right patterns were both read; 0 when
 // no row has both.
 int CompositeRowSlope(EngineContext& ctx);
+// Completes the corners (x, y: TL, TR, BL, BR) whose `known` flag is false from the other
+// corner of their row and the symbol's width from its patterns, across the known side's edge:
+// 1 complete, 0 when a row has no known corner or its side is unknown.
+int CompositeCompleteCorners(const EngineContext& ctx, int* xy, const bool* known);
 // Letter, corners and result record of a decoded symbol, then the composite decision.
 int MicroPdf417Finish(EngineContext& ctx, int length);
 

@@ -65,6 +65,13 @@ int CodewordWidth(const Pdf417LineCodeword* rec, int count) {
     return count > 0 ? rec[0].width * 17 / (rec[0].code > 2900 ? 11 : 10) : 0;
 }
 
+// The distance (1/16 sample) from a line's first record to its last row address pattern.
+int LineLength16(const Pdf417LineCodeword* rec, int count) {
+    for (int i = count - 1; i > 0; --i)
+        if (rec[i].code >= 2000) return rec[i].position - rec[0].position;
+    return 0;
+}
+
 }  // namespace
 
 void MicroPdf417SetVariant(EngineContext& ctx, int code) {
@@ -136,11 +143,34 @@ int MicroPdf417LineRow(EngineContext& ctx, const Pdf417LineCodeword* rec, int co
     return stored;
 }
 
+int MicroPdf417ReadRowLine(EngineContext& ctx, int lineType, int position, int& span) {
+    StackedWorkArea& w = ctx.Stacked;
+    Pdf417State& st = w.Pdf;
+    span = 99;
+    st.Line[0] = Pdf417LineCodeword{};
+    st.Line[0].position = position;
+    st.LineCount = MicroPdf417ReadLineCodewords(ctx, lineType, st.Runs, st.RunCount, st.Line);
+    if (st.LineCount <= 0) return 0;
+    MicroPdf417State& m = w.Micro;
+    const int before = m.Vote.code;
+    const int code = MicroPdf417IdentifyVariant(ctx, st.Line, st.LineCount, m.LineVariant);
+    // A size of other columns than the symbol's takes over only from a line that matched all
+    // its row address patterns: a line that left its row can name a wrong size.
+    const int columns = w.Symbol.columns;
+    const bool foreign = IsFull(code) && columns > 0 && VersionOf(code).columns != columns && m.LineVariant.confidence < 3;
+    if (code >= 0 && code != kVariantUnknown && !foreign)
+        MicroPdf417VoteVariant(code, m.LineVariant.confidence, m.LineVariant.support, m.Vote);
+    if (IsFull(m.Vote.code) && (m.Vote.code != before || w.Symbol.rows <= 0)) MicroPdf417SetVariant(ctx, m.Vote.code);
+    w.Reader.StackedCandidateSeen = 1;
+    return MicroPdf417LineRow(ctx, st.Line, st.LineCount, span);
+}
+
 int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count) {
     StackedWorkArea& w = ctx.Stacked;
     Pdf417Symbol& s = w.Symbol;
     // The line is read with no columns known; the symbol is reset only for a line that
-    // identifies a variant (most pre-test passes on other symbols' bars do not).
+    // identifies a variant or may have left its row (most pre-test passes on other symbols'
+    // bars do neither).
     s.columns = 0;
     Pdf417State& st = w.Pdf;
     st.Line[0] = Pdf417LineCodeword{};
@@ -148,7 +178,15 @@ int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count) {
     st.LineCount = MicroPdf417ReadLineCodewords(ctx, 3, runs, count, st.Line);
     if (st.LineCount <= 0) return 0;
     const int code = MicroPdf417IdentifyVariant(ctx, st.Line, st.LineCount, w.Micro.LineVariant);
-    if (code < 0 || code == kVariantUnknown) return 0;
+    // A line that read a pattern and a codeword of its row but no second pattern may have left
+    // the row (a symbol skewed across its rows): the symbol reader looks for the row's way.
+    // Only a clean codeword as wide as a pattern's 17 / 10 counts.
+    const Pdf417LineCodeword& r0 = st.Line[0];
+    const Pdf417LineCodeword& r1 = st.Line[1];
+    const bool leftRow = st.LineCount >= 2 && r1.code >= 0 && r1.code <= 928 && r1.quality >= 3 &&
+                         10 * r1.width >= 15 * r0.width && 10 * r1.width <= 19 * r0.width;
+    if ((code < 0 || code == kVariantUnknown) && !leftRow) return 0;
+    if (code < 0) w.Micro.LineVariant = VariantVote{};
     Pdf417ResetSymbol(ctx);
     s.firstRow = -1;
     s.samplingMode = 1;
@@ -202,22 +240,54 @@ struct Sweep {
         extent = std::min(extent, sense > 0 ? limit - major : major - 1);
         if (extent < 20) return -1;
         if (Pdf417SampleLine(ctx, axis, sense, sy, sx, extent, 0) <= 8) return -1;
-        Pdf417State& st = w.Pdf;
-        if (st.LineSamples < 50) return -1;
-        st.Line[0] = Pdf417LineCodeword{};
-        st.Line[0].position = back16;
-        st.LineCount = MicroPdf417ReadLineCodewords(ctx, s.lineSide > 0 ? 4 : 5, st.Runs, st.RunCount, st.Line);
-        if (st.LineCount <= 0) return 0;
-        MicroPdf417State& m = w.Micro;
-        const int before = m.Vote.code;
-        const int code = MicroPdf417IdentifyVariant(ctx, st.Line, st.LineCount, m.LineVariant);
-        if (code >= 0 && code != kVariantUnknown)
-            MicroPdf417VoteVariant(code, m.LineVariant.confidence, m.LineVariant.support, m.Vote);
-        if (IsFull(m.Vote.code) && (m.Vote.code != before || s.rows <= 0)) MicroPdf417SetVariant(ctx, m.Vote.code);
-        w.Reader.StackedCandidateSeen = 1;
-        int span = 99;
+        if (w.Pdf.LineSamples < 50) return -1;
         // A line counts when it placed codewords in a row of the symbol.
-        return MicroPdf417LineRow(ctx, st.Line, st.LineCount, span) > 0 ? 1 : 0;
+        const int stored = MicroPdf417ReadRowLine(ctx, s.lineSide > 0 ? 4 : 5, back16, lastSpan);
+        lastLength16 = LineLength16(w.Pdf.Line, w.Pdf.LineCount);
+        return stored > 0 ? 1 : 0;
+    }
+
+    int lastSpan = 99;      // the row span of the line last read
+    int lastLength16 = 0;   // its length from its first to its last pattern, 1/16 pixel
+    int adjustments = 0;    // re-aimings tried in this sweep
+
+    // Whether the line last read saw both the symbol's outer patterns (a 3-column CC-A's
+    // centre pattern standing for its left one).
+    bool BothEnds() const {
+        const Pdf417Symbol& s = ctx.Stacked.Symbol;
+        const uint8_t f = ctx.Stacked.Reader.LinePatternFlags;
+        const bool left = (f & kLineSawStart) || (s.variant == kPdf417VariantCcA && s.columns == 3 && (f & kLineSawCentre));
+        return left && (f & kLineSawStop);
+    }
+
+    // The line at t16 along the edge crossed `span` rows over `length16`: lines around it,
+    // alternately on either side and moving outwards a quarter of a row height apart, are
+    // turned so that their far end moves back by span row heights (2 modules each), until one
+    // reads one row from end to end; its direction is kept (1). A turn that makes the span
+    // grow is taken the other way; otherwise the direction is restored (0).
+    int MicroPdf417AdjustScan(int t16, int span, int length16) {
+        DirectionSet& d = Dir(ctx, axis);
+        const DirectionSet saved = d;
+        if (span == 0 || span == 99 || length16 <= 0 || ++adjustments > 6) return 0;
+        const int64_t h16 = 2 * int64_t{module16};
+        int turn = static_cast<int>(std::clamp<int64_t>(-span * h16 * 1024 / length16, -400, 400));
+        const int step16 = std::max<int>(16, static_cast<int>(h16 / 4));
+        for (int k = 0; k < 10; ++k) {
+            const int64_t t0 = saved.Tan, u = turn;
+            const int64_t den = 1024 * 1024 - t0 * u;
+            if (den <= 0) break;
+            const int t = static_cast<int>((t0 + u) * 1024 * 1024 / den);
+            if (std::abs(t) > 1024) break;
+            d = FromTangent(t);
+            const int shift = (k + 1) / 2 * (k % 2 ? 1 : -1) * step16;
+            if (Line(t16 + shift) < 0 && k > 0) break;
+            if (lastSpan == 0 && BothEnds()) return 1;
+            // The first trial tells which way the rows run: a span grown or kept turns back.
+            if (k == 0 && lastSpan != 99 && (lastSpan > 0) == (span > 0) && std::abs(lastSpan) >= std::abs(span))
+                turn = -turn;
+        }
+        d = saved;
+        return 0;
     }
 
     // Lines from the first line's place outwards to both sides until they leave the symbol.
@@ -228,7 +298,8 @@ struct Sweep {
                 if (ctx.Trace.StopWord) return;
                 const int t = t0 + side * k * step16;
                 const bool inside = t >= 0 && t <= 16 * length;
-                const int r = Line(t);
+                int r = Line(t);
+                if (lastSpan != 0 && lastSpan != 99 && MicroPdf417AdjustScan(t, lastSpan, lastLength16)) r = 1;
                 // Beyond the traced edge a few lines without a pattern end the side; along
                 // it only a long run of them (a traced edge that is no symbol's).
                 if (r > 0) misses = 0;
@@ -239,16 +310,39 @@ struct Sweep {
     }
 };
 
-// Corrects the matrix and decodes its data; the data length (> 0) or 0.
-int CorrectAndDecode(EngineContext& ctx) {
-    StackedWorkArea& w = ctx.Stacked;
-    const Pdf417Symbol& s = w.Symbol;
+// Corrects the matrix when its empty cells fit the erasure budget; 1 corrected.
+int Correct(EngineContext& ctx) {
+    const Pdf417Symbol& s = ctx.Stacked.Symbol;
     if (s.rows <= 0 || s.columns <= 0) return 0;
     if (Pdf417CountEmptyCells(ctx) > s.erasureBudget) {
         ctx.Symbol.FailBits |= kFailBitCorrection;
         return 0;
     }
-    if (!Pdf417CorrectErrors(ctx, s)) return 0;
+    return Pdf417CorrectErrors(ctx, s);
+}
+
+// Empties the two filled cells with the highest error scores above 0 (of equal scores the
+// first in row order), so that the last rescan may read them again.
+void DropTwoWeakestCells(EngineContext& ctx) {
+    StackedWorkArea& w = ctx.Stacked;
+    const Pdf417Symbol& s = w.Symbol;
+    for (int k = 0; k < 2; ++k) {
+        Pdf417Cell* worst = nullptr;
+        for (int r = std::max(0, s.firstRow); r < std::min(s.firstRow + s.rows, kPdf417MaxRows); ++r)
+            for (int c = 0; c < std::min(s.columns, kPdf417MaxColumns); ++c) {
+                Pdf417Cell& cell = w.Matrix[r][c];
+                if (cell.value >= 0 && cell.errorScore > 0 && (!worst || cell.errorScore > worst->errorScore))
+                    worst = &cell;
+            }
+        if (!worst) return;
+        *worst = Pdf417Cell{};
+    }
+}
+
+// Decodes the data of the corrected matrix; the data length (> 0) or 0.
+int DecodeCorrected(EngineContext& ctx) {
+    StackedWorkArea& w = ctx.Stacked;
+    const Pdf417Symbol& s = w.Symbol;
     const int total = s.rows * s.columns, data = total - s.ecLevel;
     Pdf417ScatterCodewords(ctx, s, w.CodewordList);
     w.Macro = Pdf417MacroInfo{};
@@ -286,6 +380,62 @@ int CompositeRowSlope(EngineContext& ctx) {
     return 1;
 }
 
+namespace {
+
+// The first line read a pattern and a codeword but no second pattern: lines through the
+// pattern's edge (y, x), turned by 3, 6, 9 and 12 degrees either way from the candidate's
+// direction, are read until one identifies the symbol; that line becomes the first line and
+// its direction the symbol's. pattern16: the pattern's width in 1/16 pixel.
+bool MicroPdf417TurnFirstLine(EngineContext& ctx, int axis, int sense, int y, int x, int pattern16) {
+    static constexpr int kTurns[8] = {54, -54, 108, -108, 162, -162, 218, -218};  // tan x 1024
+    StackedWorkArea& w = ctx.Stacked;
+    Pdf417State& st = w.Pdf;
+    const ImageGeometry& g = ctx.Geometry;
+    DirectionSet& d = Dir(ctx, axis);
+    const DirectionSet given = d;
+    const int module16 = pattern16 / 10;
+    if (module16 < 12) return false;
+    const int lineType = w.Symbol.lineSide > 0 ? 4 : 5;
+    for (int k = 0; k < 16; ++k) {
+        // The small turns through the point and half a module either side of it across the
+        // line (a line turned a little from the row may miss it by as much), the others
+        // through the point.
+        const int u = k < 12 ? kTurns[k / 3] : kTurns[k - 8];
+        const int shift = k < 12 ? (k % 3 == 0 ? 0 : k % 3 == 1 ? 1 : -1) * module16 / 2 : 0;
+        const int64_t den = 1024 * 1024 - int64_t{given.Tan} * u;
+        if (den <= 0) continue;
+        const int64_t t = (int64_t{given.Tan} + u) * 1024 * 1024 / den;
+        if (std::abs(t) > 1024) continue;
+        d = FromTangent(static_cast<int>(t));
+        const int py = axis == 0 ? y + shift / 16 : y, px = axis == 0 ? x : x + shift / 16;
+        int back16 = 5 * module16, sy = 0, sx = 0;
+        for (; back16 >= 16; back16 /= 2) {
+            Pdf417PointAlongLine(ctx, axis, -sense, py, px, back16, 16, sy, sx);
+            if (sy >= 1 && sy < g.ImageHeight - 1 && sx >= 1 && sx < g.ImageWidth - 1) break;
+        }
+        if (back16 < 16) continue;
+        const int major = axis == 0 ? sx : sy, limit = (axis == 0 ? g.ImageWidth : g.ImageHeight) - 2;
+        const int extent = std::min(110 * module16 / 16, sense > 0 ? limit - major : major - 1);
+        if (extent < 20 || Pdf417SampleLine(ctx, axis, sense, sy, sx, extent, 0) <= 8) continue;
+        st.Line[0] = Pdf417LineCodeword{};
+        st.Line[0].position = std::max(0, back16 - 2 * module16);
+        st.LineCount = MicroPdf417ReadLineCodewords(ctx, lineType, st.Runs, st.RunCount, st.Line);
+        if (st.LineCount <= 0) continue;
+        const int code = MicroPdf417IdentifyVariant(ctx, st.Line, st.LineCount, w.Micro.LineVariant);
+        if (code < 0 || code == kVariantUnknown) continue;
+        // A CC-A that may not be read here, as for a first line.
+        const uint16_t mask = ctx.Run.SymbologyMask;
+        if (w.Micro.VariantType == 2 && (mask & 0x80) && !(ctx.Linear.Road.CompositePending & 0x111) && !(mask & 0x40))
+            break;
+        return true;
+    }
+    d = given;
+    w.Micro.LineVariant = VariantVote{};
+    return false;
+}
+
+}  // namespace
+
 int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, int x, const int*, int) {
     StackedWorkArea& w = ctx.Stacked;
     Pdf417Symbol& s = w.Symbol;
@@ -308,21 +458,34 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     const bool backwards = (axis != 0 && direction > 0) || (axis == 0 && direction < 0);
     s.reversed = (readingSide > 0) == backwards ? 1 : 0;
     MicroPdf417State& m = w.Micro;
+    // The near edge: the outer bar of the first pattern (the end bar from the right); a
+    // candidate on the edge of one that failed is not read again.
+    int* failed = m.FailedEdge;
+    int edge[4] = {};
+    const auto traceNearEdge = [&]() {
+        if (MicroPdf417EdgeLine(ctx, readingSide > 0 ? kSideLeft : kSideRight, direction, y, x) < 0) return false;
+        const BarEdgeTrace& t = ctx.BarEdge;
+        edge[0] = t.FirstEndRow, edge[1] = t.FirstEndColumn, edge[2] = t.SecondEndRow, edge[3] = t.SecondEndColumn;
+        for (int k = 0; k < 4; ++k)
+            if (std::abs(edge[k] - failed[k]) > 3) return true;
+        return false;
+    };
+    const bool turn = m.LineVariant.code < 0 || m.LineVariant.code == kVariantUnknown;
+    if (turn) {
+        if (!traceNearEdge()) return -1;
+        if (!MicroPdf417TurnFirstLine(ctx, axis, direction, y, x, first.width)) {
+            std::copy(edge, edge + 4, failed);
+            return -1;
+        }
+    }
     MicroPdf417VoteVariant(m.LineVariant.code, m.LineVariant.confidence, m.LineVariant.support, m.Vote);
     const int code = m.Vote.code;
     if (ColumnsOf(code) <= 0) return -1;
     s.columns = ColumnsOf(code);
     if (IsFull(code)) MicroPdf417SetVariant(ctx, code);
     if (codewordWidth < 17 * 16 * 3 / 4) return -1;  // below 0.75 pixel a module
-    // The near edge: the outer bar of the first pattern (the end bar from the right).
-    const int traced = TraceBarEdge(ctx, axis, direction, y, x, ctx.Geometry.ImageHeight);
-    if (traced < 0) return -1;
+    if (!traceNearEdge()) return -1;
     const BarEdgeTrace& t = ctx.BarEdge;
-    const int edge[4] = {t.FirstEndRow, t.FirstEndColumn, t.SecondEndRow, t.SecondEndColumn};
-    int* failed = m.FailedEdge;
-    auto near = [](int a, int b) { return std::abs(a - b) <= 3; };
-    if (near(edge[0], failed[0]) && near(edge[1], failed[1]) && near(edge[2], failed[2]) && near(edge[3], failed[3]))
-        return -1;
     Sweep sweep{ctx, axis, direction, t.FirstEndRow, t.FirstEndColumn, t.SecondEndRow, t.SecondEndColumn, 0,
                 codewordWidth / 17};
     road.BarEdgeEnds[0] = t.FirstEndRow, road.BarEdgeEnds[1] = t.FirstEndColumn;
@@ -334,7 +497,8 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     const int along = axis == 0 ? dy : dx, across = axis == 0 ? dx : dy;
     if (along == 0) return -1;
     const int tangent = static_cast<int>(-int64_t{across} * 1024 / along);
-    if (std::abs(tangent) <= 1100) Dir(ctx, axis) = FromTangent(tangent);
+    // (A turned first line's direction has just read a row from end to end: it stays.)
+    if (!turn && std::abs(tangent) <= 1100) Dir(ctx, axis) = FromTangent(tangent);
     s.tan = Dir(ctx, axis).Tan, s.sin = Dir(ctx, axis).Sin, s.cos = Dir(ctx, axis).Cos;
     // Where the first line crossed the edge, along it.
     const int64_t dot = int64_t{y - t.FirstEndRow} * dy + int64_t{x - t.FirstEndColumn} * dx;
@@ -350,7 +514,24 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
         sweep.Run(t0, pass == 2 ? std::max(8, step16 / 2) : step16);
         if (!known && s.rows > 0) sweep.Run(t0, step16);  // the rows read before the size was known
         if (ctx.Trace.StopWord) break;
-        length = CorrectAndDecode(ctx);
+        int corrected = Correct(ctx);
+        // The rows still incomplete read again along the lines their patterns give them.
+        for (int rescan = 0; rescan < 2 && !corrected && s.rows > 0 && !ctx.Trace.StopWord; ++rescan) {
+            if (rescan == 1) DropTwoWeakestCells(ctx);
+            const int r = MicroPdf417RescanRows(ctx);
+            if (r == 0) break;
+            corrected = r == 2 || Correct(ctx);
+        }
+        // One line per row between the corners the symbol's edges give on the pixels.
+        if (pass == 0 && !corrected && s.rows > 0 && !ctx.Trace.StopWord) {
+            const ScanDirection kept = ctx.Direction;
+            if (MicroPdf417FitCorners(ctx)) {
+                const int r = Pdf417ScanRowByRow(ctx, 1);
+                corrected = r == 2 || (r == 1 && Correct(ctx));
+            }
+            ctx.Direction = kept;
+        }
+        length = corrected ? DecodeCorrected(ctx) : 0;
         // Another sweep only for a symbol of known size whose cells were a quarter filled.
         if (s.rows <= 0 || 4 * (s.totalCodewords - Pdf417CountEmptyCells(ctx)) < s.totalCodewords) break;
     }

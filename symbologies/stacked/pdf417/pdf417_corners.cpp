@@ -110,10 +110,12 @@ int Pdf417FitCorners(EngineContext& ctx, int mode) {
                 if (!StrictlyInside(ctx, y, x)) return 0;
                 int py, px;
                 bool darkSide[2], lightSide[2];
+                // A MicroPDF417 symbol's right edge has its dark side (the end bar) inwards.
+                const int inwards = s.variant != kPdf417VariantPdf417 && side == 1 ? -towardsStop : towardsStop;
                 for (int j = 0; j < 2; ++j) {
-                    CrossPixel(s.axis, y, x, towardsStop * (j + 1), py, px);
+                    CrossPixel(s.axis, y, x, inwards * (j + 1), py, px);
                     darkSide[j] = Dark(ctx, py, px);
-                    CrossPixel(s.axis, y, x, -towardsStop * (j + 1), py, px);
+                    CrossPixel(s.axis, y, x, -inwards * (j + 1), py, px);
                     lightSide[j] = Dark(ctx, py, px);
                 }
                 const bool off = (!darkSide[0] && !darkSide[1]) || (lightSide[0] && lightSide[1]);

@@ -112,8 +112,10 @@ int Pdf417ScanRows(EngineContext& ctx, int firstRow, int lastRow);
 // The row the row scans start from: near the middle, complete and with the most weight of
 // row indicators; -1 when no row has one.
 int Pdf417BestStartRow(EngineContext& ctx);
-// One line per row between the exact corners: 2 corrected, 1 enough cells, 0 not.
-int Pdf417ScanRowByRow(EngineContext& ctx);
+// One line per row between the exact corners: 2 corrected, 1 enough cells, 0 not. Mode 0
+// PDF417 (lines from the left indicators on); mode 1 MicroPDF417 (lines from outside the
+// symbol's reading side, their rows given by their row address patterns).
+int Pdf417ScanRowByRow(EngineContext& ctx, int mode = 0);
 // The scheduled correction attempt of the row-by-row scan at `filled` cells; 1 corrected.
 int Pdf417TryCorrection(EngineContext& ctx, int filled);
 // Whether the line last read for `row` (its cluster 0..2) has left the row: the end that is

@@ -8,6 +8,7 @@
 #include "engine/primitives/lines.h"
 #include "symbologies/stacked/codewords/codeword_reader.h"
 #include "symbologies/stacked/ecc/pdf417_correction.h"
+#include "symbologies/stacked/micropdf417/micropdf417_reader.h"
 #include "symbologies/stacked/pdf417/pdf417_reader.h"
 
 namespace vistrel {
@@ -70,7 +71,7 @@ int Pdf417TryCorrection(EngineContext& ctx, int filled) {
     return 0;
 }
 
-int Pdf417ScanRowByRow(EngineContext& ctx) {
+int Pdf417ScanRowByRow(EngineContext& ctx, int mode) {
     StackedWorkArea& w = ctx.Stacked;
     Pdf417Symbol& s = w.Symbol;
     Pdf417State& st = w.Pdf;
@@ -80,9 +81,12 @@ int Pdf417ScanRowByRow(EngineContext& ctx) {
     for (const int* c : st.ExactCorners)
         if (c[0] < 0 || c[1] < 0) return 0;
     // The first row's and the last row's lines (exact corners: TL, BL, TR, BR), from the
-    // middle of the left indicator to the middle of the right one.
-    const RowLine top = Inset(st.ExactCorners[0], st.ExactCorners[2], wl, wr);
-    const RowLine bottom = Inset(st.ExactCorners[1], st.ExactCorners[3], wl, wr);
+    // middle of the left indicator to the middle of the right one; for MicroPDF417 from two
+    // modules outside the symbol to two beyond it, so that the line reader meets the first
+    // pattern whole.
+    const int il = mode == 1 ? -wl * 2 / 5 : wl, ir = mode == 1 ? -wr * 4 / 11 : wr;
+    const RowLine top = Inset(st.ExactCorners[0], st.ExactCorners[2], il, ir);
+    const RowLine bottom = Inset(st.ExactCorners[1], st.ExactCorners[3], il, ir);
     const int64_t u = std::max<int64_t>(1, Length32(top)), b = std::max<int64_t>(1, Length32(bottom));
     const int64_t ratio = b * 128 / u;
     const bool perspective = ratio < 124 || ratio > 132;
@@ -95,8 +99,10 @@ int Pdf417ScanRowByRow(EngineContext& ctx) {
         const int64_t num = perspective ? (2 * k + 1) * u : 2 * k + 1;
         const int64_t den = perspective ? (2 * k + 1) * u + (2 * n - 2 * k - 1) * b : 2 * n;
         auto at = [&](int64_t p, int64_t q) { return Round32(p + (q - p) * num / den); };
-        const int y0 = at(top.y0, bottom.y0), x0 = at(top.x0, bottom.x0);
-        const int y1 = at(top.y1, bottom.y1), x1 = at(top.x1, bottom.x1);
+        int y0 = at(top.y0, bottom.y0), x0 = at(top.x0, bottom.x0);
+        int y1 = at(top.y1, bottom.y1), x1 = at(top.x1, bottom.x1);
+        // MicroPDF417 lines read from the symbol's reading side.
+        if (mode == 1 && s.lineSide < 0) std::swap(y0, y1), std::swap(x0, x1);
         const int major = s.axis == 0 ? x1 - x0 : y1 - y0, minor = s.axis == 0 ? y1 - y0 : x1 - x0;
         if (major == 0) continue;
         const int tan = static_cast<int>(int64_t{minor} * 1024 / major);
@@ -105,6 +111,15 @@ int Pdf417ScanRowByRow(EngineContext& ctx) {
         d = DirectionSet{tan, sn, cs};
         std::fill(st.CandidateCount, st.CandidateCount + kPdf417MaxColumns, 0);
         if (Pdf417SampleLine(ctx, s.axis, major > 0 ? 1 : -1, y0, x0, std::abs(major), 1) <= 0) continue;
+        if (mode == 1) {
+            // Reading begins a module into the line, a module before the first pattern.
+            int span = 99;
+            MicroPdf417ReadRowLine(ctx, s.lineSide > 0 ? 4 : 5, s.lineSide > 0 ? wl / 10 : wr / 11, span);
+            const int filled = Pdf417CountFilledCells(ctx);
+            if (sc.enabled && filled >= sc.cellTarget && Pdf417TryCorrection(ctx, filled)) return 2;
+            if (ctx.Trace.StopWord) return 0;
+            continue;
+        }
         const int row = s.firstRow + k;
         s.lineSide = 1;
         w.Reader.LineDirection = 1;
@@ -127,6 +142,7 @@ int Pdf417ScanRowByRow(EngineContext& ctx) {
         if (sc.enabled && st.FilledCells >= sc.cellTarget && Pdf417TryCorrection(ctx, st.FilledCells)) return 2;
         if (ctx.Trace.StopWord) return 0;
     }
+    if (mode == 1) st.FilledCells = Pdf417CountFilledCells(ctx);
     if (!sc.enabled) {
         st.FilledCells = Pdf417CountFilledCells(ctx);
         if (st.FilledCells >= sc.cellTarget && Pdf417CorrectErrors(ctx, s)) return 2;
