@@ -82,16 +82,35 @@ corpus_runs() {
   }' "$corpus/manifest.tsv" | sort -s -n -k1,1
 }
 
+# vistrel.exe --json over the images, the timings dropped; its exit status and standard error
+# are kept in $run_status and $run_errors.
+windows_json() {
+  local errors
+  errors="$(mktemp)"
+  run_output="$(cd "$corpus" && "$wine" "$dir/vistrel.exe" --json "$@" 2>"$errors" | tr -d '\r' |
+                sed 's/"ms":[0-9.]*,//'; exit "${PIPESTATUS[0]}")"
+  run_status=$?
+  run_errors="$(tail -20 "$errors")"
+  rm -f "$errors"
+}
+
 compare_corpus() {
   local kind images a b same=1 count=0
   for kind in $(corpus_runs | cut -f1 | uniq); do
     mapfile -t images < <(corpus_runs | awk -F'\t' -v k="$kind" '$1 == k { print $2 }')
     count=$((count + ${#images[@]}))
     a="$(cd "$corpus" && "$linux_host" --json "CodeKind=$kind" "${images[@]}" | sed 's/"ms":[0-9.]*,//')"
-    b="$(cd "$corpus" && "$wine" "$dir/vistrel.exe" --json "CodeKind=$kind" "${images[@]}" | tr -d '\r' |
-         sed 's/"ms":[0-9.]*,//')"
+    windows_json "CodeKind=$kind" "${images[@]}"
+    if [ -z "$run_output" ]; then
+      # Nothing at all was printed, not even the first image: the program did not get going
+      # under Wine. Say how it ended and run it once more.
+      echo "note [$arch]: vistrel.exe printed nothing for CodeKind=$kind (exit $run_status): $run_errors" >&2
+      windows_json "CodeKind=$kind" "${images[@]}"
+    fi
+    b="$run_output"
     if [ -z "$a" ] || [ "$a" != "$b" ]; then
       same=0
+      echo "CodeKind=$kind: vistrel.exe exit $run_status, standard error: $run_errors" >&2
       diff <(printf '%s\n' "$a") <(printf '%s\n' "$b") | head -20 >&2
     fi
   done
