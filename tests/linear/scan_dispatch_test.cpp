@@ -67,5 +67,28 @@ TEST_F(DispatchLine, ALineAboveTheBarsFindsNothing) {
     EXPECT_EQ(ctx->Linear.Road.LinearCandidateSeen, 0);
 }
 
+// During a row scan a line far fainter than the one the scan started on (under a third of
+// its contrast) is given up before any decoding; one as strong still reads.
+TEST_F(DispatchLine, RowScanGivesUpFaintLines) {
+    const int row = image.Height / 2;
+    LinearRoadState& road = ctx->Linear.Road;
+    ctx->Linear.LinearModeBits = 3;  // every line measures its contrast
+    ASSERT_GT(ScanLineDispatch(*ctx, 0, 1, row, 1, image.Width - 3), 0);
+    const int contrast = road.LineContrast;
+    ASSERT_GT(contrast, 0);
+    struct Case {
+        int startContrast;
+        bool reads;
+    } cases[] = {{contrast, true}, {3 * contrast, true}, {3 * contrast + 1, false}};
+    for (const Case& c : cases) {
+        road.RowScanMode = kRowScanComposite;
+        road.RowScanContrast = c.startContrast;
+        road.RowScanStopReason = 0;
+        const int r = ScanLineDispatch(*ctx, 0, 1, row, 1, image.Width - 3);
+        EXPECT_EQ(r > 0, c.reads) << c.startContrast;
+        EXPECT_EQ(road.RowScanStopReason, c.reads ? 0 : 8) << c.startContrast;
+    }
+}
+
 }  // namespace
 }  // namespace vistrel

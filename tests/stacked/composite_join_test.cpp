@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "engine/context.h"
+#include "symbologies/linear/road/linear_driver.h"
 #include "symbologies/stacked/composite/composite_join.h"
 
 namespace vistrel {
@@ -84,6 +86,34 @@ TEST_F(CompositeJoinTest, LinearComponentParksUntilItsComponentIsRead) {
     road.CompositePending = 0x733;
     road.CompositeLinkFlag = -1;
     EXPECT_EQ(CompositeJoinLinear(*ctx, 0x400, 16, 0), 16);
+}
+
+// An EAN/UPC parked for its 2D component that is never found is the area's result on its
+// own, with its letter and data back, only where EAN/UPC may be read alone.
+TEST_F(CompositeJoinTest, ParkedEanUpcIsReportedWhenItsComponentIsNotFound) {
+    for (const uint16_t enabled : {0x4000, 0xFF80, 0x0000, 0x0400}) {
+        SCOPED_TRACE(enabled);
+        CompositeAreaReset(*ctx);
+        auto& road = ctx->Linear.Road;
+        road.CompositePending = 0x733;
+        ctx->Linear.LinearEnableMask = enabled;
+        std::memcpy(ctx->Symbol.SymbolData, "3312345678903", 14);
+        ctx->Symbol.CodeKindLetter = 'A';
+        ASSERT_EQ(CompositeJoinLinear(*ctx, 0x4000, 13, 0), -9);
+        // A 2D candidate overwrote the symbol's letter and data, then the area ended.
+        std::memcpy(ctx->Symbol.SymbolData, "991234-abcd", 12);
+        ctx->Symbol.CodeKindLetter = 'Y';
+        const int n = LinearAreaResult(*ctx, -1);
+        if (!(enabled & 0x4000)) {
+            EXPECT_EQ(n, -1);
+            continue;
+        }
+        ASSERT_EQ(n, 13);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(ctx->Symbol.SymbolData)), "3312345678903");
+        EXPECT_EQ(ctx->Symbol.CodeKindLetter, 'A');
+        // A result of the area stands as it is.
+        EXPECT_EQ(LinearAreaResult(*ctx, 27), 27);
+    }
 }
 
 }  // namespace

@@ -125,7 +125,9 @@ const CompositeCase kComposites[] = {
     {"EANX_CC", "331234567890", "[99]1234-abcd", "3312345678903991234-abcd"},
     {"EANX_CC", "1234567", "[99]1234-abcd", "12345670991234-abcd"},  // EAN-8: a 3-column CC-A
     {"UPCA_CC", "12345678901", "[99]1234-abcd", "0123456789012991234-abcd"},
+    {"UPCE_CC", "0123456", "[99]1234-abcd", "1234565991234-abcd"},  // the six digits and the check digit
     {"DBAR_OMN_CC", "1234567890123", "[99]1234-abcd", "0112345678901231991234-abcd"},
+    {"DBAR_LTD_CC", "1234567890123", "[99]1234-abcd", "0112345678901231991234-abcd"},
     {"DBAR_STK_CC", "1234567890123", "[99]1234-abcd", "0112345678901231991234-abcd"},
     {"DBAR_OMNSTK_CC", "1234567890123", "[99]1234-abcd", "0112345678901231991234-abcd"},
     {"DBAR_EXP_CC", "[01]12345678901231[3103]001750", "[21]ABC", "0112345678901231310300175021ABC"},
@@ -146,8 +148,6 @@ TEST_F(StackedThroughControl, CompositesJoinTheirComponents) {
         const int modes = std::string(c.symbology) == "GS1_128_CC" ? 3 : 2;
         for (int mode = 1; mode <= modes; ++mode) {
             for (const char* turn : {"", "-rotate 180", "-rotate 90"}) {
-                // GS1 DataBar Stacked is not read upside down, even alone.
-                if (std::string(turn) == "-rotate 180" && std::string(c.symbology) == "DBAR_STK_CC") continue;
                 SCOPED_TRACE(::testing::Message() << c.symbology << " mode " << mode << " " << turn);
                 const std::string bmp = CompositeBmp(c, mode, turn);
                 ASSERT_FALSE(bmp.empty());
@@ -182,7 +182,7 @@ TEST_F(StackedThroughControl, ComponentsReadAloneReportThemselves) {
     EXPECT_EQ(Field(2), 'W');
     EXPECT_EQ(Decode(CompositeBmp(gs1, 3), 8), "10ABC123");
     EXPECT_EQ(Field(2), 'Y');
-    const CompositeCase& omni = kComposites[4];
+    const CompositeCase& omni = kComposites[5];
     EXPECT_EQ(Decode(CompositeBmp(omni, 2), 16), "0112345678901231");
     EXPECT_EQ(Decode(CompositeBmp(omni, 2), 32), "991234-abcd");
     EXPECT_EQ(Field(2), 'Y');
@@ -191,6 +191,29 @@ TEST_F(StackedThroughControl, ComponentsReadAloneReportThemselves) {
     // Linear symbols without a composite component are not reported under CodeKind 64.
     const std::string plain = Bmp("plain", "-b GS1_128", "[01]12345678901231");
     EXPECT_EQ(Decode(plain, 64), "");
+}
+
+// The two components of an EAN-13 composite cut apart and laid side by side: the 2D
+// component is read (alone under CodeKind 32) but does not lie against the linear component,
+// so nothing is joined; laid back over it they join again.
+TEST_F(StackedThroughControl, ComponentsApartAreNotJoined) {
+    const std::string bmp = CompositeBmp(kComposites[1], 1);
+    ASSERT_FALSE(bmp.empty());
+    const std::string png = bmp.substr(0, bmp.size() - 4) + ".png";
+    const std::string top = bmp + ".top.png", bottom = bmp + ".bottom.png";
+    // The 2D component fills the first 46 rows of zint's 500-pixel-wide picture.
+    ASSERT_TRUE(fixtures::RunTool("convert '" + png + "' -crop 500x46+0+0 +repage '" + top + "' && convert '" + png +
+                                  "' -crop 500x218+0+46 +repage -background white -gravity west -extent 950x218 '" +
+                                  bottom + "'"));
+    for (const char* side : {"west", "east"}) {
+        SCOPED_TRACE(side);
+        const std::string out = bmp + "." + side + ".bmp";
+        ASSERT_TRUE(fixtures::RunTool("convert \\( '" + top + "' -background white -gravity " + side +
+                                      " -extent 950x46 \\) '" + bottom +
+                                      "' -append -colorspace Gray -type Grayscale BMP3:'" + out + "'"));
+        EXPECT_EQ(Decode(out, 32), "991234-abcd");
+        EXPECT_EQ(Decode(out, 64), std::string(side) == "west" ? kComposites[1].joined : "");
+    }
 }
 
 }  // namespace

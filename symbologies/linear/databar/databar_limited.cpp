@@ -106,9 +106,11 @@ int DataBarLimitedReadLine(EngineContext& ctx, const int* P, int remaining, int 
                             Contribution(right, DataBarLimitedWeights + kCharElements);
             if (sum % 89 != checkValue) continue;
             // A left value beyond the unlinked range carries the linkage flag.
-            const int64_t leftValue = left.Value >= kLinkedLeft ? left.Value - kLinkedLeft : left.Value;
+            const bool linked = left.Value >= kLinkedLeft;
+            const int64_t leftValue = linked ? left.Value - kLinkedLeft : left.Value;
             const int length = DataBarLimitedData(leftValue, right.Value, ctx.Symbol.SymbolData, kDataBufferSize);
             if (length <= 0) continue;
+            ctx.Linear.Road.CompositeLinkFlag = linked ? 1 : 0;
             DataBarState& db = ctx.Linear.DataBar;
             db.DataBarMode = 2;
             db.DataBarReadUnderWay = 0;

@@ -13,6 +13,7 @@
 #include "symbologies/linear/road/region_finder.h"
 #include "symbologies/linear/road/row_scan.h"
 #include "symbologies/linear/road/scan_dispatch.h"
+#include "symbologies/stacked/composite/composite_join.h"
 #include "symbologies/stacked/stacked_reader.h"
 
 namespace vistrel {
@@ -39,7 +40,7 @@ void LinearAreaReset(EngineContext& ctx) {
 
 int LinearAreaResult(EngineContext& ctx, int result) {
     ctx.Linear.LinearAreaActive = 0;
-    return result;
+    return CompositeParkedLinearResult(ctx, result);
 }
 
 int ScanLineEnds(EngineContext& ctx, int dir, int sense, int y, int x, const int* rect, int& startY,

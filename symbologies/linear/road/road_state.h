@@ -11,6 +11,8 @@ constexpr int kReadTableEntries = 12;
 constexpr int kReadTableBytes = 256;
 constexpr int kReadTableLines = 64;
 constexpr int kRowBandSlots = 13;
+constexpr int kRowScanComposite = 0x300;
+constexpr int kRefound = 99999;
 
 // One distinct read of the current candidate and the lines that gave it.
 struct ReadTableEntry {
@@ -86,6 +88,11 @@ struct LinearRoadState {
     int CompositeLinkFlag = -1;
     uint16_t PendingLinearKinds = 0, PendingFamily = 0;
     uint16_t CompositePending = 0;
+    // Row scans: the mode (0 none, 0x300 the search for a composite's other component), the
+    // contrast of the line the scan started on, why its last line stopped (8 too faint), and
+    // the marker for a parked EAN/UPC read again (1 armed, kRefound when it was).
+    int RowScanMode = 0, RowScanContrast = 0, RowScanStopReason = 0;
+    int RefoundMarker = 0;
 
     // Scan-line dispatcher.
     uint16_t LineMask = 0;

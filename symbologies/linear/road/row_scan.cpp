@@ -24,8 +24,9 @@ const DirectionSet& DirectionOf(const EngineContext& ctx, int dir) {
 }
 
 // The other component of a composite whose first component was just read: lines 2 pixels
-// apart beyond the component's rows on either side, the side before the rows first.
-int CompositeRowScan(EngineContext& ctx, int dir) {
+// apart beyond the component's rows on either side, the side before the rows first. A side
+// ends where a parked EAN/UPC is met again (the 2D component lies on the other side).
+int CompositeRowScanLines(EngineContext& ctx, int dir) {
     LinearRoadState& road = ctx.Linear.Road;
     const bool linearRead = ctx.Stacked.Composite.LinearKind > 0;
     if (linearRead) road.LinearCandidateSeen = 1;
@@ -49,11 +50,27 @@ int CompositeRowScan(EngineContext& ctx, int dir) {
             previousX = sx;
             const int r = ScanLineDispatch(ctx, dir, 1, sy, sx, extent);
             if (r > 0) return LinearAreaResult(ctx, r);
+            if (road.RefoundMarker == kRefound) {
+                road.RefoundMarker = 1;
+                break;
+            }
             if (road.LinearAreaDone == 9) road.LinearAreaDone = 0;
             else if (road.LinearAreaDone != 0) return LinearAreaResult(ctx, -1);
         }
     }
     return LinearAreaResult(ctx, -1);
+}
+
+int CompositeRowScan(EngineContext& ctx, int dir) {
+    LinearRoadState& road = ctx.Linear.Road;
+    road.RowScanMode = kRowScanComposite;
+    road.RowScanContrast = road.LineContrast;
+    road.RowScanStopReason = 0;
+    road.RefoundMarker = ctx.Stacked.Composite.LinearKind == 5 ? 1 : 0;
+    const int r = CompositeRowScanLines(ctx, dir);
+    road.RowScanMode = 0;
+    road.RefoundMarker = 0;
+    return r;
 }
 
 }  // namespace

@@ -89,8 +89,14 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
                                    endAtImageBorder, forward, capacity);
     if (n == 0) return -1;
     if (road.LineEdgeRefinement != 0) n = RefineLineEdges(ctx, greys, samples, forward, n);
-    if ((ctx.Run.SymbologyMask & 0x80) || (lin.LinearModeBits & 0x2))
+    if ((ctx.Run.SymbologyMask & 0x80) || (lin.LinearModeBits & 0x2)) {
         road.LineContrast = ElementContrast(greys, samples, forward, n);
+        // A row scan ends its lines where they grow much fainter than its first one.
+        if (road.RowScanMode != 0 && 3 * int64_t{road.LineContrast} < road.RowScanContrast) {
+            road.RowScanStopReason = 8;
+            return -1;
+        }
+    }
 
     road.LineDirection = 1;
     road.FullReadAtPosition = 0;
@@ -215,6 +221,12 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
                 for (const StartTest& t : kStartTests)
                     if (t.kind == road.HitKind && t.copy && lin.ReadResult > 0) lin.ReadResult = t.copy(ctx);
                 road.FullReadAtPosition = lin.ReadResult > 0 ? 1 : 0;
+                // The parked EAN/UPC met again by the search for its 2D component.
+                if (road.HitKind == kKindEanUpc && road.RowScanMode == kRowScanComposite && road.RefoundMarker == 1 &&
+                    (lin.ReadResult > 0 || lin.Ean.PartialRead)) {
+                    road.RefoundMarker = kRefound;
+                    return 0;
+                }
             }
             road.ReadTableCount = 0;
             // The candidate's first bar edge in the image.

@@ -1,9 +1,13 @@
 #include "symbologies/stacked/composite/composite_join.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "engine/context.h"
+#include "engine/primitives/bar_edge.h"
+#include "engine/primitives/lines.h"
 #include "symbologies/linear/gs1/gs1_element_string.h"
 #include "symbologies/stacked/composite/composite_data.h"
 
@@ -11,6 +15,7 @@ namespace vistrel {
 namespace {
 
 constexpr uint16_t kKindDataBarBit = 0x0080, kKindCode128Bit = 0x0400, kKindEanBit = 0x4000;
+constexpr int64_t kEdgeStartInside = 4;  // pixels from a linear component's corner to its trace start
 
 // The extents of four points (x, y pairs): low and high along and across the bars.
 struct Box {
@@ -35,6 +40,68 @@ bool CornersKnown(const int* xy) {
     for (int i = 0; i < 8; ++i)
         if (xy[i] == 9999 || xy[i] < 0) return false;
     return true;
+}
+
+// The corner boxes: their extents along the bars' direction overlap by a fifth of the
+// shorter one, and they are no further apart across than the taller one's height.
+bool CornerBoxesMeet(const CompositeJoinState& c, int axis) {
+    const Box a = BoxOf(c.LinearCorners, axis), b = BoxOf(c.ComponentCorners, axis);
+    const int overlap = std::min(a.alongHigh, b.alongHigh) - std::max(a.alongLow, b.alongLow);
+    const int shorter = std::min(a.alongHigh - a.alongLow, b.alongHigh - b.alongLow);
+    if (overlap <= 0 || 5 * overlap < shorter) return false;
+    const int gap = std::max(a.acrossLow, b.acrossLow) - std::min(a.acrossHigh, b.acrossHigh);
+    const int taller = std::max(a.acrossHigh - a.acrossLow, b.acrossHigh - b.acrossLow);
+    return gap <= std::max(taller, 8);
+}
+
+struct Point {
+    int x, y;
+};
+
+Point Middle(Point a, Point b) { return {a.x + (b.x - a.x) / 2, a.y + (b.y - a.y) / 2}; }
+
+int64_t Distance(Point a, Point b) {
+    const int64_t dx = int64_t{a.x} - b.x, dy = int64_t{a.y} - b.y;
+    const int64_t d2 = dx * dx + dy * dy;
+    return ISqrt(static_cast<uint32_t>(std::min<int64_t>(d2, UINT32_MAX)));
+}
+
+// A traced bar edge: its end towards the other component, its far end and its length.
+struct Edge {
+    Point nearEnd{}, farEnd{};
+    int64_t length = 0;
+};
+
+// The outer bar edge along the side a-b, traced both ways from a point just inside the
+// side's end nearer `toward` (the row of a stacked symbol next to the other component).
+bool TraceOuterEdge(EngineContext& ctx, int axis, Point a, Point b, Point toward, Edge& e) {
+    if (Distance(b, toward) < Distance(a, toward)) std::swap(a, b);
+    const int64_t side = Distance(a, b);
+    if (side <= 0) return false;
+    const int64_t in = std::min<int64_t>(side / 4, kEdgeStartInside);
+    const Point m{a.x + static_cast<int>((int64_t{b.x} - a.x) * in / side),
+                  a.y + static_cast<int>((int64_t{b.y} - a.y) * in / side)};
+    const ImageGeometry& g = ctx.Geometry;
+    if (TraceBarEdge(ctx, axis, 1, m.y, m.x, std::max(g.ImageHeight, g.ImageWidth)) <= 0) return false;
+    const BarEdgeTrace& t = ctx.BarEdge;
+    const Point first{t.FirstEndColumn, t.FirstEndRow}, second{t.SecondEndColumn, t.SecondEndRow};
+    const bool firstNear = Distance(first, toward) <= Distance(second, toward);
+    e.nearEnd = firstNear ? first : second;
+    e.farEnd = firstNear ? second : first;
+    e.length = Distance(first, second);
+    return e.length > 0;
+}
+
+Point Crossing(const Edge& e, const Point* side) {
+    const ImagePoint p = IntersectLines(e.nearEnd.x, e.nearEnd.y, e.farEnd.x, e.farEnd.y, side[0].x, side[0].y,
+                                        side[1].x, side[1].y);
+    return {p.x, p.y};
+}
+
+// The position of p along side[0] -> side[1] (of the given length), in pixels from side[0].
+int64_t Along(const Point* side, Point p, int64_t length) {
+    const int64_t dx = int64_t{side[1].x} - side[0].x, dy = int64_t{side[1].y} - side[0].y;
+    return ((int64_t{p.x} - side[0].x) * dx + (int64_t{p.y} - side[0].y) * dy) / length;
 }
 
 // The joined symbol's record: the 2D component's top corners over the linear component's
@@ -110,9 +177,25 @@ void CompositeAreaReset(EngineContext& ctx) {
     c.ParkedLetter = ' ';
     c.LinearKind = 0;
     c.LinearLength = 0;
+    c.LinearLetter = ' ';
     c.ComponentCornersKnown = 0;
     ctx.Stacked.Micro.VariantType = -1;
     std::fill(ctx.Stacked.Micro.FailedEdge, ctx.Stacked.Micro.FailedEdge + 4, -1);
+}
+
+int CompositeParkedLinearResult(EngineContext& ctx, int result) {
+    const CompositeJoinState& c = ctx.Stacked.Composite;
+    if (result > 0 || c.LinearKind != 5 || c.LinearLength <= 0) return result;
+    // No copy was kept (it would not fit), or EAN/UPC is not to be read on its own.
+    if (c.LinearLetter == ' ' || !(ctx.Linear.LinearEnableMask & kKindEanBit)) return -1;
+    CurrentSymbol& sym = ctx.Symbol;
+    sym.CodeKindLetter = c.LinearLetter;
+    std::memcpy(sym.SymbolData, c.LinearData, static_cast<size_t>(c.LinearLength) + 1);
+    sym.DataLength = c.LinearLength;
+    if (SymbolInfo* rec = ctx.Source.WorkRecord)
+        if (CornersKnown(c.LinearCorners))
+            for (int f = 0; f < 8; ++f) (*rec)[14 + f] = c.LinearCorners[f];
+    return c.LinearLength;
 }
 
 char CompositeResult(int, int) { return 'V'; }
@@ -120,13 +203,37 @@ char CompositeResult(int, int) { return 'V'; }
 int CompositeCheckLinkage(EngineContext& ctx, int axis) {
     const CompositeJoinState& c = ctx.Stacked.Composite;
     if (!c.ComponentCornersKnown || !CornersKnown(c.LinearCorners)) return 1;
-    const Box a = BoxOf(c.LinearCorners, axis), b = BoxOf(c.ComponentCorners, axis);
-    const int overlap = std::min(a.alongHigh, b.alongHigh) - std::max(a.alongLow, b.alongLow);
-    const int shorter = std::min(a.alongHigh - a.alongLow, b.alongHigh - b.alongLow);
-    if (overlap <= 0 || 5 * overlap < shorter) return 0;
-    const int gap = std::max(a.acrossLow, b.acrossLow) - std::min(a.acrossHigh, b.acrossHigh);
-    const int taller = std::max(a.acrossHigh - a.acrossLow, b.acrossHigh - b.acrossLow);
-    return gap <= std::max(taller, 8) ? 1 : 0;
+    const int* l = c.LinearCorners;  // TL, BL, TR, BR
+    const int* k = c.ComponentCorners;  // TL, TR, BL, BR
+    const Point centre{(k[0] + k[2] + k[4] + k[6]) / 4, (k[1] + k[3] + k[5] + k[7]) / 4};
+    // The linear component's outer bar edges, traced along its two sides.
+    Edge edges[2];
+    const bool traced[2] = {TraceOuterEdge(ctx, axis, {l[0], l[1]}, {l[2], l[3]}, centre, edges[0]),
+                            TraceOuterEdge(ctx, axis, {l[4], l[5]}, {l[6], l[7]}, centre, edges[1])};
+    if (!traced[0] && !traced[1]) return CornerBoxesMeet(c, axis) ? 1 : 0;
+    if (!traced[0] || !traced[1]) {
+        // One edge: the extents along the bars' direction meet at all.
+        const Box a = BoxOf(l, axis), b = BoxOf(k, axis);
+        return std::min(a.alongHigh, b.alongHigh) > std::max(a.alongLow, b.alongLow) ? 1 : 0;
+    }
+    const Edge& longer = edges[0].length >= edges[1].length ? edges[0] : edges[1];
+    const Edge& other = &longer == &edges[0] ? edges[1] : edges[0];
+    // The component's sides across the bars (along its rows); the nearer one faces the
+    // linear component and must lie within the traced edge's reach of its end.
+    const Point top[2] = {{k[0], k[1]}, {k[2], k[3]}}, bottom[2] = {{k[4], k[5]}, {k[6], k[7]}};
+    const Point mt = Middle(top[0], top[1]), mb = Middle(bottom[0], bottom[1]);
+    const Point* nearSide = Distance(mt, longer.nearEnd) <= Distance(mb, longer.nearEnd) ? top : bottom;
+    const Point p = Crossing(longer, nearSide);
+    if (Distance(p, longer.nearEnd) > longer.length) return 0;
+    // Along the near side: the component's extent and the linear component's, between the
+    // crossings of its two edges, overlap by a fifth of the shorter.
+    const Point q = Crossing(other, nearSide);
+    const int64_t sideLength = Distance(nearSide[0], nearSide[1]);
+    if (sideLength <= 0) return 0;
+    const int64_t tp = Along(nearSide, p, sideLength), tq = Along(nearSide, q, sideLength);
+    const int64_t low = std::max<int64_t>(0, std::min(tp, tq)), high = std::min(sideLength, std::max(tp, tq));
+    const int64_t shorter = std::min(sideLength, std::abs(tp - tq));
+    return high > low && 5 * (high - low) >= shorter ? 1 : 0;
 }
 
 int CompositeDecodeCcA(EngineContext& ctx, const int16_t* codewords, int count) {
@@ -231,6 +338,12 @@ int CompositeJoinLinear(EngineContext& ctx, uint16_t kind, int n, int dir) {
     // Park the linear component and look for its 2D component.
     c.LinearKind = linearKind;
     c.LinearLength = n;
+    c.LinearLetter = ' ';
+    if (kind == kKindEanBit && n < kParkedLinearBytes) {
+        c.LinearLetter = sym.CodeKindLetter;
+        std::memcpy(c.LinearData, sym.SymbolData, static_cast<size_t>(n));
+        c.LinearData[n] = 0;
+    }
     std::copy(corners, corners + 8, c.LinearCorners);
     sym.DataLength = n;
     const uint16_t mask = ctx.Run.SymbologyMask;
@@ -241,6 +354,8 @@ int CompositeJoinLinear(EngineContext& ctx, uint16_t kind, int n, int dir) {
     } else {
         road.PendingLinearKinds = kind;
         road.PendingFamily = 0x40;
+        // A CC-B may follow: the row address offsets of a CC-A size are allowed from now on.
+        if (pending & 0x222) ctx.Stacked.Micro.VariantType = 1;
     }
     return -9;
 }

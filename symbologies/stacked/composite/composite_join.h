@@ -9,6 +9,9 @@ namespace vistrel {
 
 struct EngineContext;
 
+// An EAN/UPC's data with its add-on and a 0 byte fit easily.
+constexpr int kParkedLinearBytes = 32;
+
 // State of composite joining in the stacked work area (reset per scan region).
 struct CompositeJoinState {
     int State = -1;         // -1 none, 1 a CC-A, 2 a CC-B, 3 a CC-C component was read
@@ -18,6 +21,10 @@ struct CompositeJoinState {
     uint8_t ParkedData[kDataBufferSize] = {};  // its own buffer, apart from the symbol's data
     int LinearKind = 0;     // 4 GS1-128, 5 EAN/UPC, else the DataBar mode of a parked linear component
     int LinearLength = 0;   // its data length; its data stays at the front of the symbol's data
+    // A parked EAN/UPC's letter and data, kept apart for the area's result should its 2D
+    // component not be found (the 2D reader overwrites the symbol's letter and data).
+    char LinearLetter = ' ';
+    uint8_t LinearData[kParkedLinearBytes] = {};
     int LinearCorners[8] = {};   // its corners (x, y): TL, BL, TR, BR as the linear reader gives them
     int ComponentCorners[8] = {};  // the 2D component's corners (x, y): TL, TR, BL, BR
     int ComponentCornersKnown = 0;
@@ -25,12 +32,20 @@ struct CompositeJoinState {
 
 void CompositeAreaReset(EngineContext& ctx);
 
+// The area's result when it ends with `result` (0 or less) while an EAN/UPC waits parked for
+// its 2D component: the EAN/UPC on its own when linear reading is enabled (its length, its
+// letter and data back in the symbol), else `result`.
+int CompositeParkedLinearResult(EngineContext& ctx, int result);
+
 // The letter of a linear symbol reported with its composite data.
 char CompositeResult(int totalLength, int value);
 
-// 1 when the 2D component lies against the linear component (their extents across the
-// bars overlap by a fifth of the shorter one and they are no further apart than the taller
-// one's height), else 0.
+// 1 when the 2D component lies against the linear component, else 0: the linear
+// component's outer bar edges, traced towards the 2D component, must reach the 2D
+// component's near side within their length, and cross it where their extent along it
+// overlaps the component's by a fifth of the shorter. With one edge traced the extents need
+// only meet; with none the corner boxes are compared. Accepts when either component's
+// corners are unknown.
 int CompositeCheckLinkage(EngineContext& ctx, int axis);
 
 // A CC-A component's data codewords decoded after the linear data; the total length or 0.

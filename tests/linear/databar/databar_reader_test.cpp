@@ -158,5 +158,45 @@ TEST(DataBarLimited, ShortListIsNotRead) {
     EXPECT_EQ(DataBarLimitedReadLine(*ctx, w.data(), 46, 1), -1);
 }
 
+// The linkage flag of a symbol read on its own line is the one its data carry: set under a
+// composite component (the joining then looks for it), clear without one.
+TEST(DataBarLinkage, FlagOfTheReadReachesTheCompositeJoin) {
+    struct Case {
+        const char* options;
+        const char* data;
+        bool limited;
+        int linked;
+    } cases[] = {
+        {"-b DBAR_OMN", "1234567890123", false, 0},
+        {"-b DBAR_OMN_CC --mode=1 --primary=1234567890123", "[99]1234-abcd", false, 1},
+        {"-b DBAR_LTD", "1234567890123", true, 0},
+        {"-b DBAR_LTD_CC --mode=1 --primary=1234567890123", "[99]1234-abcd", true, 1},
+        {"-b DBAR_LTD_CC --mode=2 --primary=1234567890123", "[99]1234-abcd", true, 1},
+        {"-b DBAR_EXP", "[01]12345678901231[3103]001750", false, 0},
+        {"-b DBAR_EXP_CC --mode=1 --primary=[01]12345678901231[3103]001750", "[21]ABC", false, 1},
+    };
+    for (const Case& c : cases) {
+        auto rows = ZintDumpRows(c.options, c.data);
+        ASSERT_FALSE(rows.empty()) << c.options;
+        for (bool reversed : {false, true}) {
+            // The linear component is the symbol's last row.
+            std::vector<int> w = ElementWidths(rows.back(), 32, 2);
+            if (reversed) w = Reversed(w);
+            auto ctx = std::make_unique<EngineContext>();
+            DataBarAreaReset(*ctx);
+            ctx->Linear.Road.CompositeLinkFlag = -1;
+            const int n = static_cast<int>(w.size());
+            int r = -1;
+            for (int p = 0; p + 13 <= n && r <= 0; p += 2) {
+                ctx->Linear.LineStartElement = p;
+                r = c.limited ? DataBarLimitedReadLine(*ctx, w.data() + p, n - p, 1)
+                              : DataBarReadLine(*ctx, w.data() + p, n - p, 0);
+            }
+            ASSERT_GT(r, 0) << c.options << (reversed ? " reversed" : "");
+            EXPECT_EQ(ctx->Linear.Road.CompositeLinkFlag, c.linked) << c.options << (reversed ? " reversed" : "");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vistrel
