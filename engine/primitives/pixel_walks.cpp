@@ -126,24 +126,22 @@ int RunToColour(const EngineContext& ctx, int colour, int orientation, int direc
                 int limit) {
     const ImageGeometry& g = ctx.Geometry;
     if (point.x < 0 || point.y < 0 || point.x >= g.ImageWidth || point.y >= g.ImageHeight) return -1;
-    const BinaryOffsetReader colourAt(ctx, ctx.DataMatrix.SecondBinaryOffset);
-    if (colourAt(point.x, point.y) == colour) return 0;
     if (limit < 0) limit = g.ImageWidth;
     const bool alongColumn = orientation == -1;
     const int step = direction <= 0 ? -1 : 1;
     const int start = alongColumn ? point.y : point.x;
     const int room = step < 0 ? start - 1 : (alongColumn ? g.ImageHeight : g.ImageWidth) - 2 - start;
     const int steps = room < limit ? room : limit;
-    // The walk stays inside the image. The block's dark limit (threshold plus offset) is looked
-    // up again only where the walk enters another block; a block the map does not cover and a
-    // missing row read light.
+    // The point itself (n = 0), then the walk, which stays inside the image. The block's dark
+    // limit (threshold plus offset) is looked up again only where the walk enters another
+    // block; a block the map does not cover and a missing row read light.
     const int offset = ctx.DataMatrix.SecondBinaryOffset;
     const uint8_t* const* rows = g.ImageRows.get();
     const size_t rowCount = g.ImageRows.size;
     int block = -1;
     bool mapped = false;
     int64_t darkLimit = 0;
-    for (int n = 1; n <= steps; ++n) {
+    for (int n = 0; n == 0 || n <= steps; ++n) {
         const int v = start + step * n;
         const int x = alongColumn ? point.x : v, y = alongColumn ? v : point.y;
         if ((v >> g.BlockShift) != block) {

@@ -54,13 +54,17 @@ public:
         if (!StepsInside(from, step, count)) return false;
         const int64_t majorStep = int64_t{step} * (xMajor_ ? signX_ : signY_);
         const int64_t minorStep = majorStep * slope_;
-        int64_t major = 0, minor = 0;
-        for (int k = 1; k <= count; ++k) {
-            major += majorStep, minor += minorStep;
-            const int turn = static_cast<int>((minor >= 0 ? minor + 512 : minor - 512) / 1024);
-            f(xMajor_ ? ImagePoint{static_cast<int>(from.x + major), from.y + turn}
-                      : ImagePoint{from.x + turn, static_cast<int>(from.y + major)});
-        }
+        auto walk = [&](auto point) {
+            int64_t major = 0, minor = 0;
+            for (int k = 1; k <= count; ++k) {
+                major += majorStep, minor += minorStep;
+                f(point(static_cast<int>(major), static_cast<int>((minor >= 0 ? minor + 512 : minor - 512) / 1024)));
+            }
+        };
+        if (xMajor_)
+            walk([&](int major, int turn) { return ImagePoint{from.x + major, from.y + turn}; });
+        else
+            walk([&](int major, int turn) { return ImagePoint{from.x + turn, from.y + major}; });
         return true;
     }
     // At, when the point lies in the walk area; false (out untouched) otherwise.
