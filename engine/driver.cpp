@@ -54,7 +54,17 @@ void DecodeMagnified(EngineContext& ctx, int a) {
         return t;
     };
     const std::vector<Tap> columns = taps(pw, pw - 1), rows = taps(ph, ph - 1);
-    std::vector<uint8_t> big(static_cast<size_t>(W) * H);
+    // An output pixel whose two row taps or two column taps both fall in the margin blends
+    // margin pixels alone: it is `light` (light x 65536 plus the rounding, shifted back). Those
+    // columns are a leading and a trailing run; only the columns [X0, X1) are interpolated.
+    auto inMargin = [](const Tap& t, int size) {
+        auto margin = [size](int p) { return p < kMagnifyPad || p >= kMagnifyPad + size; };
+        return margin(t.first) && margin(t.next);
+    };
+    int X0 = 0, X1 = W;
+    while (X0 < W && inMargin(columns[X0], w)) ++X0;
+    while (X1 > X0 && inMargin(columns[X1 - 1], w)) --X1;
+    std::vector<uint8_t> big(static_cast<size_t>(W) * H, light);
     // The across-interpolated padded rows, each worked out once: two slots, by the row's parity
     // (the two rows an output row blends are neighbours, or the same last row).
     std::vector<int> across(static_cast<size_t>(2) * W);
@@ -63,7 +73,7 @@ void DecodeMagnified(EngineContext& ctx, int a) {
         int* line = &across[static_cast<size_t>(row & 1) * W];
         if (cached[row & 1] != row) {
             const uint8_t* in = &padded[static_cast<size_t>(row) * pw];
-            for (int X = 0; X < W; ++X) {
+            for (int X = X0; X < X1; ++X) {
                 const Tap& c = columns[X];
                 line[X] = in[c.first] * (256 - c.weight) + in[c.next] * c.weight;
             }
@@ -73,10 +83,11 @@ void DecodeMagnified(EngineContext& ctx, int a) {
     };
     for (int Y = 0; Y < H; ++Y) {
         const Tap& r = rows[Y];
+        if (inMargin(r, h)) continue;
         const int* top = acrossRow(r.first);
         const int* bottom = acrossRow(r.next);
         uint8_t* out = &big[static_cast<size_t>(Y) * W];
-        for (int X = 0; X < W; ++X)
+        for (int X = X0; X < X1; ++X)
             out[X] = static_cast<uint8_t>((top[X] * (256 - r.weight) + bottom[X] * r.weight + 32768) >> 16);
     }
     src.AreaImage = big.data();

@@ -195,18 +195,30 @@ int EdgeStrengthAlongLine(EngineContext& ctx, int x1, int y1, int x2, int y2, in
     auto inside = [&](int64_t px, int64_t py) {
         return px >= 0 && py >= 0 && px < geo.ImageWidth && py < geo.ImageHeight;
     };
+    // Sample t (t = 0, 1, ... for the samples taken) lies t x (dx, dy) / n (truncated) from
+    // both starts. The pixels (by floor division, so points left of or above the image stay
+    // outside) move monotonically with t: the first and the last samples decide whether all
+    // lie in the image.
+    int samples = 0;
+    for (int i = 1; i <= n; ++i) samples += alternate && (i / 20) % 2 != 0 ? 0 : 1;
+    if (samples > 0) {
+        const int64_t lx = (samples - 1) * dx / n, ly = (samples - 1) * dy / n;
+        if (!inside(ax >> 5, ay >> 5) || !inside(bx >> 5, by >> 5) || !inside((ax + lx) >> 5, (ay + ly) >> 5) ||
+            !inside((bx + lx) >> 5, (by + ly) >> 5))
+            return kEdgeStrengthNone;
+    }
     int64_t across = 0, along = 0;
-    int previous = 0, taken = 0;
+    int previous = 0;
+    const GreyRows grey = GreyRows::OrDark(ctx);
+    SteppedQuotient stepX(dx, std::max(n, 1)), stepY(dy, std::max(n, 1));
     for (int i = 1; i <= n; ++i) {
         if (alternate && (i / 20) % 2 != 0) continue;
-        const int64_t sx = taken * dx / n, sy = taken * dy / n;
-        ++taken;
-        // Pixels by floor division, so points left of or above the image stay outside.
+        const int64_t sx = stepX.Value(), sy = stepY.Value();
+        stepX.Next(), stepY.Next();
         const int64_t pax = (ax + sx) >> 5, pay = (ay + sy) >> 5;
         const int64_t pbx = (bx + sx) >> 5, pby = (by + sy) >> 5;
-        if (!inside(pax, pay) || !inside(pbx, pby)) return kEdgeStrengthNone;
-        const int gA = GreyAtOrDark(ctx, static_cast<int>(pax), static_cast<int>(pay));
-        const int gB = GreyAtOrDark(ctx, static_cast<int>(pbx), static_cast<int>(pby));
+        const int gA = grey(static_cast<int>(pax), static_cast<int>(pay));
+        const int gB = grey(static_cast<int>(pbx), static_cast<int>(pby));
         across += std::abs(gA - gB);
         along += std::abs(gA - previous);
         previous = gA;

@@ -31,6 +31,23 @@ ImagePoint LineIntersection(const LineEquation& a, const LineEquation& b);
 // LineIntersection of the line through p1, p2 with the line through p3, p4.
 ImagePoint IntersectLines(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
 
+// i x d / n truncated towards zero (n > 0) for i = 0, 1, 2, ...: the offsets of evenly spaced
+// samples along a segment, stepped with a remainder instead of divided at every sample.
+class SteppedQuotient {
+public:
+    SteppedQuotient(int64_t d, int n)
+        : sign_(d < 0 ? -1 : 1), step_((d < 0 ? -d : d) / n), rest_((d < 0 ? -d : d) % n), n_(n) {}
+    int64_t Value() const { return sign_ * quotient_; }
+    void Next() {
+        quotient_ += step_, remainder_ += rest_;
+        if (remainder_ >= n_) ++quotient_, remainder_ -= n_;
+    }
+
+private:
+    int64_t sign_, step_, rest_, n_;
+    int64_t quotient_ = 0, remainder_ = 0;
+};
+
 // n points from (x1, y1) to (x2, y2), both ends included, the remainder of the division
 // spread evenly over the steps. Returns 0, or -1 (nothing written) when n < 2.
 int PointsBetween(int x1, int y1, int x2, int y2, int n, int* xs, int* ys);

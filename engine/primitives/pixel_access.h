@@ -3,6 +3,7 @@
 // bounds. Outside the image every accessor reads light (255), except GreyAtOrDark (0).
 // They only read the context and sit in the innermost loops, so they are inline.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -53,6 +54,74 @@ inline uint8_t WorkingGreyAt(const EngineContext& ctx, int x, int y) {
     if (static_cast<size_t>(y) >= g.WorkingRows.size || g.WorkingRows[y] == nullptr) return 255;
     return g.WorkingRows[y][x];
 }
+
+// Grey values read in a loop over many pixels, with the row table and the bounds read from the
+// context once: WorkingGreyAt (Working) or GreyAtOrDark (OrDark), value for value.
+class GreyRows {
+public:
+    static GreyRows Working(const EngineContext& ctx) {
+        const ImageGeometry& g = ctx.Geometry;
+        return GreyRows(g.WorkingRows.get(), g.WorkingRows.size, g.ImageWidth, g.ImageHeight, 255);
+    }
+    static GreyRows OrDark(const EngineContext& ctx) {
+        const ImageGeometry& g = ctx.Geometry;
+        return GreyRows(g.ImageRows.get(), g.ImageRows.size, std::min<int64_t>(g.ImageWidth, int64_t{g.LastColumn} + 1),
+                        std::min<int64_t>(g.ImageHeight, int64_t{g.LastRow} + 1), 0);
+    }
+    int operator()(int x, int y) const {
+        if (static_cast<unsigned>(x) >= width_ || static_cast<unsigned>(y) >= height_ ||
+            static_cast<size_t>(y) >= count_ || rows_[y] == nullptr)
+            return outside_;
+        return rows_[y][x];
+    }
+
+private:
+    // Pixels below both limits are inside.
+    GreyRows(const uint8_t* const* rows, size_t count, int64_t width, int64_t height, int outside)
+        : rows_(rows),
+          count_(count),
+          width_(width > 0 ? static_cast<unsigned>(width) : 0u),
+          height_(height > 0 ? static_cast<unsigned>(height) : 0u),
+          outside_(outside) {}
+    const uint8_t* const* rows_;
+    size_t count_;
+    unsigned width_, height_;
+    int outside_;
+};
+
+// BinaryAtOffset for loops over many pixels: the row table, the block map and their bounds
+// are read from the context once.
+class BinaryOffsetReader {
+public:
+    BinaryOffsetReader(const EngineContext& ctx, int offset)
+        : rows_(ctx.Geometry.ImageRows.get()),
+          rowCount_(ctx.Geometry.ImageRows.size),
+          map_(ctx.Blocks.ThresholdMap.get()),
+          cells_(ctx.Blocks.ThresholdMap.size),
+          width_(static_cast<unsigned>(ctx.Geometry.ImageWidth)),
+          height_(static_cast<unsigned>(ctx.Geometry.ImageHeight)),
+          shift_(ctx.Geometry.BlockShift),
+          columns_(ctx.Geometry.BlockColumns),
+          offset_(offset) {}
+    int operator()(int x, int y) const {
+        if (static_cast<unsigned>(x) >= width_ || static_cast<unsigned>(y) >= height_ ||
+            static_cast<size_t>(y) >= rowCount_ || rows_[y] == nullptr)
+            return 255;
+        const int bx = x >> shift_;
+        if (bx >= columns_) return 255;
+        const size_t cell = static_cast<size_t>(y >> shift_) * columns_ + bx;
+        if (cell >= cells_) return 255;
+        return rows_[y][x] <= static_cast<int64_t>(map_[cell]) + offset_ ? 0 : 255;
+    }
+
+private:
+    const uint8_t* const* rows_;
+    size_t rowCount_;
+    const int32_t* map_;
+    size_t cells_;
+    unsigned width_, height_;
+    int shift_, columns_, offset_;
+};
 
 // Grey value of the pixel that holds the 1/32-pixel point (x >> 5, y >> 5); 255 outside.
 inline uint8_t GreyAtSubpixel(const EngineContext& ctx, int x, int y) {

@@ -112,13 +112,13 @@ int DarkShareAlongLine(const EngineContext& ctx, int axis, int signX, int signY,
                        int length, int slope) {
     if (length <= 0) return -1;
     const LineStepper line(ctx, axis, signX, signY, slope);
-    const int offset = ctx.Blocks.BinaryOffset;
-    int64_t dark = BinaryAtOffset(ctx, point.x >> 5, point.y >> 5, offset) == kWalkDark ? 1 : 0;
-    for (int k = 1; 32 * int64_t{k} < length; ++k) {
-        ImagePoint p;
-        if (!line.Step(point, 32 * k, p)) return -1;
-        if (BinaryAtOffset(ctx, p.x >> 5, p.y >> 5, offset) == kWalkDark) ++dark;
-    }
+    const BinaryOffsetReader colourAt(ctx, ctx.Blocks.BinaryOffset);
+    int64_t dark = colourAt(point.x >> 5, point.y >> 5) == kWalkDark ? 1 : 0;
+    const int samples = (length - 1) / 32;  // k >= 1 with 32 k < length
+    const bool inside = line.ForEachStep(point, 32, samples, [&](ImagePoint p) {
+        if (colourAt(p.x >> 5, p.y >> 5) == kWalkDark) ++dark;
+    });
+    if (!inside) return -1;
     return static_cast<int>((dark * 3200 + length / 2) / length);
 }
 
@@ -126,18 +126,33 @@ int RunToColour(const EngineContext& ctx, int colour, int orientation, int direc
                 int limit) {
     const ImageGeometry& g = ctx.Geometry;
     if (point.x < 0 || point.y < 0 || point.x >= g.ImageWidth || point.y >= g.ImageHeight) return -1;
-    const int offset = ctx.DataMatrix.SecondBinaryOffset;
-    auto colourAt = [&](int x, int y) { return BinaryAtOffset(ctx, x, y, offset); };
-    if (colourAt(point.x, point.y) == colour) return 0;
     if (limit < 0) limit = g.ImageWidth;
     const bool alongColumn = orientation == -1;
     const int step = direction <= 0 ? -1 : 1;
     const int start = alongColumn ? point.y : point.x;
     const int room = step < 0 ? start - 1 : (alongColumn ? g.ImageHeight : g.ImageWidth) - 2 - start;
     const int steps = room < limit ? room : limit;
-    for (int n = 1; n <= steps; ++n) {
+    // The point itself (n = 0), then the walk, which stays inside the image. The block's dark
+    // limit (threshold plus offset) is looked up again only where the walk enters another
+    // block; a block the map does not cover and a missing row read light.
+    const int offset = ctx.DataMatrix.SecondBinaryOffset;
+    const uint8_t* const* rows = g.ImageRows.get();
+    const size_t rowCount = g.ImageRows.size;
+    int block = -1;
+    bool mapped = false;
+    int64_t darkLimit = 0;
+    for (int n = 0; n == 0 || n <= steps; ++n) {
         const int v = start + step * n;
-        if ((alongColumn ? colourAt(point.x, v) : colourAt(v, point.y)) == colour) return n;
+        const int x = alongColumn ? point.x : v, y = alongColumn ? v : point.y;
+        if ((v >> g.BlockShift) != block) {
+            block = v >> g.BlockShift;
+            int t = 0;
+            mapped = pixel_detail::BlockThreshold(ctx, x, y, t);
+            darkLimit = int64_t{t} + offset;
+        }
+        const uint8_t* row = static_cast<size_t>(y) < rowCount ? rows[y] : nullptr;
+        const int c = mapped && row != nullptr && row[x] <= darkLimit ? kWalkDark : kWalkLight;
+        if (c == colour) return n;
     }
     return -1;
 }

@@ -40,10 +40,37 @@ public:
     }
     bool InsideX(int x) const { return x >= 32 && x < limitX_; }
     bool InsideY(int y) const { return y >= 32 && y < limitY_; }
+    bool Inside(ImagePoint p) const { return InsideX(p.x) && InsideY(p.y); }
+    // Whether the points `step`, 2 x step, ... count x step along from `from` all lie in the
+    // walk area. Both coordinates move monotonically along the line and the area is a box,
+    // so the first and the last point decide.
+    bool StepsInside(ImagePoint from, int step, int count) const {
+        return count < 1 || (Inside(At(from, step)) && Inside(At(from, static_cast<int>(int64_t{count} * step))));
+    }
+    // Calls f(point) for the points step, 2 x step, ... count x step along from `from` when all
+    // of them lie in the walk area; false, with no call, otherwise. The points of At, stepped.
+    template <typename F>
+    bool ForEachStep(ImagePoint from, int step, int count, F&& f) const {
+        if (!StepsInside(from, step, count)) return false;
+        const int64_t majorStep = int64_t{step} * (xMajor_ ? signX_ : signY_);
+        const int64_t minorStep = majorStep * slope_;
+        auto walk = [&](auto point) {
+            int64_t major = 0, minor = 0;
+            for (int k = 1; k <= count; ++k) {
+                major += majorStep, minor += minorStep;
+                f(point(static_cast<int>(major), static_cast<int>((minor >= 0 ? minor + 512 : minor - 512) / 1024)));
+            }
+        };
+        if (xMajor_)
+            walk([&](int major, int turn) { return ImagePoint{from.x + major, from.y + turn}; });
+        else
+            walk([&](int major, int turn) { return ImagePoint{from.x + turn, from.y + major}; });
+        return true;
+    }
     // At, when the point lies in the walk area; false (out untouched) otherwise.
     bool Step(ImagePoint from, int distance, ImagePoint& out) const {
         const ImagePoint p = At(from, distance);
-        if (!InsideX(p.x) || !InsideY(p.y)) return false;
+        if (!Inside(p)) return false;
         out = p;
         return true;
     }

@@ -14,6 +14,7 @@ struct Gf256 {
     const uint8_t* exp;
     const int16_t* log;
     int firstRoot;  // 0 for QR (S_i = c(alpha^i)), 1 for Data Matrix (S_i = c(alpha^(i+1)))
+    const uint8_t* expOfSum;
 
     static int Reduce(int e) {
         e %= 255;
@@ -44,26 +45,34 @@ struct Gf256 {
 };
 
 Gf256 FieldOf(int type) {
-    if (type == kRsTypeDataMatrix) return {DmGf256Exp.data(), DmGf256Log.data(), 1};
-    return {QrGf256Exp.data(), QrGf256Log.data(), 0};
+    if (type == kRsTypeDataMatrix) return {DmGf256Exp.data(), DmGf256Log.data(), 1, DmGf256ExpOfSum.data()};
+    return {QrGf256Exp.data(), QrGf256Log.data(), 0, QrGf256ExpOfSum.data()};
 }
 
-// c(alpha^e) by Horner's rule; codeword j is the coefficient of x^(n-1-j).
-uint8_t RsEvalSyndrome(const Gf256& f, const int16_t* c, int n, int e) {
-    const int logX = Gf256::Reduce(e);
-    uint8_t acc = 0;
-    for (int j = 0; j < n; ++j) acc = static_cast<uint8_t>(f.MulLog(acc, logX) ^ c[j]);
-    return acc;
-}
-
-// The k syndromes in the field's own convention; true when any is non-zero.
-bool RsSyndromes(const Gf256& f, const int16_t* c, int n, int k, uint8_t* s) {
-    bool any = false;
+// Adds the term value x^power (power 0..254) to the k syndromes: value alpha^((i + firstRoot)
+// power) to syndrome i, the exponent stepping by `power` from one syndrome to the next.
+void RsAddToSyndromes(const Gf256& f, int value, int power, int k, uint8_t* s) {
+    if (value == 0) return;
+    int e = Gf256::Reduce(f.log[value & 0xFF] + f.firstRoot * power);
     for (int i = 0; i < k; ++i) {
-        s[i] = RsEvalSyndrome(f, c, n, i + f.firstRoot);
-        any |= s[i] != 0;
+        s[i] ^= f.exp[e];
+        e += power;
+        if (e >= 255) e -= 255;
     }
+}
+
+bool AnyNonZero(const uint8_t* s, int k) {
+    bool any = false;
+    for (int i = 0; i < k; ++i) any |= s[i] != 0;
     return any;
+}
+
+// The k syndromes in the field's own convention; true when any is non-zero. Codeword j
+// (0..255) is the coefficient of x^(n-1-j).
+bool RsSyndromes(const Gf256& f, const int16_t* c, int n, int k, uint8_t* s) {
+    std::memset(s, 0, static_cast<size_t>(k));
+    for (int j = 0; j < n; ++j) RsAddToSyndromes(f, c[j], n - 1 - j, k, s);
+    return AnyNonZero(s, k);
 }
 
 // Gamma(x) = product over the erasures of (x + alpha^p): e + 1 coefficients, x^0 first.
@@ -106,10 +115,14 @@ int GfEliminate(const Gf256& f, uint8_t (*m)[kRsMaxCheckWords + 1], int rows, in
                 m[rank][j] = m[pivot][j];
                 m[pivot][j] = tmp;
             }
+        // The pivot row's logarithms (the zero mark for zero), taken once for all the rows below.
+        int16_t pivotLog[kRsMaxCheckWords + 1];
+        for (int j = col; j < cols; ++j)
+            pivotLog[j] = m[rank][j] ? f.log[m[rank][j]] : static_cast<int16_t>(kGfZeroLogMark);
         for (int r = rank + 1; r < rows; ++r) {
             if (m[r][col] == 0) continue;
             const int logFactor = f.log[f.Div(m[r][col], m[rank][col])];
-            for (int j = col; j < cols; ++j) m[r][j] ^= f.MulLog(m[rank][j], logFactor);
+            for (int j = col; j < cols; ++j) m[r][j] ^= f.expOfSum[pivotLog[j] + logFactor];
         }
         ++rank;
     }
@@ -202,8 +215,11 @@ int RsDecodeGf256(EngineContext& ctx, int type, int k, int n, int16_t* block, in
     for (int l = 0; l < rho; ++l) block[n - 1 - w.Positions[l]] ^= w.Solution[l];
 
     // The corrected block must be a code word: every syndrome zero, the spare ones included.
-    // A block that is not keeps its codewords as they came (erasures read 0).
-    if (RsSyndromes(f, block, n, k, w.Syndromes)) {
+    // Syndromes are linear in the codewords, so the corrected block's are the block's plus
+    // those of the error values alone. A block that is not a code word keeps its codewords as
+    // they came (erasures read 0).
+    for (int l = 0; l < rho; ++l) RsAddToSyndromes(f, w.Solution[l], w.Positions[l], k, w.Syndromes);
+    if (AnyNonZero(w.Syndromes, k)) {
         for (int l = 0; l < rho; ++l) block[n - 1 - w.Positions[l]] ^= w.Solution[l];
         return -1;
     }

@@ -26,11 +26,20 @@ constexpr std::array<int16_t, 256> MakeLog(const std::array<uint8_t, 256>& exp, 
     return log;
 }
 
+constexpr std::array<uint8_t, kGfExpOfSumSize> MakeExpOfSum(const std::array<uint8_t, 256>& exp) {
+    std::array<uint8_t, kGfExpOfSumSize> table{};
+    for (int i = 0; i < kGfZeroLogMark; ++i) table[i] = exp[i % 255];
+    return table;
+}
+
 }  // namespace
 
 constexpr std::array<uint8_t, 256> QrGf256Exp = MakeExp(0x11D);
 constexpr std::array<int16_t, 256> QrGf256Log = MakeLog(QrGf256Exp, 0);
 constexpr std::array<uint8_t, 256> DmGf256Exp = MakeExp(0x12D);
 constexpr std::array<int16_t, 256> DmGf256Log = MakeLog(DmGf256Exp, 255);
+
+constexpr std::array<uint8_t, kGfExpOfSumSize> QrGf256ExpOfSum = MakeExpOfSum(QrGf256Exp);
+constexpr std::array<uint8_t, kGfExpOfSumSize> DmGf256ExpOfSum = MakeExpOfSum(DmGf256Exp);
 
 }  // namespace vistrel

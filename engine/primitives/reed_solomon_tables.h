@@ -14,4 +14,12 @@ extern const std::array<int16_t, 256> DmGf256Log;  // stores 255 for the element
 
 constexpr int kGfZeroLog = 256;
 
+// Products from a sum of two logarithms (0..255 each) without a reduction: [i] = alpha^(i mod 255)
+// for i = 0..510, and 0 from kGfZeroLogMark on, where a logarithm 0..255 is added to the mark
+// standing for the zero element.
+constexpr int kGfZeroLogMark = 511;
+constexpr int kGfExpOfSumSize = kGfZeroLogMark + 256;
+extern const std::array<uint8_t, kGfExpOfSumSize> QrGf256ExpOfSum;
+extern const std::array<uint8_t, kGfExpOfSumSize> DmGf256ExpOfSum;
+
 }  // namespace vistrel

@@ -80,6 +80,17 @@ TEST(IntersectLines, CrossingSegmentsOffTheImage) {
     EXPECT_EQ(q.y, 0);
 }
 
+TEST(SteppedQuotient, MatchesTheTruncatedDivision) {
+    const struct {
+        int64_t d;
+        int n;
+    } cases[] = {{0, 1}, {7, 1}, {7, 3}, {-7, 3}, {3, 7}, {-3, 7}, {96, 32}, {-96, 32}, {1000003, 499}, {-5000, 500}};
+    for (const auto& c : cases) {
+        SteppedQuotient q(c.d, c.n);
+        for (int i = 0; i <= 2 * c.n + 3; ++i, q.Next()) ASSERT_EQ(q.Value(), i * c.d / c.n) << c.d << " / " << c.n << " at " << i;
+    }
+}
+
 TEST(PointsBetween, SpreadsTheRemainderEvenly) {
     int xs[8], ys[8];
     ASSERT_EQ(PointsBetween(0, 0, 10, 0, 4, xs, ys), 0);

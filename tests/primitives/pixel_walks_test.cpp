@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/primitives/pixel_walks.h"
 #include "tests/primitives/test_image.h"
 
@@ -76,6 +78,58 @@ TEST(RunToColour, CountsPixelsToTheColourWithinTheImage) {
     EXPECT_EQ(RunToColour(ctx, kWalkDark, 1, 1, {25, 5}, -1), -1);  // stops at column width - 2
     const ImagePoint outside[] = {{-1, 5}, {40, 5}, {5, -1}, {5, 30}, {5, 1000}};
     for (ImagePoint p : outside) EXPECT_EQ(RunToColour(ctx, kWalkDark, 1, 1, p, -1), -1);
+}
+
+TEST(RunToColour, TakesEachBlocksThresholdAlongTheWalk) {
+    TestImage img(64, 64, 100);  // grey 100 everywhere, 16-pixel blocks
+    for (int b = 0; b < 4; ++b)
+        for (int r = 0; r < 4; ++r) img.SetBlockThreshold(b, r, 50);  // all light
+    img.SetBlockThreshold(2, 0, 128);  // block column 2 of block row 0: dark
+    img.SetBlockThreshold(1, 3, 128);  // block row 3 of block column 1: dark
+    EngineContext& ctx = img.ctx();
+    EXPECT_EQ(RunToColour(ctx, kWalkDark, 1, 1, {3, 5}, -1), 32 - 3);
+    EXPECT_EQ(RunToColour(ctx, kWalkDark, 1, -1, {60, 5}, -1), 60 - 47);
+    EXPECT_EQ(RunToColour(ctx, kWalkLight, 1, 1, {40, 5}, -1), 48 - 40);
+    EXPECT_EQ(RunToColour(ctx, kWalkDark, -1, 1, {20, 2}, -1), 48 - 2);
+    EXPECT_EQ(RunToColour(ctx, kWalkDark, -1, -1, {20, 61}, -1), 0);
+    EXPECT_EQ(RunToColour(ctx, kWalkLight, -1, -1, {20, 61}, -1), 61 - 47);
+    EXPECT_EQ(RunToColour(ctx, kWalkDark, -1, 1, {5, 2}, -1), -1);  // no dark block in column 0
+}
+
+TEST(LineStepper, ForEachStepVisitsThePointsOfAtOrNone) {
+    TestImage img(80, 60);
+    struct Case {
+        int axis, sx, sy, slope, step, count;
+        bool inside;
+    } cases[] = {
+        {1, 1, 1, 300, 40, 20, true},    // x-major, down
+        {1, -1, 1, -700, 33, 25, true},  // going left, the minor sign from the slope
+        {-1, 1, -1, 1024, 32, 20, true},
+        {1, 1, 1, 3000, 32, 12, true},   // steep: turned onto y
+        {-1, 1, 1, -1500, 45, 10, true},
+        {1, 1, 1, 0, 32, 0, true},       // no point: nothing to visit
+        {1, 1, 1, 0, 32, 50, false},     // the last point leaves the walk area
+        {1, -1, 1, 0, 32, 50, false},    // leaves on the left
+        {-1, 1, 1, 200, 64, 15, false},  // leaves at the bottom
+    };
+    const ImagePoint from = P(40, 30);
+    for (const Case& c : cases) {
+        const LineStepper line(img.ctx(), c.axis, c.sx, c.sy, c.slope);
+        std::vector<ImagePoint> seen;
+        const bool r = line.ForEachStep(from, c.step, c.count, [&](ImagePoint q) { seen.push_back(q); });
+        ASSERT_EQ(r, c.inside) << c.slope;
+        if (!c.inside) {
+            EXPECT_TRUE(seen.empty());
+            continue;
+        }
+        ASSERT_EQ(static_cast<int>(seen.size()), c.count);
+        for (int k = 1; k <= c.count; ++k) {
+            ImagePoint q;
+            ASSERT_TRUE(line.Step(from, k * c.step, q)) << c.slope << " " << k;
+            EXPECT_EQ(seen[k - 1].x, q.x) << c.slope << " " << k;
+            EXPECT_EQ(seen[k - 1].y, q.y) << c.slope << " " << k;
+        }
+    }
 }
 
 // Row 10: light, dark [10, 13), light [13, 20), dark [20, 24), light.

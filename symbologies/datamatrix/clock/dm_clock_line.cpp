@@ -32,18 +32,19 @@ bool SideStarts(const EngineContext& ctx, int a, int sx, int sy, ImagePoint p, i
            StepAlongLine(ctx, -a, sx, sy, I, O, w, -slope);
 }
 
-// Sum of the grey changes of 6 or more between samples st apart along the track; -1 outside.
+// Sum of the grey changes of 6 or more between samples st (> 0) apart along the track; -1
+// when a sample lies outside.
 int LineActivity(const EngineContext& ctx, int a, int sx, int sy, ImagePoint start, int len, int slope, int st) {
-    int sum = 0, previous = Grey(ctx, start);
+    const GreyRows grey = GreyRows::Working(ctx);
+    int sum = 0, previous = grey(start.x >> 5, start.y >> 5);
     const LineStepper line(ctx, a, sx, sy, slope);
-    for (int k = 1; int64_t{k} * st < len; ++k) {
-        ImagePoint q;
-        if (!line.Step(start, k * st, q)) return -1;
-        const int g = Grey(ctx, q);
+    const int samples = len > 0 ? (len - 1) / st : 0;  // k >= 1 with k x st < len
+    const bool inside = line.ForEachStep(start, st, samples, [&](ImagePoint q) {
+        const int g = grey(q.x >> 5, q.y >> 5);
         if (std::abs(g - previous) >= 6) sum += std::abs(g - previous);
         previous = g;
-    }
-    return sum;
+    });
+    return inside ? sum : -1;
 }
 
 // Inner minus outer activity of the slope; -1 outside. When the inner activity alone does not
@@ -86,15 +87,22 @@ bool RefineClockSlope(EngineContext& ctx, int a, int sx, int sy, ImagePoint p, i
 // Activity of the line from s1 minus that of the line from s2, n samples along (dx, dy).
 int TwoLineActivity(const EngineContext& ctx, ImagePoint s1, ImagePoint s2, int dx, int dy, int n) {
     if (n < 1) return 0;
-    int activity[2] = {0, 0};
+    // Sample i lies i x (dx, dy) / n (truncated) from the start: each coordinate moves
+    // monotonically, so the first and the last samples decide whether all lie inside.
     const ImagePoint starts[2] = {s1, s2};
+    for (const ImagePoint& s : starts)
+        if (!DmInsideImage(ctx, {s.x + static_cast<int>(dx / n), s.y + static_cast<int>(dy / n)}) ||
+            !DmInsideImage(ctx, {s.x + dx, s.y + dy}))
+            return -1;
+    const GreyRows grey = GreyRows::Working(ctx);
+    int activity[2] = {0, 0};
     for (int l = 0; l < 2; ++l) {
         int previous = Grey(ctx, starts[l]);
+        SteppedQuotient ox(dx, n), oy(dy, n);
         for (int i = 1; i <= n; ++i) {
-            const ImagePoint q{starts[l].x + static_cast<int>(int64_t{i} * dx / n),
-                               starts[l].y + static_cast<int>(int64_t{i} * dy / n)};
-            if (!DmInsideImage(ctx, q)) return -1;
-            const int g = Grey(ctx, q);
+            ox.Next(), oy.Next();
+            const int g = grey((starts[l].x + static_cast<int>(ox.Value())) >> 5,
+                               (starts[l].y + static_cast<int>(oy.Value())) >> 5);
             if (std::abs(g - previous) >= 6) activity[l] += std::abs(g - previous);
             previous = g;
         }

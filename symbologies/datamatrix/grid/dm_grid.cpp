@@ -137,14 +137,22 @@ int DmSeparatorScore(EngineContext& ctx, ImagePoint P1, ImagePoint P2, int e, in
     auto outside = [&](ImagePoint p) { return p.x <= 31 || p.y <= 31 || p.y >= g.LastRow32 || p.x >= g.LastColumn32; };
     if (outside(A0)) return -1;
     const ImagePoint B0{A0.x - SaturatingTrunc(e * uy), A0.y + SaturatingTrunc(e * ux)};
-    auto grey = [&](ImagePoint p) { return static_cast<int>(WorkingGreyAt(ctx, p.x >> 5, p.y >> 5)); };
+    const GreyRows rows = GreyRows::Working(ctx);
+    auto grey = [&](ImagePoint p) { return static_cast<int>(rows(p.x >> 5, p.y >> 5)); };
+    // Sample i lies i x (P2 - P1) / count (truncated) from A0 and B0: the coordinates move
+    // monotonically, so the first and the last samples decide whether all lie inside.
+    if (count > 0) {
+        const int lx = static_cast<int>((count - 1) * static_cast<int64_t>(P2.x - P1.x) / count);
+        const int ly = static_cast<int>((count - 1) * static_cast<int64_t>(P2.y - P1.y) / count);
+        for (ImagePoint p : {A0, B0})
+            if (outside(p) || outside({p.x + lx, p.y + ly})) return -1;
+    }
     int64_t across = 0, along = 0;
     int previous = 0;
-    for (int i = 0; i < count; ++i) {
-        const int ox = static_cast<int>(i * static_cast<int64_t>(P2.x - P1.x) / count);
-        const int oy = static_cast<int>(i * static_cast<int64_t>(P2.y - P1.y) / count);
-        const ImagePoint Ai{A0.x + ox, A0.y + oy}, Bi{B0.x + ox, B0.y + oy};
-        if (outside(Ai) || outside(Bi)) return -1;
+    SteppedQuotient ox(P2.x - P1.x, std::max(count, 1)), oy(P2.y - P1.y, std::max(count, 1));
+    for (int i = 0; i < count; ++i, ox.Next(), oy.Next()) {
+        const ImagePoint Ai{A0.x + static_cast<int>(ox.Value()), A0.y + static_cast<int>(oy.Value())};
+        const ImagePoint Bi{B0.x + static_cast<int>(ox.Value()), B0.y + static_cast<int>(oy.Value())};
         const int ga = grey(Ai);
         across += std::abs(ga - grey(Bi));
         if (i > 0) along += std::abs(ga - previous);
