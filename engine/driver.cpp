@@ -75,7 +75,7 @@ void DecodeMagnified(EngineContext& ctx, int a) {
             const uint8_t* in = &padded[static_cast<size_t>(row) * pw];
             for (int X = X0; X < X1; ++X) {
                 const Tap& c = columns[X];
-                line[X] = in[c.first] * (256 - c.weight) + in[c.next] * c.weight;
+                line[X] = in[c.first] * 256 + (in[c.next] - in[c.first]) * c.weight;
             }
             cached[row & 1] = row;
         }
@@ -88,7 +88,7 @@ void DecodeMagnified(EngineContext& ctx, int a) {
         const int* bottom = acrossRow(r.next);
         uint8_t* out = &big[static_cast<size_t>(Y) * W];
         for (int X = X0; X < X1; ++X)
-            out[X] = static_cast<uint8_t>((top[X] * (256 - r.weight) + bottom[X] * r.weight + 32768) >> 16);
+            out[X] = static_cast<uint8_t>((top[X] * 256 + (bottom[X] - top[X]) * r.weight + 32768) >> 16);
     }
     src.AreaImage = big.data();
     s.MemSizeX[a] = W, s.MemSizeY[a] = H;

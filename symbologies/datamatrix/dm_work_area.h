@@ -51,6 +51,7 @@ struct DataMatrixWorkArea {
     ImagePoint DmRegionCorners[kDmRegionNodes][kDmRegionNodes] = {};
     int DmSampleRetry = 0;
     int16_t DmPlacementMap[kDmPlacementStride * kDmPlacementStride] = {};
+    int placedRows = 0, placedColumns = 0;  // the mapping size DmPlacementMap holds (0: none)
     uint8_t DmRawCodewords[kDmMaxCodewords + 8] = {};
     uint8_t DmDataCodewords[kDmMaxCodewords + 8] = {};
     int blockDone[kDmMaxBlocks] = {};

@@ -87,12 +87,16 @@ struct Placer {
 }  // namespace
 
 void DmPlaceModules(EngineContext& ctx) {
+    DataMatrixWorkArea& dm = ctx.DataMatrix;
     const int nrow = ctx.Sampling.MappingRows, ncol = ctx.Sampling.MappingColumns;
     if (nrow <= 1 || ncol <= 1 || nrow > kDmPlacementStride || ncol > kDmPlacementStride) return;
-    Placer p{ctx.DataMatrix.DmPlacementMap, nrow, ncol};
+    // The placement depends on the mapping size alone: a map already built for it is kept.
+    if (dm.placedRows == nrow && dm.placedColumns == ncol) return;
+    Placer p{dm.DmPlacementMap, nrow, ncol};
     for (int r = 0; r < nrow; ++r)
         for (int c = 0; c < ncol; ++c) p.At(r, c) = 0;
     p.Run();
+    dm.placedRows = nrow, dm.placedColumns = ncol;
 }
 
 void DmReadCodewords(EngineContext& ctx) {
