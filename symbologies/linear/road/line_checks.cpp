@@ -117,9 +117,12 @@ int ExtractBorderLineEdges(EngineContext& ctx, int mode, uint8_t* greys, int cou
     const int back = endAtBorder && cutBar(count - 1, -1) ? kPad : 0;
     const size_t padded = static_cast<size_t>(count) + front + back;
     if ((front == 0 && back == 0) || padded > room || padded > ctx.Linear.ScanDerivative.size) {
-        // Narrow elements at the symbol's ends must not end a quiet zone inside it. A padded
-        // line keeps mode 4: its added light samples are no quiet zone to judge.
-        const int m = mode == kEdgesQuietZonesElseNone ? kEdgesQuietZonesUnlessDeepFall : mode;
+        // Narrow elements at a linear symbol's ends must not end a quiet zone inside it. A
+        // padded line keeps mode 4: its added light samples are no quiet zone to judge. So do
+        // the lines of the stacked and composite readings (no linear symbology enabled): a
+        // PDF417 start pattern needs the zone the mode-4 walk gives it.
+        const bool linear = ctx.Linear.LinearEnableMask != 0;
+        const int m = linear && mode == kEdgesQuietZonesElseNone ? kEdgesQuietZonesUnlessDeepFall : mode;
         return MergeInkGaps(greys, count, widths, ExtractLineEdges(ctx, m, greys, count, widths, capacity));
     }
     std::memmove(greys + front, greys, static_cast<size_t>(count));
