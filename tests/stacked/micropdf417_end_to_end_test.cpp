@@ -188,6 +188,11 @@ TEST_F(StackedThroughControl, ComponentsReadAloneReportThemselves) {
     EXPECT_EQ(Field(2), 'Y');
     EXPECT_EQ(Decode(CompositeBmp(omni, 1), 32), "991234-abcd");
     EXPECT_EQ(Field(2), 'Y');
+    // A DataBar Limited with its linkage flag set is still a symbol of its own under 16.
+    const CompositeCase& limited = kComposites[6];
+    ASSERT_EQ(std::string(limited.symbology), "DBAR_LTD_CC");
+    EXPECT_EQ(Decode(CompositeBmp(limited, 1), 16), "0112345678901231");
+    EXPECT_EQ(Decode(CompositeBmp(limited, 1), 32), "991234-abcd");
     // Linear symbols without a composite component are not reported under CodeKind 64.
     const std::string plain = Bmp("plain", "-b GS1_128", "[01]12345678901231");
     EXPECT_EQ(Decode(plain, 64), "");

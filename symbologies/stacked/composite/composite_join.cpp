@@ -187,7 +187,8 @@ int CompositeParkedLinearResult(EngineContext& ctx, int result) {
     const CompositeJoinState& c = ctx.Stacked.Composite;
     if (result > 0 || c.LinearKind != 5 || c.LinearLength <= 0) return result;
     // No copy was kept (it would not fit), or EAN/UPC is not to be read on its own.
-    if (c.LinearLetter == ' ' || !(ctx.Linear.LinearEnableMask & kKindEanBit)) return -1;
+    if (c.LinearLetter == ' ' || c.LinearLength >= kParkedLinearBytes || !(ctx.Linear.LinearEnableMask & kKindEanBit))
+        return -1;
     CurrentSymbol& sym = ctx.Symbol;
     sym.CodeKindLetter = c.LinearLetter;
     std::memcpy(sym.SymbolData, c.LinearData, static_cast<size_t>(c.LinearLength) + 1);
