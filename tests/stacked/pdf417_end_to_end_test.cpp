@@ -9,6 +9,8 @@
 #include "symbologies/linear/linear_reader.h"
 #include "symbologies/stacked/pdf417/pdf417_reader.h"
 #include "tests/support/control_fixtures.h"
+#include "tests/support/image_fixtures.h"
+#include "tests/support/pdf417_fixtures.h"
 #include "tests/support/prep_fixtures.h"
 
 namespace vistrel {
@@ -337,6 +339,49 @@ TEST_F(Pdf417ThroughControl, DamagedIndicatorColumnsAndEndRows) {
     const std::vector<int> b = DarkBox(bmp);
     ASSERT_EQ(b.size(), 4u);
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(Field(15 + 2 * k), k % 2 ? b[3] : b[1], 2) << k;  // TL, BL, TR, BR
+}
+
+TEST_F(Pdf417ThroughControl, RowIndicatorsOffTheRowRateAreDropped) {
+    // Row indicators replaced by those of rows six further on (the same cluster, so they read
+    // as valid indicators of those rows) near the first or the last rows: the row-indicator
+    // lines meet rows that jump off their steady rate and drop them, so that the edges are not
+    // fitted through the wrong places. Keeping them, neither symbol reads.
+    const std::string data = "Kestrel 2031: rows of data that run long enough to fill twelve rows or more, 0123456789.";
+    struct Swap {
+        int side, row, from;  // side 0 left, 1 right
+    };
+    const std::vector<Swap> cases[] = {
+        {{0, 1, 7}, {0, 2, 8}, {1, 16, 10}, {1, 17, 11}},
+        {{0, 16, 10}, {0, 17, 11}, {0, 18, 12}, {1, 16, 10}, {1, 17, 11}, {1, 18, 12}},
+    };
+    constexpr int kScale = 3, kQuiet = 4;
+    for (const auto& swaps : cases) {
+        auto rows = fixtures::ZintPdf417Rows("-b PDF417 --cols=3 --secure=2", data);
+        ASSERT_EQ(rows.size(), 19u);
+        const int width = static_cast<int>(rows[0].size());
+        for (const Swap& w : swaps) {
+            const int first = w.side == 0 ? 17 : width - 35;  // after the start pattern, before the stop
+            std::copy(rows[w.from].begin() + first, rows[w.from].begin() + first + 17, rows[w.row].begin() + first);
+        }
+        // Rows three modules high.
+        fixtures::Picture p;
+        p.Width = (width + 2 * kQuiet) * kScale;
+        p.Height = (static_cast<int>(rows.size()) * 3 + 2 * kQuiet) * kScale;
+        p.Rgb.assign(static_cast<size_t>(p.Width) * p.Height * 3, 255);
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < width; ++c)
+                if (rows[r][c])
+                    for (int y = 0; y < 3 * kScale; ++y)
+                        for (int x = 0; x < kScale; ++x) {
+                            const size_t i = static_cast<size_t>((kQuiet * kScale + static_cast<int>(r) * 3 * kScale + y)) *
+                                                 p.Width +
+                                             (kQuiet + c) * kScale + x;
+                            p.Rgb[3 * i] = p.Rgb[3 * i + 1] = p.Rgb[3 * i + 2] = 0;
+                        }
+        const std::string bmp = FixtureDir() + "/misplaced.bmp";
+        fixtures::WriteBmp(bmp, p);
+        EXPECT_EQ(Decode(bmp), data) << swaps.size();
+    }
 }
 
 // Symbols that program the reader are not taken as data.
