@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "symbologies/stacked/pdf417/pdf417_indicator_rates.h"
+#include "symbologies/stacked/pdf417/indicators/pdf417_indicator_rates.h"
 
 namespace vistrel {
 namespace {

@@ -1,4 +1,4 @@
-#include "symbologies/stacked/pdf417/pdf417_indicator_rates.h"
+#include "symbologies/stacked/pdf417/indicators/pdf417_indicator_rates.h"
 
 #include <cstdlib>
 

@@ -3,7 +3,7 @@
 
 #include "engine/context.h"
 #include "symbologies/linear/road/linear_driver.h"
-#include "symbologies/stacked/pdf417/pdf417_indicator_rates.h"
+#include "symbologies/stacked/pdf417/indicators/pdf417_indicator_rates.h"
 #include "symbologies/stacked/pdf417/pdf417_reader.h"
 
 namespace vistrel {
