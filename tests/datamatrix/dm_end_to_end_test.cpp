@@ -315,6 +315,55 @@ TEST_F(DmThroughControl, DamagedAlignmentLineIsReadByTheSecondRoute) {
     }
 }
 
+// Squares of 4 x 4 and 6 x 6 regions with part of the top clock track whitened, the columns from
+// the second region boundary on drawn a pixel wider (7 px modules): the grid divided out of the
+// corners alone misses the middle columns by several modules, so the region corners must come
+// from the lines through the boundaries the search crossed. Turned 90 degrees too, so that the
+// wide part lies along the other search line; 88 also with mirrored transposed layout. With the
+// first vertical alignment line broken (part of it, or all of it) and part of the third
+// horizontal one, the search stops on refinements whose lines the grid takes.
+TEST_F(DmThroughControl, StretchedSquaresOfManyRegionsAreReadByTheSecondRoute) {
+    struct Case {
+        int version, side, region, degrees;
+        const char* convert;
+        int broken;  // 0 alignment lines intact, 1 a part of the first vertical one whitened, 2 all of it
+    } cases[] = {{19, 88, 22, 0, "", 0},    {21, 104, 26, 0, "", 0},   {22, 120, 20, 0, "", 0},
+                 {23, 132, 22, 0, "", 0},   {24, 144, 24, 0, "", 0},   {19, 88, 22, 90, "", 0},
+                 {22, 120, 20, 270, "", 0}, {19, 88, 22, 0, "-flop", 0}, {19, 88, 22, 0, "", 1},
+                 {22, 120, 20, 0, "", 1},   {24, 144, 24, 0, "", 1},   {19, 88, 22, 0, "", 2},
+                 {22, 120, 20, 0, "", 2},   {24, 144, 24, 0, "", 2}};
+    for (const Case& c : cases) {
+        const std::string name = "stretched" + std::to_string(c.side) + "-" + std::to_string(c.degrees) + c.convert +
+                                 "-" + std::to_string(c.broken);
+        const std::string text = "Stretched " + std::to_string(c.side);
+        GreyImage image = Symbol(name, "--vers=" + std::to_string(c.version) + " -d '" + text + "'", c.side, c.side);
+        ASSERT_GT(image.Width, 0);
+        Whiten(image, 5, 0, 8, 1);
+        const int u = c.region;
+        if (c.broken != 0) {
+            Whiten(image, 2 * u + 4, 3 * u, 3 * u / 2, 1);
+            if (c.broken == 1) Whiten(image, u - 1, 4, 1, 3 * u / 2);
+            else Whiten(image, u - 1, 2, 1, c.side - 4);
+        }
+        const int m = 2 * kScale, from = kMargin / 2 + 2 * u * m;  // first pixel drawn wider
+        GreyImage stretched(image.Width + c.side - 2 * u, image.Height, 255);
+        for (int y = 0; y < stretched.Height; ++y)
+            for (int x = 0; x < stretched.Width; ++x) {
+                const int sx = x < from ? x : from + (x - from) * m / (m + 1);
+                stretched.At(x, y) = image.At(std::min(sx, image.Width - 1), y);
+            }
+        if (c.degrees != 0) stretched = Converted(name, stretched, "-rotate " + std::to_string(c.degrees));
+        if (*c.convert) {
+            stretched = Converted(name + "-m", stretched, c.convert);
+            ASSERT_EQ(Put("MirrorMode", 1), S_OK);
+        }
+        EXPECT_EQ(Decode(stretched), text) << name;
+        EXPECT_EQ(Field(4), c.side) << name;
+        EXPECT_EQ(Field(5), c.side) << name;
+        ASSERT_EQ(Put("MirrorMode", 0), S_OK);
+    }
+}
+
 // Squares whose alignment clock lines are broken where the second route's lines stop on them
 // (besides part of the top clock track): the lines built through the boundaries the stop lines
 // crossed find the far borders, or the size follows from the region size.

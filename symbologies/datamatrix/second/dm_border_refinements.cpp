@@ -99,13 +99,13 @@ bool StopLineTrial(EngineContext& ctx, const DmRefinement& r, bool fromRow, cons
 }
 
 void Store(DmRefinement& r, bool row, int index, const Trial& t) {
-    if (index < 0 || index >= kDmMaxCrossings) return;
+    if (index < 0 || index >= kDmBoundaryLines) return;
     (row ? r.table[index].rowNear : r.table[index].columnNear) = t.near;
     (row ? r.table[index].rowFar : r.table[index].columnFar) = t.far;
 }
 
 bool Stored(const DmRefinement& r, bool row, int index) {
-    if (index < 0 || index >= kDmMaxCrossings) return false;
+    if (index < 0 || index >= kDmBoundaryLines) return false;
     return !DmIsNoPoint(row ? r.table[index].rowFar : r.table[index].columnFar);
 }
 
@@ -277,7 +277,7 @@ int DmRefineFromCrossings(EngineContext& ctx, DmRefinement& r) {
             Trial t;
             if (!CrossingTrial(ctx, r, c, v, DmMinus(best.far, best.near), L, best.at, at, at / (2 * r.n) + 1, t))
                 return kDmBordersNone;
-            Store(r, fromRow, j + 1, t);
+            Store(r, fromRow, at / r.n, t);
             if (t.code == 1) {
                 size = t, sizeAcross = false;
                 break;
@@ -295,9 +295,9 @@ int DmRefineFromCrossings(EngineContext& ctx, DmRefinement& r) {
         (fromRow ? r.nAD : r.nAB) = K.crossing[K.crossings - 1].position;
         TakeEntry(r, !fromRow, K.crossings);
     }
-    if (best.set && best.a.crossings > 0 && Stored(r, fromRow, best.a.crossings)) {
+    if (best.set && best.a.crossings > 0 && Stored(r, fromRow, best.a.crossings + 1)) {
         (fromRow ? r.nAB : r.nAD) = best.a.crossing[best.a.crossings - 1].position + r.n;
-        TakeEntry(r, fromRow, best.a.crossings);
+        TakeEntry(r, fromRow, best.a.crossings + 1);
     }
     return r.nAB != r.n || r.nAD != r.n ? kDmBordersByRegion : kDmBordersNone;
 }

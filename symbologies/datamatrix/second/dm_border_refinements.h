@@ -24,15 +24,19 @@ constexpr int kDmBordersEqualise = 1;
 constexpr int kDmBordersByRegion = 2;
 constexpr int kDmBordersNone = -1;
 
+// Lines kept at region boundaries: entry k for the boundary k regions (k x n modules) out.
+constexpr int kDmBoundaryLines = kDmMaxCrossings + 1;
+
 // The search's state where it stopped at n modules, and what a refinement leaves: the far
-// borders in `lines`, the counts, and the lines it built at region boundaries (entry i of the
-// tables for crossing record i; entry 0 holds the stop lines).
+// borders in `lines`, the counts, and the lines it built at region boundaries (entry k of the
+// tables for the boundary at k x n modules, through crossing record k - 1 of a stop line; entry 0
+// holds the stop lines).
 struct DmRefinement {
     DmBorderLines lines;
     DmBorderTest test;
     ImagePoint stepAD, stepAB;
     int n = 0, nAB = 0, nAD = 0;
-    DmBorderLines table[kDmMaxCrossings];
+    DmBorderLines table[kDmBoundaryLines];
 };
 
 // Moves the line (near, far) by end - crossing and turns it about `end` onto its track: near in

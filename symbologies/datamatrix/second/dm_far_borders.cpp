@@ -269,15 +269,25 @@ int DmAlignPoint(EngineContext& ctx, ImagePoint& p, ImagePoint& q, ImagePoint sp
 namespace {
 
 // Both lines stopped on the alignment lines between the regions of a square symbol: each
-// analysis counted the whole side and ended on the far clock track across it, so the far
-// borders are the lines moved through those end points; the counts become the analyses'.
-void FarBorderRefine(EngineContext& ctx, DmBorderLines& b, const DmBorderTest& t, ImagePoint stepAD,
-                     ImagePoint stepAB, int n, int& nAB, int& nAD) {
-    const ImagePoint C0 = IntersectLines(b.rowNear.x, b.rowNear.y, b.rowFar.x, b.rowFar.y, b.columnNear.x,
-                                         b.columnNear.y, b.columnFar.x, b.columnFar.y);
-    const int cR = t.row.modules, cC = t.column.modules;
-    DmTurnThrough(ctx, b.rowNear, b.rowFar, C0, t.column.end, stepAB, cC / (2 * n) + 1, DmLength(stepAB));
-    DmTurnThrough(ctx, b.columnNear, b.columnFar, C0, t.row.end, stepAD, cR / (2 * n) + 1, DmLength(stepAD));
+// analysis counted the whole side and ended on the far clock track across it. Each stop line is
+// carried in perspective to the count its analysis made (the square's side), moved through the
+// other analysis's end (from where the carried line meets the analysed line) and turned onto the
+// far track; the counts become the analyses'. A line that cannot be carried is moved through the
+// end as it stands.
+void FarBorderRefine(EngineContext& ctx, const DmRefinement& r, DmBorderLines& b, int& nAB, int& nAD) {
+    const DmBorderTest& t = r.test;
+    const int cR = t.row.modules, cC = t.column.modules, n = r.n;
+    const ImagePoint C0 = DmCross(b.rowNear, b.rowFar, b.columnNear, b.columnFar);
+    DmBorderLines placed = b;
+    if (!DmPlaceCountedLine(ctx, r, true, cR, t.column.end, b.columnNear, t.column.end, t.column.pairWidth,
+                            placed.rowNear, placed.rowFar))
+        DmTurnThrough(ctx, placed.rowNear, placed.rowFar, C0, t.column.end, r.stepAB, cC / (2 * n) + 1,
+                      DmLength(r.stepAB));
+    if (!DmPlaceCountedLine(ctx, r, false, cC, t.row.end, b.rowNear, t.row.end, t.row.pairWidth, placed.columnNear,
+                            placed.columnFar))
+        DmTurnThrough(ctx, placed.columnNear, placed.columnFar, C0, t.row.end, r.stepAD, cR / (2 * n) + 1,
+                      DmLength(r.stepAD));
+    b = placed;
     nAB = cC, nAD = cR;
 }
 
@@ -360,30 +370,45 @@ bool RefineRectangle(EngineContext& ctx, DmBorderLines& b, const DmBorderTest& t
     else b.columnNear = s->lines.columnNear, b.columnFar = s->lines.columnFar;
     if ((shorter == 8 && region == 18) || (shorter == 12 && region == 26)) return true;
     const DmLineAnalysis& longLine = shortAB ? s->row : s->column;
-    if (longLine.modules > region) {
-        PlaceLongBorder(ctx, b, longLine, shortAB, 2 * region, stepAD, stepAB, n, nAB, nAD);
-        return true;
-    }
-    // The long track did not count past the boundary. When the boundary line counted the short
-    // side exactly, a probe from its end along the long track to one module past twice the region
-    // length counts the second region and ends on the far border.
     const DmLineAnalysis& boundary = shortAB ? t.column : t.row;
-    if (boundary.modules == shorter) {
+    // A probe from the boundary line's end along the long track to one module past twice the
+    // region length, counted `count` modules a region from the region length on; false when it
+    // shows fewer than `widths` edges or cannot be set up.
+    auto probeAlong = [&](int count, int widths, DmLineAnalysis& probe) {
         const ImagePoint along = shortAB ? DmMinus(b.rowFar, b.rowNear) : DmMinus(b.columnFar, b.columnNear);
         const ImagePoint step = shortAB ? stepAD : stepAB, across = shortAB ? stepAB : stepAD;
         const int module = DmLength(step);
         ImagePoint near = boundary.end, far = DmPlus(near, DmScaled(along, (region + 1) * module));
+        if (!DmInsideImage(ctx, near) || !DmInsideImage(ctx, far)) return false;
+        DmAlignPoint(ctx, near, far, ImagePoint{0, 0}, ImagePoint{across.x / 3, across.y / 3}, 1, module);
         int* w = nullptr;
-        if (DmInsideImage(ctx, near) && DmInsideImage(ctx, far)) {
-            DmAlignPoint(ctx, near, far, ImagePoint{0, 0}, ImagePoint{across.x / 3, across.y / 3}, 1, module);
-            const int k = DmLineWidths(ctx, near, far, w);
-            DmLineAnalysis probe;
-            if (k >= std::max(region / 2, 3) &&
-                DmAnalyseClockLineFrom(w, k, region / 2, module, near, far, region, probe) != -1 &&
-                probe.modules > region && probe.modules >= (6 * region) / 4) {
-                PlaceLongBorder(ctx, b, probe, shortAB, 2 * region, stepAD, stepAB, n, nAB, nAD);
-                return true;
-            }
+        const int k = DmLineWidths(ctx, near, far, w);
+        if (k < widths) return false;
+        return DmAnalyseClockLineFrom(w, k, count, module, near, far, region, probe) != -1;
+    };
+    if (shorter == 16) {
+        // 16 x 36 and 16 x 48: a long track that counted little past the boundary is probed
+        // beyond it when the boundary line counted the 16 rows, and the larger count places the
+        // far border.
+        DmLineAnalysis probe;
+        const bool probed = longLine.modules < (14 * region) / 10 && boundary.modules == shorter &&
+                            probeAlong(10, 16, probe) && probe.modules > longLine.modules;
+        const DmLineAnalysis& by = probed ? probe : longLine;
+        if (by.modules > region) {
+            PlaceLongBorder(ctx, b, by, shortAB, 2 * region, stepAD, stepAB, n, nAB, nAD);
+            return true;
+        }
+    } else if (longLine.modules > region) {
+        PlaceLongBorder(ctx, b, longLine, shortAB, 2 * region, stepAD, stepAB, n, nAB, nAD);
+        return true;
+    } else if (boundary.modules == shorter) {
+        // The long track did not count past the boundary, but the boundary line counted the
+        // short side exactly: the probe counts the second region and ends on the far border.
+        DmLineAnalysis probe;
+        if (probeAlong(region / 2, std::max(region / 2, 3), probe) && probe.modules > region &&
+            probe.modules >= (6 * region) / 4) {
+            PlaceLongBorder(ctx, b, probe, shortAB, 2 * region, stepAD, stepAB, n, nAB, nAD);
+            return true;
         }
     }
     // Else the boundary line is pushed on to the far border two modules at a time, as the search
@@ -406,7 +431,7 @@ bool RefineRectangle(EngineContext& ctx, DmBorderLines& b, const DmBorderTest& t
 
 }  // namespace
 
-int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, int& regionSize, DmBorderLines& stop,
+int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, int& regionSize, DmRefinement& stop,
                      int& stopKind) {
     const DataMatrixWorkArea& dm = ctx.DataMatrix;
     const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB), D = DmCorner(dm, kDmCornerD);
@@ -456,7 +481,7 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
                                    : code == 4 ? DmRefineFromCrossings(ctx, r)
                                                : DmRefineSingleCrossing(ctx, r);
                 if (result != kDmBordersNone) {
-                    stop = b;
+                    stop = r;
                     stopKind = kDmStopAlignment;
                     b = r.lines;
                     nAB = r.nAB, nAD = r.nAD;
@@ -488,12 +513,16 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
             break;
         }
     }
-    stop = b;
+    stop = DmRefinement{};
+    stop.lines = stop.table[0] = b;
+    stop.test = test;
+    stop.stepAD = stepAD, stop.stepAB = stepAB;
+    stop.n = stop.nAB = stop.nAD = regionSize;
     stopKind = code == 1 ? kDmStopAlignment : code == 7 ? kDmStopRectangle : kDmStopBorders;
     switch (code) {
         case 0: return 0;
         case 1:
-            FarBorderRefine(ctx, b, test, stepAD, stepAB, regionSize, nAB, nAD);
+            FarBorderRefine(ctx, stop, b, nAB, nAD);
             return 0;
         case 7:
             return RefineRectangle(ctx, b, test, history, stepAD, stepAB, regionSize, length, nAB, nAD) ? 0 : -1;

@@ -8,6 +8,7 @@
 namespace vistrel {
 
 struct EngineContext;
+struct DmRefinement;
 
 struct DmBorderLines {
     ImagePoint columnNear, rowNear, columnFar, rowFar;  // 1/32 px
@@ -21,11 +22,12 @@ constexpr int kDmStopRectangle = 2;
 
 // Pushes the lines out from their near points (the far points are set here); the column line
 // ends on side CD and the row line on side BC with the counts advanced. `stop` gets the lines
-// where the search stopped and `stopKind` how. 0 when the counts are final, 1 when they differ
+// where the search stopped (entry 0 of its tables), their analyses and the lines built at region
+// boundaries, and `stopKind` how it stopped. 0 when the counts are final, 1 when they differ
 // (the smaller side is to be extended to the larger), 2 when they were taken from region
 // boundaries (the size is to be chosen from the region size), -1 when no border was found.
 int DmFindFarBorders(EngineContext& ctx, DmBorderLines& lines, int& nAB, int& nAD, int& regionSize,
-                     DmBorderLines& stop, int& stopKind);
+                     DmRefinement& stop, int& stopKind);
 // Re-centres the line p-q on its track by small shifts across it (shifts that would put an end
 // off the image are not tried); the lowest edge measure.
 int DmAlignLine(EngineContext& ctx, ImagePoint& p, ImagePoint& q, ImagePoint step);

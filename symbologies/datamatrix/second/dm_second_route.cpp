@@ -94,13 +94,51 @@ bool RecomputeCornersByRegion(EngineContext& ctx, int& nAB, int& nAD, int u) {
     return false;
 }
 
+// Completes the region-boundary lines of a square of n x n regions of u modules (n >= 4) that
+// the grid takes from the search: every second boundary from the second on (entry i of the tables
+// for boundary i), where no refinement left a line. A line runs through the boundary the stop
+// line crossed there, parallel to the square's side in perspective and turned onto the track;
+// without that crossing it is the boundary's line in perspective between the corners.
+void CompleteBoundaryLines(EngineContext& ctx, DmRefinement& s, int side, int u, int n) {
+    const DataMatrixWorkArea& dm = ctx.DataMatrix;
+    const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB);
+    const ImagePoint C = DmCorner(dm, kDmCornerC), D = DmCorner(dm, kDmCornerD);
+    const int o = side - 1;
+    // The module centre at `ad` modules along AD and `ab` along AB from A's.
+    auto at = [&](int ad, int ab) { return PerspectivePointOnSide(A.x, A.y, D.x, D.y, B.x, B.y, C.x, C.y, ab, ad, o); };
+    for (int k = 0; 2 * k + 1 < n - 1 && 2 * k + 2 < kDmBoundaryLines; ++k) {
+        const int e = 2 * k + 1, w = e * u - 1;
+        for (const bool alongAB : {true, false}) {  // a column line (parallel to AB), then a row line
+            DmBorderLines& t = s.table[e + 1];
+            ImagePoint& near = alongAB ? t.columnNear : t.rowNear;
+            ImagePoint& far = alongAB ? t.columnFar : t.rowFar;
+            if (!DmIsNoPoint(near) || !DmIsNoPoint(far)) continue;
+            // Crossings of a column boundary are recorded along the row line, and the reverse.
+            const DmLineAnalysis& crossed = alongAB ? s.test.row : s.test.column;
+            const DmCrossingRecord* c = crossed.crossings > e ? &crossed.crossing[e] : nullptr;
+            if (c != nullptr && c->position == (e + 1) * u && c->width > 0) {
+                const ImagePoint g1 = alongAB ? at(w, u - 1) : at(u - 1, w);
+                const ImagePoint g2 = alongAB ? at(w, o) : at(o, w);
+                near = c->point, far = DmPlus(c->point, DmMinus(g2, g1));
+                const ImagePoint tilt = DmScaled(alongAB ? DmMinus(B, C) : DmMinus(D, C), c->width / 3);
+                DmAlignPoint(ctx, near, far, ImagePoint{0, 0}, tilt, 1, c->width);
+            } else {
+                near = alongAB ? at(w + u, u - 1) : at(u - 1, w + u);
+                far = alongAB ? at(w + u, o) : at(o, w + u);
+            }
+        }
+    }
+}
+
 // The data-region corner nodes: the four corners (B, A, C, D from the top left, or D, A, C, B
-// when the layout is transposed), a rectangle's separator ends and, for 2 x 2 regions, where the two alignment lines the
-// search stopped on meet the sides and each other. With more regions the inner nodes are
-// divided out of the corners in perspective: a region's last column and its first row from the
-// top, as the module grid counts them (side: the symbol's modules per side).
-void BuildRegionCorners(DataMatrixWorkArea& dm, int n, int side, bool plain, const DmBorderLines& stop,
-                        bool rectangle) {
+// when the layout is transposed), a rectangle's separator ends and, for 2 x 2 regions, where the
+// two alignment lines the search stopped on meet the sides and each other. With more regions
+// every second boundary comes from the lines of the tables (the row tables count from A, the grid
+// from the top), the boundaries between them are placed in perspective between their neighbours
+// on each side, and the inner nodes are where the lines between the side nodes meet. false when a
+// node cannot be placed or lies off the image.
+bool BuildRegionCorners(EngineContext& ctx, int n, int u, bool plain, const DmRefinement& s, bool rectangle) {
+    DataMatrixWorkArea& dm = ctx.DataMatrix;
     const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB);
     const ImagePoint C = DmCorner(dm, kDmCornerC), D = DmCorner(dm, kDmCornerD);
     auto& N = dm.DmRegionCorners;
@@ -113,28 +151,53 @@ void BuildRegionCorners(DataMatrixWorkArea& dm, int n, int side, bool plain, con
             N[0][1] = PerspectivePointOnSide(left.x, left.y, C.x, C.y, A.x, A.y, right.x, right.y, 0, w, o);
             N[1][1] = PerspectivePointOnSide(left.x, left.y, C.x, C.y, A.x, A.y, right.x, right.y, o, w, o);
         }
-        return;
+        return true;
     }
     N[0][0] = left, N[n][0] = A, N[0][n] = C, N[n][n] = right;
-    if (n > 2) {
-        const int o = side - 1, w = o / n;
-        for (int i = 0; i <= n; ++i)
-            for (int k = 0; k <= n; ++k) {
-                if ((i == 0 || i == n) && (k == 0 || k == n)) continue;
-                const int row = i == n ? o : i * (w + 1), column = k == n ? o : k == 0 ? 0 : w + (k - 1) * (w + 1);
-                N[i][k] = PerspectivePointOnSide(left.x, left.y, C.x, C.y, A.x, A.y, right.x, right.y, row, column, o);
-            }
-        return;
+    if (n < 2) return true;
+    // The lines across the top and bottom sides (the grid's columns) and across the left and right.
+    auto columnLine = [&](const DmBorderLines& l) {
+        return plain ? std::make_pair(l.columnNear, l.columnFar) : std::make_pair(l.rowNear, l.rowFar);
+    };
+    auto rowLine = [&](const DmBorderLines& l) {
+        return plain ? std::make_pair(l.rowNear, l.rowFar) : std::make_pair(l.columnNear, l.columnFar);
+    };
+    auto cross = [](ImagePoint p0, ImagePoint p1, std::pair<ImagePoint, ImagePoint> l) {
+        return DmCross(p0, p1, l.first, l.second);
+    };
+    if (n == 2) {
+        const auto v = columnLine(s.table[0]), h = rowLine(s.table[0]);
+        N[0][1] = cross(left, C, v);
+        N[2][1] = cross(A, right, v);
+        N[1][0] = cross(left, A, h);
+        N[1][2] = cross(C, right, h);
+        N[1][1] = cross(v.first, v.second, h);
+    } else {
+        for (int i = 2; i < n; i += 2) {
+            const auto v = columnLine(s.table[i]), h = rowLine(s.table[i]);
+            N[0][i] = cross(left, C, v), N[n][i] = cross(A, right, v);
+            N[n - i][0] = cross(left, A, h), N[n - i][n] = cross(C, right, h);
+        }
+        // Node i on a side between nodes i - 1 and i + 1, halfway in modules; next to a corner,
+        // whose node is a module centre one module inside the region, a module nearer.
+        auto between = [](ImagePoint p0, ImagePoint p1, ImagePoint p2, ImagePoint p3, int l, int m, int o) {
+            return PerspectivePointOnSide(p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, l, m, o);
+        };
+        for (int i = 1; i < n; i += 2) {
+            const int o = i == 1 ? 2 * u - 1 : 2 * u, m = i == 1 ? u - 1 : u;
+            N[0][i] = between(N[0][i - 1], N[0][i + 1], N[n][i - 1], N[n][i + 1], 0, m, o);
+            N[n][i] = between(N[0][i - 1], N[0][i + 1], N[n][i - 1], N[n][i + 1], o, m, o);
+            const int r0 = n - i + 1, r1 = n - i - 1;
+            N[n - i][0] = between(N[r0][0], N[r1][0], N[r0][n], N[r1][n], 0, m, o);
+            N[n - i][n] = between(N[r0][0], N[r1][0], N[r0][n], N[r1][n], o, m, o);
+        }
+        for (int r = 1; r < n; ++r)
+            for (int k = 1; k < n; ++k) N[r][k] = DmCross(N[r][0], N[r][n], N[0][k], N[n][k]);
     }
-    if (n != 2) return;
-    // The stop line crossing the top and bottom sides, and the one crossing the left and right.
-    const ImagePoint v0 = plain ? stop.columnNear : stop.rowNear, v1 = plain ? stop.columnFar : stop.rowFar;
-    const ImagePoint h0 = plain ? stop.rowNear : stop.columnNear, h1 = plain ? stop.rowFar : stop.columnFar;
-    N[0][1] = DmCross(left, C, v0, v1);
-    N[2][1] = DmCross(A, right, v0, v1);
-    N[1][0] = DmCross(left, A, h0, h1);
-    N[1][2] = DmCross(C, right, h0, h1);
-    N[1][1] = DmCross(v0, v1, h0, h1);
+    for (int r = 0; r <= n; ++r)
+        for (int k = 0; k <= n; ++k)
+            if (!DmInsideImage(ctx, N[r][k])) return false;
+    return true;
 }
 
 bool CornersInside(const EngineContext& ctx) {
@@ -202,7 +265,7 @@ bool DmSecondRoute(EngineContext& ctx, const DmSecondRouteRequest& r) {
     if (std::max(p, q) > 3 * std::min(p, q)) return false;
 
     int u = 0;
-    DmBorderLines stop;
+    DmRefinement stop;
     int stopKind = kDmStopBorders;
     const int found = DmFindFarBorders(ctx, lines, nAB, nAD, u, stop, stopKind);
     if (found == kDmBordersNone) return false;
@@ -224,7 +287,8 @@ bool DmSecondRoute(EngineContext& ctx, const DmSecondRouteRequest& r) {
     const bool plain = ((m == 0 || m == 3) && standard) || ((m == 1 || m == 2) && !standard);
     dm.rows = plain ? nAB : nAD;
     dm.columns = plain ? nAD : nAB;
-    BuildRegionCorners(dm, regions, nAB, plain, stop, rectangle);
+    if (!rectangle && regions >= 4) CompleteBoundaryLines(ctx, stop, nAB, u, regions);
+    if (!BuildRegionCorners(ctx, regions, u, plain, stop, rectangle)) return false;
     if (!plain) {
         const ImagePoint b = DmCorner(dm, kDmCornerB);
         SetDmCorner(dm, kDmCornerB, DmCorner(dm, kDmCornerD));
