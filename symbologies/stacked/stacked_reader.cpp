@@ -4,7 +4,7 @@
 #include "symbologies/stacked/codewords/codeword_reader.h"
 #include "symbologies/stacked/composite/composite_join.h"
 #include "symbologies/stacked/ecc/gf929.h"
-#include "symbologies/stacked/micropdf417/rap_reader.h"
+#include "symbologies/stacked/micropdf417/patterns/rap_reader.h"
 
 namespace vistrel {
 

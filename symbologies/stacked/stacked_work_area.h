@@ -7,7 +7,7 @@
 #include "symbologies/stacked/composite/composite_data.h"
 #include "symbologies/stacked/composite/composite_join.h"
 #include "symbologies/stacked/ecc/gf929.h"
-#include "symbologies/stacked/micropdf417/rap_reader.h"
+#include "symbologies/stacked/micropdf417/patterns/rap_reader.h"
 #include "symbologies/stacked/pdf417/pdf417_record.h"
 #include "symbologies/stacked/pdf417/pdf417_state.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "symbologies/stacked/micropdf417/rap_tables.h"
+#include "symbologies/stacked/micropdf417/patterns/rap_tables.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/linear_fixtures.h"
 #include "tests/support/zint_dump.h"

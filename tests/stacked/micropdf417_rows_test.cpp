@@ -8,7 +8,7 @@
 #include "symbologies/stacked/codewords/codeword_reader.h"
 #include "symbologies/stacked/composite/composite_data.h"
 #include "symbologies/stacked/decode/pdf417_data.h"
-#include "symbologies/stacked/micropdf417/rap_reader.h"
+#include "symbologies/stacked/micropdf417/patterns/rap_reader.h"
 #include "symbologies/stacked/stacked_reader.h"
 #include "tests/support/zint_dump.h"
 

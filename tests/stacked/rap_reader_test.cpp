@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/context.h"
-#include "symbologies/stacked/micropdf417/rap_reader.h"
+#include "symbologies/stacked/micropdf417/patterns/rap_reader.h"
 #include "symbologies/stacked/stacked_reader.h"
 #include "tests/support/zint_dump.h"
 

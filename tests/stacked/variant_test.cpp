@@ -7,7 +7,7 @@
 
 #include "engine/context.h"
 #include "symbologies/stacked/codewords/codeword_reader.h"
-#include "symbologies/stacked/micropdf417/rap_reader.h"
+#include "symbologies/stacked/micropdf417/patterns/rap_reader.h"
 #include "symbologies/stacked/stacked_reader.h"
 #include "tests/support/zint_dump.h"
 

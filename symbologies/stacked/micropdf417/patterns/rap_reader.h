@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "symbologies/stacked/micropdf417/rap_tables.h"
-#include "symbologies/stacked/micropdf417/variant.h"
+#include "symbologies/stacked/micropdf417/patterns/rap_tables.h"
+#include "symbologies/stacked/micropdf417/patterns/variant.h"
 
 namespace vistrel {
 

@@ -1,10 +1,10 @@
-#include "symbologies/stacked/micropdf417/variant.h"
+#include "symbologies/stacked/micropdf417/patterns/variant.h"
 
 #include <utility>
 
 #include "engine/context.h"
 #include "symbologies/stacked/codewords/codeword_reader.h"
-#include "symbologies/stacked/micropdf417/rap_reader.h"
+#include "symbologies/stacked/micropdf417/patterns/rap_reader.h"
 
 namespace vistrel {
 

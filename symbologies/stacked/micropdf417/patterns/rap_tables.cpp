@@ -1,4 +1,4 @@
-#include "symbologies/stacked/micropdf417/rap_tables.h"
+#include "symbologies/stacked/micropdf417/patterns/rap_tables.h"
 
 namespace vistrel {
 

@@ -1,4 +1,4 @@
-#include "symbologies/stacked/micropdf417/rap_reader.h"
+#include "symbologies/stacked/micropdf417/patterns/rap_reader.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "engine/context.h"
 #include "symbologies/stacked/codewords/codeword_reader.h"
 #include "symbologies/stacked/micropdf417/micropdf417_reader.h"
-#include "symbologies/stacked/micropdf417/rap_reader.h"
+#include "symbologies/stacked/micropdf417/patterns/rap_reader.h"
 
 namespace vistrel {
 namespace {
