@@ -55,6 +55,8 @@ int MicroPdf417RescanRows(EngineContext& ctx);
 // (y, x), the dark side towards `sense` along the lines, and keeps it with its slope: 1, 0
 // traced but running along the lines (not kept), -1 not traced.
 int MicroPdf417EdgeLine(EngineContext& ctx, int side, int sense, int y, int x);
+// The far edge traced at a far row address pattern read (kept once traced): 1, else 0 or -1.
+int MicroPdf417FarEdge(EngineContext& ctx);
 // The far edge traced, the edge lines fitted to the row address patterns read and the
 // corners refined on the pixels: 1 when the exact corners stand (not for a 3-column CC-A).
 int MicroPdf417FitCorners(EngineContext& ctx);

@@ -264,24 +264,56 @@ struct Sweep {
     // alternately on either side and moving outwards a quarter of a row height apart, are
     // turned so that their far end moves back by span row heights (2 modules each), until one
     // reads one row from end to end; its direction is kept (1). A turn that makes the span
-    // grow is taken the other way; otherwise the direction is restored (0).
+    // grow is taken the other way; otherwise the direction is restored (0). A trial that
+    // loses a pattern (span 99) hands over, once, to lines across the mean of the symbol's
+    // two edge slopes; when those lose a pattern too the turned trials start again, and a
+    // span they grow or turn round ends the search.
     int MicroPdf417AdjustScan(int t16, int span, int length16) {
         DirectionSet& d = Dir(ctx, axis);
         const DirectionSet saved = d;
         if (span == 0 || span == 99 || length16 <= 0 || ++adjustments > 6) return 0;
+        const Pdf417Symbol& s = ctx.Stacked.Symbol;
         const int64_t h16 = 2 * int64_t{module16};
         int turn = static_cast<int>(std::clamp<int64_t>(-span * h16 * 1024 / length16, -400, 400));
         const int step16 = std::max<int>(16, static_cast<int>(h16 / 4));
+        int edgeTangent = 0;
+        bool fromEdges = false, edgesTried = false;
         for (int k = 0; k < 10; ++k) {
-            const int64_t t0 = saved.Tan, u = turn;
-            const int64_t den = 1024 * 1024 - t0 * u;
-            if (den <= 0) break;
-            const int t = static_cast<int>((t0 + u) * 1024 * 1024 / den);
-            if (std::abs(t) > 1024) break;
+            int t = edgeTangent;
+            if (!fromEdges) {
+                const int64_t t0 = saved.Tan, u = turn;
+                const int64_t den = 1024 * 1024 - t0 * u;
+                if (den <= 0) break;
+                t = static_cast<int>((t0 + u) * 1024 * 1024 / den);
+                if (std::abs(t) > 1024) break;
+            }
             d = FromTangent(t);
             const int shift = (k + 1) / 2 * (k % 2 ? 1 : -1) * step16;
             if (Line(t16 + shift) < 0 && k > 0) break;
             if (lastSpan == 0 && BothEnds()) return 1;
+            if (lastSpan == 99 && !edgesTried) {
+                // Lines across the mean of the two edges, as the sweep first laid them across
+                // the near one (the far one traced now when it was not yet).
+                edgesTried = true;
+                if (s.leftSlope == 9999 || s.rightSlope == 9999) MicroPdf417FarEdge(ctx);
+                edgeTangent = -(s.leftSlope + s.rightSlope) / 2;
+                if (s.leftSlope != 9999 && s.rightSlope != 9999 && std::abs(edgeTangent) <= 1024) {
+                    fromEdges = true;
+                    k = -1;
+                }
+                continue;
+            }
+            if (fromEdges) {
+                // Across the edges: a lost pattern starts the turned trials again, a span
+                // grown or turned round ends the search.
+                if (lastSpan == 99) {
+                    fromEdges = false;
+                    k = -1;
+                    continue;
+                }
+                if (std::abs(lastSpan) > std::abs(span) || (lastSpan != 0 && (lastSpan > 0) != (span > 0))) break;
+                continue;
+            }
             // The first trial tells which way the rows run: a span grown or kept turns back.
             if (k == 0 && lastSpan != 99 && (lastSpan > 0) == (span > 0) && std::abs(lastSpan) >= std::abs(span))
                 turn = -turn;

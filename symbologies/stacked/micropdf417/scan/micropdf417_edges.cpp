@@ -34,21 +34,27 @@ int MicroPdf417EdgeLine(EngineContext& ctx, int side, int sense, int y, int x) {
     return 1;
 }
 
+int MicroPdf417FarEdge(EngineContext& ctx) {
+    StackedWorkArea& w = ctx.Stacked;
+    const Pdf417Symbol& s = w.Symbol;
+    const int far = s.lineSide > 0 ? kSideRight : kSideLeft;
+    if (w.Pdf.SideEdges[far].present) return 1;
+    // Traced at the far pattern of the row nearest the middle that has one; its dark side
+    // faces the near edge.
+    const RapRowEntry* e = w.Pdf.RowIndicators[far];
+    const int middle = s.firstRow + s.rows / 2;
+    int best = -1;
+    for (int r = std::max(0, s.firstRow); r < s.firstRow + s.rows && r < kPdf417MaxRows; ++r)
+        if (e[r].value >= 0 && (best < 0 || std::abs(r - middle) < std::abs(best - middle))) best = r;
+    if (best < 0) return 0;
+    return MicroPdf417EdgeLine(ctx, far, -s.direction, e[best].y, e[best].x);
+}
+
 int MicroPdf417FitCorners(EngineContext& ctx) {
     StackedWorkArea& w = ctx.Stacked;
     const Pdf417Symbol& s = w.Symbol;
     if (s.rows < 2 || s.columns <= 0 || (s.variant == kPdf417VariantCcA && s.columns == 3)) return 0;
-    // The far edge traced at the far pattern of the row nearest the middle that has one; its
-    // dark side faces the near edge.
-    const int far = s.lineSide > 0 ? kSideRight : kSideLeft;
-    if (!w.Pdf.SideEdges[far].present) {
-        const RapRowEntry* e = w.Pdf.RowIndicators[far];
-        const int middle = s.firstRow + s.rows / 2;
-        int best = -1;
-        for (int r = std::max(0, s.firstRow); r < s.firstRow + s.rows && r < kPdf417MaxRows; ++r)
-            if (e[r].value >= 0 && (best < 0 || std::abs(r - middle) < std::abs(best - middle))) best = r;
-        if (best < 0 || MicroPdf417EdgeLine(ctx, far, -s.direction, e[best].y, e[best].x) <= 0) return 0;
-    }
+    if (MicroPdf417FarEdge(ctx) <= 0) return 0;
     if (!w.Pdf.SideEdges[kSideLeft].present || !w.Pdf.SideEdges[kSideRight].present) return 0;
     // Each side's line through its own patterns: the edge fit would otherwise shift a side
     // without any by PDF417's column widths.
