@@ -173,5 +173,20 @@ TEST_F(Pdf417RescanTest, RescanAroundRowStoresBothIndicatorsAndTheRowsDirection)
     EXPECT_NEAR(Sym().rightRowPitch, 32 * RowHeight(), 40);
 }
 
+// Sides fitted through their indicators have their corners put on the traced pattern edges'
+// ends, the symbol's outer edge, half a row beyond the end rows' middles: the row pitch counts
+// those half rows.
+TEST_F(Pdf417RescanTest, EdgeFitCountsTheHalfRowsOfCornersOnTheOuterEdge) {
+    for (const int degrees : {0, 90}) {
+        SCOPED_TRACE(degrees);
+        ASSERT_TRUE(Read(degrees));
+        for (int& a : St().CornerAnchors) a = 0;
+        St().EdgesRefitted[0] = St().EdgesRefitted[1] = 0;
+        ASSERT_EQ(Pdf417FitEdges(*ctx_), 1);
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(St().CornerOnEdge[c], 1) << c;
+        for (const int pitch : {Sym().leftRowPitch, Sym().rightRowPitch}) EXPECT_NEAR(std::abs(pitch), 32 * RowHeight(), 16);
+    }
+}
+
 }  // namespace
 }  // namespace vistrel

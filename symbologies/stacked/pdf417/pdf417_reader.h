@@ -77,6 +77,8 @@ int Pdf417FitEdges(EngineContext& ctx);
 // within the tolerance; 1 when it was put on the end. rowSense: +1 when the rows run towards
 // larger coordinates across them, -1 the other way.
 int Pdf417ExtendCorner(EngineContext& ctx, int kind, int rowSense, int dy, int dx, int tolerance, int& y, int& x);
+// The point of a row at a side, at row / (rows - 1) between the side's corners (pixels).
+void Pdf417RowPoint(const EngineContext& ctx, int side, int row, int& y, int& x);
 int Pdf417CheckCorners(EngineContext& ctx, int mode);
 // Refines the corners where the pattern edges end and checks the quiet zone outside the first
 // row (and, in mode 0, the last); 1 when the exact corners stand.

@@ -103,6 +103,9 @@ struct Pdf417State {
     int OuterCorners[4][2] = {};  // beyond the exact corners, in the quiet zone (same order)
     Pdf417SideEdge SideEdges[2];
     int CornerAnchors[4] = {};  // TL, BL, TR, BR
+    // TL, TR, BL, BR: the corner was put on its traced pattern edge's end, the symbol's outer
+    // edge, half a row outside the middle of its row.
+    int CornerOnEdge[4] = {};
     int EdgesRefitted[2] = {};
     int EdgesFitted[2] = {};
     int ResultCorners[4][2] = {};  // TL, TR, BL, BR (x, y)

@@ -45,6 +45,16 @@ int Pdf417ExtendCorner(EngineContext& ctx, int kind, int rowSense, int dy, int d
     return 1;
 }
 
+void Pdf417RowPoint(const EngineContext& ctx, int side, int row, int& y, int& x) {
+    const Pdf417State& st = ctx.Stacked.Pdf;
+    const Pdf417Symbol& s = ctx.Stacked.Symbol;
+    const int* top = st.Corners[side ? 1 : 0];
+    const int* bottom = st.Corners[side ? 3 : 2];
+    const int span = std::max(1, s.rows - 1), k = row - s.firstRow;
+    y = top[0] + (bottom[0] - top[0]) * k / span;
+    x = top[1] + (bottom[1] - top[1]) * k / span;
+}
+
 int Pdf417TraceSideEdge(EngineContext& ctx, int far, int y, int x, int& slope) {
     StackedWorkArea& w = ctx.Stacked;
     const Pdf417Symbol& s = w.Symbol;
@@ -109,14 +119,18 @@ int Pdf417FitEdges(EngineContext& ctx) {
         top[0] = f.y1;
         top[1] = f.x1;
         const int rowSense = across2 > across1 ? 1 : -1;
-        Pdf417ExtendCorner(ctx, side ? 2 : 0, rowSense, static_cast<int>(dy * (f.r1 - s.firstRow) / rowsSpan),
-                           static_cast<int>(dx * (f.r1 - s.firstRow) / rowsSpan), tolerance, top[0], top[1]);
+        st.CornerOnEdge[side] =
+            Pdf417ExtendCorner(ctx, side ? 2 : 0, rowSense, static_cast<int>(dy * (f.r1 - s.firstRow) / rowsSpan),
+                               static_cast<int>(dx * (f.r1 - s.firstRow) / rowsSpan), tolerance, top[0], top[1]);
         bottom[0] = f.y2;
         bottom[1] = f.x2;
-        Pdf417ExtendCorner(ctx, side ? 3 : 1, rowSense, static_cast<int>(dy * (last - f.r2) / rowsSpan),
-                           static_cast<int>(dx * (last - f.r2) / rowsSpan), tolerance, bottom[0], bottom[1]);
+        st.CornerOnEdge[side + 2] =
+            Pdf417ExtendCorner(ctx, side ? 3 : 1, rowSense, static_cast<int>(dy * (last - f.r2) / rowsSpan),
+                               static_cast<int>(dx * (last - f.r2) / rowsSpan), tolerance, bottom[0], bottom[1]);
         const int acrossTop = s.axis == 0 ? top[0] : top[1], acrossBottom = s.axis == 0 ? bottom[0] : bottom[1];
-        (side ? s.rightRowPitch : s.leftRowPitch) = (acrossBottom - acrossTop) * 32 / std::max(1, s.rows - 1);
+        // A corner on the outer edge lies half a row beyond its row's middle.
+        const int halves = 2 * (s.rows - 1) + st.CornerOnEdge[side] + st.CornerOnEdge[side + 2];
+        (side ? s.rightRowPitch : s.leftRowPitch) = (acrossBottom - acrossTop) * 64 / std::max(1, halves);
         st.EdgesFitted[side] = 1;
     }
     // A side without two indicators: parallel to the other, through its one indicator or
@@ -131,9 +145,8 @@ int Pdf417FitEdges(EngineContext& ctx) {
         int oy = 0, ox = 0;
         if (fit[side].n == 1) {
             // Through the single indicator, parallel to the other side.
-            const int r = fit[side].r1;
-            const int ry = oTop[0] + (oBottom[0] - oTop[0]) * (r - s.firstRow) / std::max(1, s.rows - 1);
-            const int rx = oTop[1] + (oBottom[1] - oTop[1]) * (r - s.firstRow) / std::max(1, s.rows - 1);
+            int ry = 0, rx = 0;
+            Pdf417RowPoint(ctx, other, fit[side].r1, ry, rx);
             oy = fit[side].y1 - ry;
             ox = fit[side].x1 - rx;
         } else {
@@ -160,9 +173,13 @@ int Pdf417FitEdges(EngineContext& ctx) {
             const int tolerance = 2 * std::abs(across / std::max(1, s.rows - 1));
             const int rowSense = across > 0 ? 1 : across < 0 ? -1 : 0;
             int ty = iy, tx = ix, by = iy, bx = ix;
-            Pdf417ExtendCorner(ctx, side ? 2 : 0, rowSense, iy - top[0], ix - top[1], tolerance, ty, tx);
-            Pdf417ExtendCorner(ctx, side ? 3 : 1, rowSense, bottom[0] - iy, bottom[1] - ix, tolerance, by, bx);
+            st.CornerOnEdge[side] = Pdf417ExtendCorner(ctx, side ? 2 : 0, rowSense, iy - top[0], ix - top[1], tolerance, ty, tx);
+            st.CornerOnEdge[side + 2] =
+                Pdf417ExtendCorner(ctx, side ? 3 : 1, rowSense, bottom[0] - iy, bottom[1] - ix, tolerance, by, bx);
             top[0] = ty, top[1] = tx, bottom[0] = by, bottom[1] = bx;
+        } else {
+            st.CornerOnEdge[side] = st.CornerOnEdge[other];
+            st.CornerOnEdge[side + 2] = st.CornerOnEdge[other + 2];
         }
         (side ? s.rightSlope : s.leftSlope) = other ? s.rightSlope : s.leftSlope;
         (side ? s.rightRowPitch : s.leftRowPitch) = other ? s.rightRowPitch : s.leftRowPitch;

@@ -67,6 +67,7 @@ void Pdf417RefitEdges(EngineContext& ctx) {
             corner[1] = mid[k][1] = x;
             found[k] = true;
             (k ? bottomAnchor : topAnchor) = 1;
+            st.CornerOnEdge[side + (k ? 2 : 0)] = 0;
         }
         if (!found[0] || !found[1]) continue;
         const int dAcross = across(mid[1][0], mid[1][1]) - across(mid[0][0], mid[0][1]);

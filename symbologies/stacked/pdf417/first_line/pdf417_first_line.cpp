@@ -75,6 +75,7 @@ void Pdf417ResetSymbol(EngineContext& ctx) {
     for (auto& c : st.Corners) c[0] = c[1] = -1;
     for (auto& c : st.ExactCorners) c[0] = c[1] = -1;
     for (auto& c : st.OuterCorners) c[0] = c[1] = 0;
+    for (int& c : st.CornerOnEdge) c = 0;
     for (auto& e : st.SideEdges) e = Pdf417SideEdge{};
     std::fill(st.CornerAnchors, st.CornerAnchors + 4, 0);
     st.EdgesRefitted[0] = st.EdgesRefitted[1] = 0;

@@ -64,15 +64,6 @@ int TowardsStop(const EngineContext& ctx) {
     return s.reversed ? -1 : 1;
 }
 
-// The point at `row` between a refitted side's corners (the middles of its end rows).
-void BetweenCorners(const Pdf417State& st, const Pdf417Symbol& s, int side, int row, int& y, int& x) {
-    const int* top = st.Corners[side ? 1 : 0];
-    const int* bottom = st.Corners[side ? 3 : 2];
-    const int span = std::max(1, s.rows - 1), k = row - s.firstRow;
-    y = top[0] + (bottom[0] - top[0]) * k / span;
-    x = top[1] + (bottom[1] - top[1]) * k / span;
-}
-
 void Store(RapRowEntry& e, int value, int y, int x, int width) {
     e.value = static_cast<int16_t>(value);
     e.y = static_cast<int16_t>(y);
@@ -173,7 +164,7 @@ void Pdf417RescanAroundRow(EngineContext& ctx, int row) {
         if (!Pdf417RealIndicator(e)) {
             if (!refitted) continue;
             int iy = 0, ix = 0;
-            BetweenCorners(st, s, side, row, iy, ix);
+            Pdf417RowPoint(ctx, side, row, iy, ix);
             Store(e, 999, iy, ix, side ? s.stopWidth : s.startWidth);
         } else if ((row == first && st.CornerAnchors[topAnchor]) || (row == last && st.CornerAnchors[bottomAnchor])) {
             continue;
@@ -186,7 +177,7 @@ void Pdf417RescanAroundRow(EngineContext& ctx, int row) {
             if (extent == 0 && refitted) {
                 // Once more from the place between the corners; kept only with a measured extent.
                 int iy = 0, ix = 0;
-                BetweenCorners(st, s, side, row, iy, ix);
+                Pdf417RowPoint(ctx, side, row, iy, ix);
                 y = s.axis == 0 ? iy : y;
                 x = s.axis == 0 ? x : ix;
                 if (Pdf417RescanRow(ctx, row, side, d.tan, d.sin, d.cos, y, x, value, width, extent) && extent > 0)

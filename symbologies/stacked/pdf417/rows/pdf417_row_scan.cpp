@@ -268,7 +268,6 @@ int ScanOneRow(EngineContext& ctx, int row, bool fromStopSide) {
     StackedWorkArea& w = ctx.Stacked;
     Pdf417Symbol& s = w.Symbol;
     Pdf417State& st = w.Pdf;
-    const int last = s.rows - 1;
     const int nearSide = fromStopSide ? kSideRight : kSideLeft;
     std::fill(st.CandidateCount, st.CandidateCount + kPdf417MaxColumns, 0);
     st.LineMemo.count = 0;
@@ -281,10 +280,7 @@ int ScanOneRow(EngineContext& ctx, int row, bool fromStopSide) {
             p[side][0] = e.y;
             p[side][1] = e.x;
         } else {
-            const int* top = st.Corners[side ? 1 : 0];
-            const int* bottom = st.Corners[side ? 3 : 2];
-            p[side][0] = top[0] + (bottom[0] - top[0]) * row / std::max(1, last);
-            p[side][1] = top[1] + (bottom[1] - top[1]) * row / std::max(1, last);
+            Pdf417RowPoint(ctx, side, row, p[side][0], p[side][1]);
         }
     }
     DirectionSet& d = s.axis ? ctx.Direction.YMajor : ctx.Direction.XMajor;
