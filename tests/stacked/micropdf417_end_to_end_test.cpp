@@ -221,5 +221,45 @@ TEST_F(StackedThroughControl, ComponentsApartAreNotJoined) {
     }
 }
 
+// Two composites one above the other, as on a sheet of labels, close enough that each
+// linear component has the other label's 2D component on its far side: each decode joins a
+// linear component to its own 2D component only, in every turn and in either order.
+TEST_F(StackedThroughControl, LabelsOneAboveTheOtherJoinTheirOwnComponents) {
+    const CompositeCase others[] = {
+        {"GS1_128_CC", "[01]98765432109213", "[10]XYZ987", "019876543210921310XYZ987"},
+        {"EANX_CC", "401234567890", "[99]5678-wxyz", "4012345678901995678-wxyz"},
+        {"UPCA_CC", "65432109876", "[99]5678-wxyz", "0654321098767995678-wxyz"},
+    };
+    const CompositeCase* ours[] = {&kComposites[0], &kComposites[1], &kComposites[3]};
+    for (int k = 0; k < 3; ++k) {
+        const CompositeCase* pair[2] = {ours[k], &others[k]};
+        for (int mode = 1; mode <= 2; ++mode) {
+            std::string png[2];
+            for (int i = 0; i < 2; ++i) {
+                const CompositeCase& c = *pair[i];
+                const std::string bmp = fixtures::ZintLinearBmp(
+                    std::string("label") + std::to_string(i) + c.symbology + std::to_string(mode),
+                    std::string("-b ") + c.symbology + " --mode=" + std::to_string(mode) + " --primary='" +
+                        c.primary + "' --scale=2 --whitesp=4 --vwhitesp=2",
+                    c.data, "", 0);
+                ASSERT_FALSE(bmp.empty());
+                png[i] = bmp.substr(0, bmp.size() - 4) + ".png";
+            }
+            for (int order = 0; order < 2; ++order) {
+                for (const char* turn : {"0", "90", "180", "270"}) {
+                    SCOPED_TRACE(::testing::Message() << pair[0]->symbology << " mode " << mode << " order " << order
+                                                      << " turned " << turn);
+                    const std::string out = png[0] + ".labels" + std::to_string(order) + "-" + turn + ".bmp";
+                    ASSERT_TRUE(fixtures::RunTool("convert '" + png[order] + "' '" + png[1 - order] +
+                                                  "' -append -rotate " + turn +
+                                                  " -colorspace Gray -type Grayscale BMP3:'" + out + "'"));
+                    const std::string text = Decode(out, 64);
+                    EXPECT_TRUE(text == pair[0]->joined || text == pair[1]->joined) << text;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vistrel

@@ -3,6 +3,7 @@
 #include "symbologies/linear/road/row_scan.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/context.h"
 #include "symbologies/linear/databar/databar_reader.h"
@@ -23,9 +24,44 @@ const DirectionSet& DirectionOf(const EngineContext& ctx, int dir) {
     return dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
 }
 
+// Where the other component of a composite lies against the tracked rows of the one just
+// read: the side (+1 beyond the rows, -1 before them, 0 not known) and the distance from them
+// to the first line, in pixels.
+struct CompositeSearch {
+    int side;
+    int distance;
+};
+
+CompositeSearch CompositeSearchPlan(const EngineContext& ctx, int dir) {
+    const CompositeJoinState& c = ctx.Stacked.Composite;
+    const int across = dir == 0 ? 1 : 0;
+    if (c.LinearKind > 0) {
+        // The 2D component stands over the linear component's top side, which its reading
+        // direction places: the corners of the read just finished are in reading order for a
+        // GS1-128; an EAN/UPC read right to left has them turned. The GS1 DataBar reader
+        // leaves its corners in the line's order, so both sides are searched for it. The first
+        // line lies two narrow elements beyond the row (six for an EAN/UPC, whose guard bars
+        // reach into the separator).
+        const int* l = ctx.Linear.Road.StoredCorners;  // TL, TR, BL, BR (x, y)
+        const int top = l[across] + l[2 + across], bottom = l[4 + across] + l[6 + across];
+        int side = top < bottom ? -1 : top > bottom ? 1 : 0;
+        if (c.LinearKind == 5 && ctx.Linear.Ean.Try.Direction < 0) side = -side;
+        if (c.LinearKind != 4 && c.LinearKind != 5) side = 0;
+        const int factor = c.LinearKind == 5 && ctx.Linear.DataBar.DataBarMode == 0 ? 6 : 2;
+        const int narrow16 = std::max(ctx.Linear.Road.EdgeNarrowDark, 0);
+        return {side, factor * narrow16 / 16};
+    }
+    // A parked 2D component: the linear component lies beyond its last row, two rows on.
+    const Pdf417Symbol& s = ctx.Stacked.Symbol;
+    const int h1 = std::abs(s.leftRowPitch), h2 = std::abs(s.rightRowPitch);  // 1/32 pixel
+    const int distance = h1 > 0 && h2 > 0 ? (h1 + h2) * 2 / 64 : (h1 + h2) * 2 / 32;
+    return {s.axis == dir ? s.orientation : 0, distance};
+}
+
 // The other component of a composite whose first component was just read: lines 2 pixels
-// apart beyond the component's rows on either side, the side before the rows first. A side
-// ends where a parked EAN/UPC is met again (the 2D component lies on the other side).
+// apart from the planned distance beyond the component's rows on the side the plan gives
+// (both sides, the side before the rows first, when it gives none). A side ends where a
+// parked EAN/UPC is met again.
 int CompositeRowScanLines(EngineContext& ctx, int dir) {
     LinearRoadState& road = ctx.Linear.Road;
     const bool linearRead = ctx.Stacked.Composite.LinearKind > 0;
@@ -37,8 +73,10 @@ int CompositeRowScanLines(EngineContext& ctx, int dir) {
     const ImageGeometry& g = ctx.Geometry;
     if (dir == 0) rect[0] = 1, rect[1] = g.ImageHeight - 2;
     else rect[2] = 1, rect[3] = g.ImageWidth - 2;
+    const CompositeSearch plan = CompositeSearchPlan(ctx, dir);
     for (int side = -1; side <= 1; side += 2) {
-        int position = side < 0 ? low - 2 : high + 2;
+        if (plan.side != 0 && side != plan.side) continue;
+        int position = RowStartOffset(side, 1, plan.distance, low, high);
         int previousY = -1, previousX = -1;
         for (int k = 0; k < kCompositeLines; ++k, position += 2 * side) {
             if (ctx.Trace.StopWord || road.LinearAreaDone != 0) return LinearAreaResult(ctx, -1);

@@ -124,11 +124,29 @@ void JoinedRecord(EngineContext& ctx) {
     }
 }
 
+// The symbol record's orientation and row-height words from the 2D component's corners: the
+// linear component is looked for beyond its last row.
+void NoteComponentRows(EngineContext& ctx) {
+    const CompositeJoinState& c = ctx.Stacked.Composite;
+    Pdf417Symbol& s = ctx.Stacked.Symbol;
+    s.orientation = 0;
+    if (!c.ComponentCornersKnown) return;
+    const int* k = c.ComponentCorners;  // TL, TR, BL, BR (x, y)
+    const int across = s.axis == 0 ? 1 : 0;
+    const int left = k[4 + across] - k[across], right = k[6 + across] - k[2 + across];
+    const int steps = std::max(1, s.rows - 1);
+    s.leftRowPitch = left * 32 / steps;
+    s.rightRowPitch = right * 32 / steps;
+    const int sum = left + right;
+    s.orientation = sum > 0 ? 1 : sum < 0 ? -1 : 0;
+}
+
 // Keeps a 2D component's data in the parking buffer until its linear component is read.
 bool ParkComponent(EngineContext& ctx, int n, int state) {
     CompositeJoinState& c = ctx.Stacked.Composite;
     CurrentSymbol& sym = ctx.Symbol;
     if (n < 0 || n > kDataBufferSize - 1) return false;
+    NoteComponentRows(ctx);
     c.Parked = 1;
     std::memcpy(c.ParkedData, sym.SymbolData, static_cast<size_t>(n));
     c.ParkedData[n] = 0;

@@ -20,6 +20,7 @@ struct Pdf417Symbol {
     int fromStop = 0;
     int reversed = 0;
     int mirrored = 0;
+    int orientation = 0;  // +1 the rows run towards larger coordinates across them, -1 smaller, 0 unknown
     int patternsSeen = 0;
     int startWidth = 0, stopWidth = 0;
     int lineSpan = 0;
