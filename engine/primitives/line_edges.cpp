@@ -104,9 +104,12 @@ int ExtremeThreshold(int b, bool clean, int m0, int largest) {
     return 20;
 }
 
-// A profile's levels, as ProfileStatistics gives them (b: the mean edge amplitude).
+// A profile's levels, as ProfileStatistics gives them (b: the mean edge amplitude), and its
+// quiet zones as FindLeftQuietZone / FindRightQuietZone give them (left: where the first fall
+// begins, right: the index after the last rise; their noise), searched once for every walk.
 struct ProfileLevels {
     int b = 0, contrast = 0, imbalance = 0, darkLevel = 0, lightLevel = 0, runs = 0, largest = 0;
+    int left = 0, right = 0, leftNoise = 0, rightNoise = 0;
 };
 
 // The walk over a profile whose slopes are in the ScanDerivative buffer.
@@ -118,10 +121,9 @@ int WalkEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, const 
     const int darkLevel = levels.darkLevel, lightLevel = levels.lightLevel, runs = levels.runs;
     const int largest = levels.largest;
     int start = 0, end = length - 1, qL = 0, qR = 0;
-    if (mode == kEdgesBothQuietZones || mode == kEdgesLeftQuietZone)
-        start = FindLeftQuietZone(s, length, 15, qL);
+    if (mode == kEdgesBothQuietZones || mode == kEdgesLeftQuietZone) start = levels.left, qL = levels.leftNoise;
     if (mode == kEdgesBothQuietZones || mode == kEdgesRightQuietZone)
-        end = std::min(FindRightQuietZone(s, length, 15, qR), length - 1);
+        end = std::min(levels.right, length - 1), qR = levels.rightNoise;
     int m0 = 10;
     if (mode == kEdgesBothQuietZones) m0 = std::max(qL, qR);
     else if (mode == kEdgesLeftQuietZone) m0 = qL;
@@ -310,17 +312,18 @@ int ExtractLineEdges(EngineContext& ctx, int mode, const uint8_t* s, int length,
                                  levels.lightLevel, levels.runs, levels.largest);
     if (levels.b == 0) return 0;
     p.MeanAmplitude = levels.b;
+    if (mode != kEdgesNoQuietZone && mode != kEdgesRightQuietZone)
+        levels.left = FindLeftQuietZone(s, length, 15, levels.leftNoise);
+    if (mode != kEdgesNoQuietZone && mode != kEdgesLeftQuietZone)
+        levels.right = FindRightQuietZone(s, length, 15, levels.rightNoise);
     if (mode != kEdgesQuietZonesElseNone && mode != kEdgesQuietZonesUnlessDeepFall)
         return WalkEdges(ctx, mode, s, length, levels, widths, capacity);
-    // The profile's levels serve both walks.
+    // The profile's levels and quiet zones serve both walks.
     int first = kEdgesBothQuietZones;
     if (mode == kEdgesQuietZonesUnlessDeepFall) {
-        int qL = 0, qR = 0;
-        FindLeftQuietZone(s, length, 15, qL);
-        FindRightQuietZone(s, length, 15, qR);
         const int deep = std::max(15, levels.b);
-        const bool left = qL >= levels.b && FirstDeepFall(s, length, 1, deep) > 4;
-        const bool right = qR >= levels.b && FirstDeepFall(s, length, -1, deep) > 4;
+        const bool left = levels.leftNoise >= levels.b && FirstDeepFall(s, length, 1, deep) > 4;
+        const bool right = levels.rightNoise >= levels.b && FirstDeepFall(s, length, -1, deep) > 4;
         first = left ? (right ? kEdgesNoQuietZone : kEdgesRightQuietZone)
                      : (right ? kEdgesLeftQuietZone : kEdgesBothQuietZones);
     }
