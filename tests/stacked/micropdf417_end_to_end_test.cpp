@@ -87,7 +87,7 @@ TEST_F(StackedThroughControl, MicroPdf417SkewedInPerspectiveAndDamaged) {
         {1, "-shear 10x0", false}, {3, "-shear 10x0", false}, {4, "-shear 8x0", false},
         {1, "-shear 0x6", false},  {2, "-shear 0x6", false},  {3, "-shear 0x6", false},
         {4, "-shear 0x4", false},  {2, "-shear 0x4", false},  {4, "-shear 0x8", false},
-        {4, "-shear 10x0", false}, {1, "PERSPECTIVE", false},
+        {4, "-shear 10x0", false}, {4, "-shear 14x0", false}, {1, "PERSPECTIVE", false},
         {3, "PERSPECTIVE", false}, {4, "PERSPECTIVE", false},
     };
     for (const Case& c : cases) {
@@ -111,6 +111,17 @@ TEST_F(StackedThroughControl, MicroPdf417SkewedInPerspectiveAndDamaged) {
         EXPECT_EQ(Decode(bmp, 32), text);
         EXPECT_EQ(Field(5), c.columns);
     }
+}
+
+// A small symbol in perspective: the lines laid half a row apart along its near edge from
+// both ends read it (the sweep from the first line's place alone did not).
+TEST_F(StackedThroughControl, MicroPdf417SmallSymbolInPerspective) {
+    const std::string bmp =
+        Bmp("small", "-b MICROPDF417 --cols=1", "MicroPDF417",
+            "-virtual-pixel white -distort Perspective '0,0 0,0 100,0 100,12 0,100 0,100 100,100 100,96'");
+    ASSERT_FALSE(bmp.empty());
+    EXPECT_EQ(Decode(bmp, 32), "MicroPDF417");
+    EXPECT_EQ(Field(5), 1);
 }
 
 struct CompositeCase {
@@ -172,6 +183,16 @@ TEST_F(StackedThroughControl, CompositesShearedAlongTheirRows) {
         EXPECT_EQ(Decode(CompositeBmp(c, k.mode, "-shear 6x0"), 64), c.joined);
         EXPECT_EQ(Field(2), 'V');
     }
+}
+
+// A 3-column CC-A has centre row address patterns in place of left ones: its corners are
+// fitted through them and one line per row read from its right, reaching a codeword past the
+// centre patterns. Sheared across its rows the other lines do not read it.
+TEST_F(StackedThroughControl, ThreeColumnCcAReadOneLinePerRow) {
+    const CompositeCase limited = {"DBAR_LTD_CC", "1234567890123", "[10]ABC123[21]XYZ",
+                                   "0112345678901231" "10ABC123\x1d" "21XYZ"};
+    EXPECT_EQ(Decode(CompositeBmp(limited, 1, "-shear 0x3"), 64), limited.joined);
+    EXPECT_EQ(Field(2), 'V');
 }
 
 // Read alone, each component reports itself: the linear component under CodeKind 16, the

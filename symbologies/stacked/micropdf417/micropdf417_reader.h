@@ -53,7 +53,9 @@ int MicroPdf417ExtractCodewords2(EngineContext& ctx, int n, const int near[2][2]
 int MicroPdf417RescanRows(EngineContext& ctx);
 // Traces the outer bar edge of the symbol's left or right side (kSideLeft, kSideRight) from
 // (y, x), the dark side towards `sense` along the lines, and keeps it with its slope: 1, 0
-// traced but running along the lines (not kept), -1 not traced.
+// traced but running along the lines (not kept), -1 not traced. A near edge running more
+// along the lines than across them turns the symbol onto the other scan axis (its axis,
+// direction, line sense and scan direction), where it is traced again.
 int MicroPdf417EdgeLine(EngineContext& ctx, int side, int sense, int y, int x);
 // The far edge traced at a far row address pattern read (kept once traced): 1, else 0 or -1.
 int MicroPdf417FarEdge(EngineContext& ctx);

@@ -227,15 +227,16 @@ struct Sweep {
         const int ey = e1y + static_cast<int>(dy * t16 / (16 * int64_t{length}));
         const int ex = e1x + static_cast<int>(dx * t16 / (16 * int64_t{length}));
         const DirectionSet& d = Dir(ctx, axis);
-        int back16 = 6 * module16;
+        int back16 = backModules * module16;
         int sy = 0, sx = 0;
         for (; back16 >= 16; back16 /= 2) {
             Pdf417PointAlongLine(ctx, axis, -sense, ey, ex, back16, 16, sy, sx);
             if (sy >= 1 && sy < g.ImageHeight - 1 && sx >= 1 && sx < g.ImageWidth - 1) break;
         }
         if (back16 < 16) return -1;
-        const int modules = SymbolModules(s) + 12;
-        int extent = static_cast<int>(int64_t{modules} * module16 / 16 * d.Cos / 1024) + back16 / 16;
+        // Over the symbol's modules, or to a little beyond its far edge where that lies further.
+        const int64_t reach = std::max<int64_t>(int64_t{SymbolModules(s) + 12} * module16, reach16 + 6 * int64_t{module16});
+        int extent = static_cast<int>(reach / 16 * d.Cos / 1024) + back16 / 16;
         const int major = axis == 0 ? sx : sy, limit = (axis == 0 ? g.ImageWidth : g.ImageHeight) - 2;
         extent = std::min(extent, sense > 0 ? limit - major : major - 1);
         if (extent < 20) return -1;
@@ -247,6 +248,8 @@ struct Sweep {
         return stored > 0 ? 1 : 0;
     }
 
+    int backModules = 6;    // modules a line begins before the near edge
+    int reach16 = 0;        // from the near edge to beyond the far one, 1/16 pixel (0 not known)
     int lastSpan = 99;      // the row span of the line last read
     int lastLength16 = 0;   // its length from its first to its last pattern, 1/16 pixel
     int adjustments = 0;    // re-aimings tried in this sweep
@@ -322,6 +325,70 @@ struct Sweep {
         return 0;
     }
 
+    // Half a row along the near edge (1/16 pixel); a module while the rows are not known.
+    int HalfRow() const {
+        const int rows = ctx.Stacked.Symbol.rows;
+        return std::max(8, rows > 0 ? 16 * length / (2 * rows) : module16);
+    }
+
+    // Lines along the near edge half a row apart, alternately from its first end on and from
+    // its second end back, until they meet (4 lines a row at most, 100 while the rows are not
+    // known); a line across more than one row is re-aimed. At the first line that reads a row
+    // of a symbol of known size, the corners are fitted and one line per row read between
+    // them; the lines then go on between the reading side's corners. 2 corrected by the row
+    // lines, 1 done, 0 stopped.
+    int MicroPdf417ExtractCodewords() {
+        StackedWorkArea& w = ctx.Stacked;
+        Pdf417Symbol& s = w.Symbol;
+        auto& road = ctx.Linear.Road;
+        int rows = s.rows, step = HalfRow(), limit = rows > 0 ? 4 * rows : 100;
+        int first = 0, second = 16 * length, previous = -1, misses = 0;
+        bool fitted = false;
+        for (int n = 0; n < limit && first <= second; ++n) {
+            if (ctx.Trace.StopWord) return 0;
+            const bool fromFirst = n % 2 == 0;
+            const int t = fromFirst ? first : second;
+            (fromFirst ? first : second) += fromFirst ? step : -step;
+            if (t == previous) continue;
+            previous = t;
+            // A run of lines that read no row ends the extraction: the traced edge is no
+            // symbol's, the lines have left it at both ends, or they cross its rows.
+            Line(t);
+            if (lastSpan != 0 && lastSpan != 99) MicroPdf417AdjustScan(t, lastSpan, lastLength16);
+            misses = lastSpan != 99 ? 0 : misses + 1;
+            if (misses >= 12) return 0;
+            if (s.rows != rows) {
+                rows = s.rows;
+                step = HalfRow();
+                limit = std::max(limit, n + 4 * rows);
+            }
+            if (fitted || !IsFull(w.Micro.Vote.code) || lastSpan == 99) continue;
+            fitted = true;
+            const ScanDirection kept = ctx.Direction;
+            if (MicroPdf417FitCorners(ctx)) {
+                const int refinement = road.LineEdgeRefinement;
+                road.LineEdgeRefinement = 1;
+                const int r = Pdf417ScanRowByRow(ctx, 1);
+                road.LineEdgeRefinement = refinement;
+                ctx.Direction = kept;
+                if (r == 2 || r == 1) return r;
+                // The rest of the lines along the reading side between its exact corners.
+                const int* a = w.Pdf.ExactCorners[s.lineSide > 0 ? 0 : 2];
+                const int* b = w.Pdf.ExactCorners[s.lineSide > 0 ? 1 : 3];
+                const int64_t dy = b[0] - a[0], dx = b[1] - a[1];
+                const int l = static_cast<int>(ISqrt(static_cast<uint32_t>(std::min<int64_t>(dy * dy + dx * dx, 1 << 30))));
+                if (l >= 2) {
+                    e1y = a[0], e1x = a[1], e2y = b[0], e2x = b[1], length = l;
+                    step = HalfRow();
+                    first = step / 2, second = 16 * length - step / 2, previous = -1;
+                    limit = n + 1 + 4 * rows;
+                }
+            }
+            ctx.Direction = kept;
+        }
+        return 1;
+    }
+
     // Lines from the first line's place outwards to both sides until they leave the symbol.
     void Run(int t0, int step16) {
         for (int side = 1; side >= -1; side -= 2) {
@@ -351,24 +418,6 @@ int Correct(EngineContext& ctx) {
         return 0;
     }
     return Pdf417CorrectErrors(ctx, s);
-}
-
-// Empties the two filled cells with the highest error scores above 0 (of equal scores the
-// first in row order), so that the last rescan may read them again.
-void DropTwoWeakestCells(EngineContext& ctx) {
-    StackedWorkArea& w = ctx.Stacked;
-    const Pdf417Symbol& s = w.Symbol;
-    for (int k = 0; k < 2; ++k) {
-        Pdf417Cell* worst = nullptr;
-        for (int r = std::max(0, s.firstRow); r < std::min(s.firstRow + s.rows, kPdf417MaxRows); ++r)
-            for (int c = 0; c < std::min(s.columns, kPdf417MaxColumns); ++c) {
-                Pdf417Cell& cell = w.Matrix[r][c];
-                if (cell.value >= 0 && cell.errorScore > 0 && (!worst || cell.errorScore > worst->errorScore))
-                    worst = &cell;
-            }
-        if (!worst) return;
-        *worst = Pdf417Cell{};
-    }
 }
 
 // Decodes the data of the corrected matrix; the data length (> 0) or 0.
@@ -486,16 +535,29 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
         s.fromStop = 1;
         s.stopWidth = first.width;
     }
-    // Read from the left with the lines running backwards, or from the right running forwards.
-    const bool backwards = (axis != 0 && direction > 0) || (axis == 0 && direction < 0);
-    s.reversed = (readingSide > 0) == backwards ? 1 : 0;
+    // The far edge's point on the first line: past the outer bar of its last pattern when that
+    // is the far one (a 3-column CC-A's centre pattern, the last record or the one before).
+    int farY = -1, farX = -1, reach16 = 0;
+    {
+        const bool ccA3 = w.Micro.VariantType == 2 && ColumnsOf(w.Micro.LineVariant.code) == 3;
+        for (int i = firstCount - 1; i >= std::max(1, firstCount - (ccA3 && firstCount >= 3 ? 2 : 1)); --i) {
+            const int code = st.Line[i].code;
+            const bool isFar = ccA3 ? code >= 2500 && code < 2900 : readingSide > 0 ? code >= 2900 : code >= 2000 && code < 2500;
+            if (!isFar) continue;
+            const int width = code >= 2900 ? st.Line[i].width * 11 / 10 : st.Line[i].width;
+            reach16 = st.Line[i].position - first.position + width;
+            Pdf417PointAlongLine(ctx, axis, direction, y, x, reach16, 16, farY, farX);
+            break;
+        }
+    }
     MicroPdf417State& m = w.Micro;
     // The near edge: the outer bar of the first pattern (the end bar from the right); a
-    // candidate on the edge of one that failed is not read again.
+    // candidate on the edge of one that failed is not read again. A symbol turned past the
+    // diagonal goes over to the other scan axis there.
     int* failed = m.FailedEdge;
     int edge[4] = {};
     const auto traceNearEdge = [&]() {
-        if (MicroPdf417EdgeLine(ctx, readingSide > 0 ? kSideLeft : kSideRight, direction, y, x) < 0) return false;
+        if (MicroPdf417EdgeLine(ctx, readingSide > 0 ? kSideLeft : kSideRight, s.direction, y, x) < 0) return false;
         const BarEdgeTrace& t = ctx.BarEdge;
         edge[0] = t.FirstEndRow, edge[1] = t.FirstEndColumn, edge[2] = t.SecondEndRow, edge[3] = t.SecondEndColumn;
         for (int k = 0; k < 4; ++k)
@@ -517,7 +579,13 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     if (IsFull(code)) MicroPdf417SetVariant(ctx, code);
     if (codewordWidth < 17 * 16 * 3 / 4) return -1;  // below 0.75 pixel a module
     if (!traceNearEdge()) return -1;
-    const BarEdgeTrace& t = ctx.BarEdge;
+    const bool flipped = s.axis != axis;
+    axis = s.axis;
+    direction = s.direction;
+    // Read from the left with the lines running backwards, or from the right running forwards.
+    const bool backwards = (axis != 0 && direction > 0) || (axis == 0 && direction < 0);
+    s.reversed = (readingSide > 0) == backwards ? 1 : 0;
+    const BarEdgeTrace t = ctx.BarEdge;
     Sweep sweep{ctx, axis, direction, t.FirstEndRow, t.FirstEndColumn, t.SecondEndRow, t.SecondEndColumn, 0,
                 codewordWidth / 17};
     road.BarEdgeEnds[0] = t.FirstEndRow, road.BarEdgeEnds[1] = t.FirstEndColumn;
@@ -529,17 +597,61 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     const int along = axis == 0 ? dy : dx, across = axis == 0 ? dx : dy;
     if (along == 0) return -1;
     const int tangent = static_cast<int>(-int64_t{across} * 1024 / along);
-    // (A turned first line's direction has just read a row from end to end: it stays.)
-    if (!turn && std::abs(tangent) <= 1100) Dir(ctx, axis) = FromTangent(tangent);
+    // (A turned first line's direction has just read a row from end to end: it stays, unless
+    // the symbol went over to the other axis.)
+    if ((!turn || flipped) && std::abs(tangent) <= 1100) Dir(ctx, axis) = FromTangent(tangent);
     s.tan = Dir(ctx, axis).Tan, s.sin = Dir(ctx, axis).Sin, s.cos = Dir(ctx, axis).Cos;
+    // The far edge traced where the first line met it, and both edges' ends tested for the
+    // symbol's first and last row.
+    if (farY >= 0 && !flipped &&
+        MicroPdf417EdgeLine(ctx, readingSide > 0 ? kSideRight : kSideLeft, -direction, farY, farX) > 0) {
+        road.BarEdgeEnds[2] = farY, road.BarEdgeEnds[3] = farX;
+        Pdf417EdgeLinesFromIndicators(ctx);
+    }
     // Where the first line crossed the edge, along it.
     const int64_t dot = int64_t{y - t.FirstEndRow} * dy + int64_t{x - t.FirstEndColumn} * dx;
     const int t0 = static_cast<int>(std::clamp<int64_t>(dot * 16 / sweep.length, 0, 16 * int64_t{sweep.length}));
-    const int step16 = std::max(12, sweep.module16 * 2 / 3);
     const uint8_t refinement = static_cast<uint8_t>(road.LineEdgeRefinement);
     w.StackedReadingFlag = 1;
+    // Lines begin 5 modules before the near edge and reach past the far one (a 3-column CC-A's
+    // left codeword lies beyond its centre pattern, the far one read).
+    sweep.backModules = 5;
+    sweep.reach16 = reach16 > 0 && !flipped ? reach16 + (m.VariantType == 2 && s.columns == 3 ? 30 * sweep.module16 : 0) : 0;
     int length = 0;
-    for (int pass = 0; pass < 3 && length <= 0; ++pass) {
+    const auto partOrder = [&]() {
+        int r = sweep.MicroPdf417ExtractCodewords();
+        for (int round = 0; round < 3; ++round) {
+            if (road.LinearAreaDone || ctx.Trace.StopWord) return false;
+            if (r == 2) return true;
+            if (s.rows <= 0) return false;
+            if (Pdf417CountEmptyCells(ctx) < s.ecLevel && Pdf417CorrectErrors(ctx, s)) return true;
+            // The rows still incomplete read again along the lines their patterns give them;
+            // the two weakest cells are read again before the last time.
+            bool last = false;
+            for (int rescan = 0; rescan < 2; ++rescan) {
+                if (rescan == 1) {
+                    Pdf417DropWeakCells(ctx, 1);
+                    last = true;
+                }
+                const int rr = MicroPdf417RescanRows(ctx);
+                if (rr == 2) return true;
+                if (rr == 0) break;
+            }
+            // A stopped extraction is not run again.
+            if (last || round == 2 || r <= 0) return false;
+            r = sweep.MicroPdf417ExtractCodewords();
+        }
+        return false;
+    };
+    if (partOrder()) length = DecodeCorrected(ctx);
+    // Failing that, sweeps from the first line's place outwards, the later ones along the
+    // rows' own slope: they read symbols whose rows run so far off the lines across the edge
+    // (sheared across the rows) that those lines never read a row from end to end.
+    sweep.backModules = 6;
+    sweep.reach16 = 0;
+    sweep.adjustments = 0;
+    const int step16 = std::max(12, sweep.module16 * 2 / 3);
+    for (int pass = 0; pass < 3 && length <= 0 && !road.LinearAreaDone; ++pass) {
         const bool known = s.rows > 0;
         road.LineEdgeRefinement = pass == 1 ? 0 : 2;
         if (pass > 0) CompositeRowSlope(ctx);  // the rows' own direction for the next lines
@@ -549,7 +661,7 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
         int corrected = Correct(ctx);
         // The rows still incomplete read again along the lines their patterns give them.
         for (int rescan = 0; rescan < 2 && !corrected && s.rows > 0 && !ctx.Trace.StopWord; ++rescan) {
-            if (rescan == 1) DropTwoWeakestCells(ctx);
+            if (rescan == 1) Pdf417DropWeakCells(ctx, 1);
             const int r = MicroPdf417RescanRows(ctx);
             if (r == 0) break;
             corrected = r == 2 || Correct(ctx);

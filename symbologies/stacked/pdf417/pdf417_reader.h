@@ -72,6 +72,10 @@ int Pdf417Orientation(EngineContext& ctx);
 // Edges and corners.
 int Pdf417TraceSideEdge(EngineContext& ctx, int far, int y, int x, int& slope);
 int Pdf417FitEdges(EngineContext& ctx);
+// Traces a missing pattern edge at its side's first row indicators, then marks the edge ends
+// of the first (last) row exact where the line between them has a clean quiet zone outside
+// and bars inside: 1 tested, 0 an edge missing or a line outside the image.
+int Pdf417EdgeLinesFromIndicators(EngineContext& ctx);
 // Moves a corner (kind 0 top-left, 1 bottom-left, 2 top-right, 3 bottom-right) outwards by
 // (dy, dx) and onto the end of its side's traced pattern edge when that end lies further out
 // within the tolerance; 1 when it was put on the end. rowSense: +1 when the rows run towards
@@ -158,6 +162,10 @@ int Pdf417RescanGap(EngineContext& ctx, int side, int row, int column, int known
 // rows that have one; 0 when placed, -1 when fewer than two such rows exist.
 int Pdf417InterpolateIndicator(EngineContext& ctx, int row, int side);
 int Pdf417CountFilledCells(EngineContext& ctx);
+// Empties weak cells: mode 0 every filled cell with an error score of 800 or more, mode 1 the
+// two filled cells with the highest error scores above 0 (of equal scores the first in row
+// order).
+void Pdf417DropWeakCells(EngineContext& ctx, int mode);
 // The columns with candidates among `size` columns from `column` on in the sense of the line
 // being read (all columns when column is negative).
 int Pdf417CountCandidateColumns(EngineContext& ctx, int column, int size);

@@ -76,7 +76,10 @@ int Pdf417ScanRowByRow(EngineContext& ctx, int mode) {
     Pdf417Symbol& s = w.Symbol;
     Pdf417State& st = w.Pdf;
     if (s.rows <= 0 || s.columns <= 0 || s.rows > kPdf417MaxRows) return 0;
-    const int wl = MeanIndicatorWidth(st, s, kSideLeft), wr = MeanIndicatorWidth(st, s, kSideRight);
+    // A 3-column CC-A's centre patterns stand for its left ones; its rows begin a codeword
+    // before them.
+    const bool ccA3 = mode == 1 && s.variant == kPdf417VariantCcA && s.columns == 3;
+    const int wl = MeanIndicatorWidth(st, s, ccA3 ? kSideCentre : kSideLeft), wr = MeanIndicatorWidth(st, s, kSideRight);
     if (wl <= 0 || wr <= 0) return 0;
     for (const int* c : st.ExactCorners)
         if (c[0] < 0 || c[1] < 0) return 0;
@@ -84,7 +87,7 @@ int Pdf417ScanRowByRow(EngineContext& ctx, int mode) {
     // middle of the left indicator to the middle of the right one; for MicroPDF417 from two
     // modules outside the symbol to two beyond it, so that the line reader meets the first
     // pattern whole.
-    const int il = mode == 1 ? -wl * 2 / 5 : wl, ir = mode == 1 ? -wr * 4 / 11 : wr;
+    const int il = mode == 1 ? -wl * (ccA3 ? 19 : 2) / 5 : wl, ir = mode == 1 ? -wr * 4 / 11 : wr;
     const RowLine top = Inset(st.ExactCorners[0], st.ExactCorners[2], il, ir);
     const RowLine bottom = Inset(st.ExactCorners[1], st.ExactCorners[3], il, ir);
     const int64_t u = std::max<int64_t>(1, Length32(top)), b = std::max<int64_t>(1, Length32(bottom));
