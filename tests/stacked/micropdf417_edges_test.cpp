@@ -1,7 +1,9 @@
-// The near edge of a MicroPDF417 symbol traced on the pixels of a zint symbol turned either
-// side of the diagonal, on the state that decoding it left.
+// The edges of MicroPDF417 symbols made by zint, traced and tested on the pixels on the state
+// that decoding them left: the near edge of a symbol turned either side of the diagonal, and
+// the ends of the first and last rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -61,6 +63,40 @@ TEST(MicroPdf417EdgeLineTest, NearEdgePastTheDiagonalTurnsTheSymbolOntoTheOtherA
         // The edge kept runs across the lines of the axis now in use.
         EXPECT_LE(std::abs(s.leftSlope), 1024);
         EXPECT_EQ(ctx->Stacked.Pdf.SideEdges[kSideLeft].present, 1);
+    }
+}
+
+// The first and last rows' lines between the two traced edges: clean quiet zone outside and
+// bars inside mark their edge ends exact; a dark band just outside the first row leaves that
+// row's ends unmarked.
+TEST(MicroPdf417EdgeLineTest, EdgeEndsOfACleanFirstAndLastRowAreExact) {
+    for (const bool band : {false, true}) {
+        SCOPED_TRACE(band ? "dark band above the first row" : "clean");
+        testing::GreyImage image = testing::MakeSymbolImage(
+            "ends", "-b MICROPDF417 --cols=2 --scale=3 -d 'Edge ends of the rows'", 400, 300, 0);
+        ASSERT_FALSE(image.Pixels.empty());
+        auto ctx = std::make_unique<EngineContext>();
+        testing::ArmMemoryImage(*ctx, image, 32);
+        SetStart(*ctx, 0);
+        ASSERT_EQ(ctx->Status.StatusWord[0], 1);
+        Pdf417State& st = ctx->Stacked.Pdf;
+        ASSERT_EQ(st.SideEdges[kSideLeft].present, 1);
+        ASSERT_EQ(st.SideEdges[kSideRight].present, 1);
+        if (band) {
+            // Rows 6 to 12 pixels (one to two modules) above the edges' first ends, where the
+            // line outside the first row runs, across the symbol.
+            const int top = std::min(st.SideEdges[kSideLeft].y[0], st.SideEdges[kSideRight].y[0]);
+            for (int y = top - 12; y <= top - 6; ++y)
+                for (int x = st.SideEdges[kSideLeft].x[0]; x <= st.SideEdges[kSideRight].x[0]; ++x) image.At(x, y) = 0;
+        }
+        ASSERT_TRUE(testing::BeginAreaRun(*ctx));
+        PrepareImage(*ctx);
+        for (Pdf417SideEdge& e : st.SideEdges) e.exact[0] = e.exact[1] = 0;
+        ASSERT_EQ(Pdf417EdgeLinesFromIndicators(*ctx), 1);
+        for (const int side : {kSideLeft, kSideRight}) {
+            EXPECT_EQ(st.SideEdges[side].exact[0], band ? 0 : 1) << side;
+            EXPECT_EQ(st.SideEdges[side].exact[1], 1) << side;
+        }
     }
 }
 
