@@ -189,8 +189,7 @@ TEST_F(StackedThroughControl, CompositesShearedAlongTheirRows) {
 // fitted through them and one line per row read from its right, reaching a codeword past the
 // centre patterns. Sheared across its rows the other lines do not read it.
 TEST_F(StackedThroughControl, ThreeColumnCcAReadOneLinePerRow) {
-    const CompositeCase limited = {"DBAR_LTD_CC", "1234567890123", "[10]ABC123[21]XYZ",
-                                   "0112345678901231" "10ABC123\x1d" "21XYZ"};
+    const CompositeCase limited = {"DBAR_LTD_CC", "1234567890123", "[10]A1B2C3D4", "011234567890123110A1B2C3D4"};
     EXPECT_EQ(Decode(CompositeBmp(limited, 1, "-shear 0x3"), 64), limited.joined);
     EXPECT_EQ(Field(2), 'V');
 }

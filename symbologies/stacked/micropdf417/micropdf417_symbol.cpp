@@ -248,6 +248,10 @@ struct Sweep {
         return stored > 0 ? 1 : 0;
     }
 
+    // While the extraction's lines have read no row, the places along the edge before
+    // `coveredFirst` and after `coveredSecond` (1/16 pixel) were read in vain in the direction
+    // the sweep begins with (nothing is covered once a row was read or the size changed).
+    int coveredFirst = 0, coveredSecond = 0;
     int backModules = 6;    // modules a line begins before the near edge
     int reach16 = 0;        // from the near edge to beyond the far one, 1/16 pixel (0 not known)
     int lastSpan = 99;      // the row span of the line last read
@@ -343,7 +347,8 @@ struct Sweep {
         auto& road = ctx.Linear.Road;
         int rows = s.rows, step = HalfRow(), limit = rows > 0 ? 4 * rows : 100;
         int first = 0, second = 16 * length, previous = -1, misses = 0;
-        bool fitted = false;
+        bool fitted = false, inVain = true;
+        const int code = w.Micro.Vote.code;
         for (int n = 0; n < limit && first <= second; ++n) {
             if (ctx.Trace.StopWord) return 0;
             const bool fromFirst = n % 2 == 0;
@@ -352,10 +357,15 @@ struct Sweep {
             if (t == previous) continue;
             previous = t;
             // A run of lines that read no row ends the extraction: the traced edge is no
-            // symbol's, the lines have left it at both ends, or they cross its rows.
+            // symbol's, the lines have left it at both ends, or they cross its rows. A line
+            // that met no row address pattern where it crossed the edge counts twice.
             Line(t);
             if (lastSpan != 0 && lastSpan != 99) MicroPdf417AdjustScan(t, lastSpan, lastLength16);
-            misses = lastSpan != 99 ? 0 : misses + 1;
+            misses = lastSpan != 99 ? 0 : misses + (w.Pdf.LineCount > 0 ? 1 : 2);
+            // (Lines read before the symbol's size changed may read otherwise now.)
+            inVain = inVain && lastSpan == 99 && w.Micro.Vote.code == code;
+            coveredFirst = inVain ? first : 0;
+            coveredSecond = inVain ? second : 16 * length;
             if (misses >= 12) return 0;
             if (s.rows != rows) {
                 rows = s.rows;
@@ -397,8 +407,15 @@ struct Sweep {
                 if (ctx.Trace.StopWord) return;
                 const int t = t0 + side * k * step16;
                 const bool inside = t >= 0 && t <= 16 * length;
+                // Places the extraction read in vain in this direction are passed over, and
+                // the side ends beyond an edge end whose lines it read in vain.
+                if (inside && (t < coveredFirst || t > coveredSecond)) continue;
+                if (!inside && (t < 0 ? coveredFirst > 0 : coveredSecond < 16 * length)) break;
                 int r = Line(t);
-                if (lastSpan != 0 && lastSpan != 99 && MicroPdf417AdjustScan(t, lastSpan, lastLength16)) r = 1;
+                if (lastSpan != 0 && lastSpan != 99 && MicroPdf417AdjustScan(t, lastSpan, lastLength16)) {
+                    r = 1;
+                    coveredFirst = 0, coveredSecond = 16 * length;  // a new direction
+                }
                 // Beyond the traced edge a few lines without a pattern end the side; along
                 // it only a long run of them (a traced edge that is no symbol's).
                 if (r > 0) misses = 0;
@@ -618,6 +635,7 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     sweep.backModules = 5;
     sweep.reach16 = reach16 > 0 && !flipped ? reach16 + (m.VariantType == 2 && s.columns == 3 ? 30 * sweep.module16 : 0) : 0;
     int length = 0;
+    sweep.coveredFirst = 0, sweep.coveredSecond = 16 * sweep.length;
     const auto partOrder = [&]() {
         int r = sweep.MicroPdf417ExtractCodewords();
         for (int round = 0; round < 3; ++round) {
@@ -654,7 +672,9 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     for (int pass = 0; pass < 3 && length <= 0 && !road.LinearAreaDone; ++pass) {
         const bool known = s.rows > 0;
         road.LineEdgeRefinement = pass == 1 ? 0 : 2;
-        if (pass > 0) CompositeRowSlope(ctx);  // the rows' own direction for the next lines
+        // The rows' own direction for the next lines (the places read in vain are read again
+        // in it).
+        if (pass > 0 && CompositeRowSlope(ctx)) sweep.coveredFirst = 0, sweep.coveredSecond = 16 * sweep.length;
         sweep.Run(t0, pass == 2 ? std::max(8, step16 / 2) : step16);
         if (!known && s.rows > 0) sweep.Run(t0, step16);  // the rows read before the size was known
         if (ctx.Trace.StopWord) break;
