@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "tests/support/linear_fixtures.h"
 
@@ -78,6 +80,49 @@ TEST_P(DataBarStackedCorners, CoverEveryRowOfTheTurnedSymbol) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Quarters, DataBarStackedCorners, ::testing::Values(0, 1, 2, 3));
+
+// A symbol of one row, read by lines that meet it from its end as often as from its start:
+// its finders tell which way it reads, so its rotation is that of the turned symbol and each
+// of its corners lies nearest the turned symbol's corner of the same name.
+struct TurnedCase {
+    const char* zint;
+    const char* data;
+    const char* expected;
+};
+
+class DataBarTurnedCorners : public LinearThroughControl,
+                             public ::testing::WithParamInterface<std::tuple<TurnedCase, int>> {};
+
+TEST_P(DataBarTurnedCorners, FollowTheReadingDirection) {
+    const TurnedCase& c = std::get<0>(GetParam());
+    const int quarter = std::get<1>(GetParam());
+    const std::string name = std::string(c.zint).substr(3, 8) + std::to_string(quarter);
+    const std::string bmp = ZintLinearBmp("turned" + name, std::string(c.zint) + " --scale=2 --notext", c.data,
+                                          "-rotate " + std::to_string(90 * quarter));
+    ASSERT_FALSE(bmp.empty());
+    ASSERT_EQ(Decode(bmp), c.expected);
+    EXPECT_EQ(Field(0, 12), 90 * quarter);
+    const std::vector<int> want = TurnedBoxCorners(bmp, quarter);  // TL, BL, TR, BR (x, y)
+    ASSERT_EQ(want.size(), 8u);
+    for (int k = 0; k < 4; ++k) {
+        const long x = Field(0, 14 + 2 * k), y = Field(0, 15 + 2 * k);
+        int nearest = 0;
+        long best = -1;
+        for (int j = 0; j < 4; ++j) {
+            const long d = (x - want[2 * j]) * (x - want[2 * j]) + (y - want[2 * j + 1]) * (y - want[2 * j + 1]);
+            if (best < 0 || d < best) best = d, nearest = j;
+        }
+        EXPECT_EQ(nearest, k) << "corner " << k << " at " << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quarters, DataBarTurnedCorners,
+    ::testing::Combine(::testing::Values(TurnedCase{"-b DBAR_OMN", "2001234567890", "0120012345678909"},
+                                         TurnedCase{"-b DBAR_EXP", "[01]98898765432106[3202]012345",
+                                                    "01988987654321063202012345"},
+                                         TurnedCase{"-b DBAR_LTD", "1234567890123", "0112345678901231"}),
+                       ::testing::Values(0, 1, 2, 3)));
 
 }  // namespace
 }  // namespace vistrel
