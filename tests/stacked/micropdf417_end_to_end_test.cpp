@@ -250,8 +250,9 @@ TEST_F(StackedThroughControl, ComponentsApartAreNotJoined) {
 }
 
 // Two composites one above the other, as on a sheet of labels, close enough that each
-// linear component has the other label's 2D component on its far side: each decode joins a
-// linear component to its own 2D component only, in every turn and in either order.
+// linear component has the other label's 2D component on its far side (on a line that
+// crosses both, right against its bottom): each decode joins a linear component to its own
+// 2D component only, in every turn and in either order.
 TEST_F(StackedThroughControl, LabelsOneAboveTheOtherJoinTheirOwnComponents) {
     const CompositeCase others[] = {
         {"GS1_128_CC", "[01]98765432109213", "[10]XYZ987", "019876543210921310XYZ987"},
@@ -259,10 +260,11 @@ TEST_F(StackedThroughControl, LabelsOneAboveTheOtherJoinTheirOwnComponents) {
         {"UPCA_CC", "65432109876", "[99]5678-wxyz", "0654321098767995678-wxyz"},
         {"DBAR_OMN_CC", "9876543210921", "[99]5678-wxyz", "0198765432109213995678-wxyz"},
         {"DBAR_EXP_CC", "[01]98765432109213[3103]004321", "[21]XYZ", "0198765432109213310300432121XYZ"},
+        {"DBAR_STK_CC", "9876543210921", "[99]5678-wxyz", "0198765432109213995678-wxyz"},
     };
     const CompositeCase* ours[] = {&kComposites[0], &kComposites[1], &kComposites[3], &kComposites[5],
-                                   &kComposites[9]};
-    for (int k = 0; k < 5; ++k) {
+                                   &kComposites[9], &kComposites[7]};
+    for (int k = 0; k < 6; ++k) {
         const CompositeCase* pair[2] = {ours[k], &others[k]};
         for (int mode = 1; mode <= 2; ++mode) {
             std::string png[2];
