@@ -23,9 +23,9 @@ std::string ZintLinearBmp(const std::string& name, const std::string& zintArgs, 
 
 std::string LinearThroughControl::Decode(const std::string& bmp) { return DecodeBmp(bmp, 16, records_); }
 
-std::vector<int> LinearThroughControl::TurnedBoxCorners(const std::string& bmp, int quarter) {
+void LinearThroughControl::ExpectTurnedCorners(const std::string& bmp, int quarter, int tolerance) {
     const std::string pgm = bmp + ".pgm";
-    if (!RunTool("convert '" + bmp + "' -depth 8 '" + pgm + "'")) return {};
+    ASSERT_TRUE(RunTool("convert '" + bmp + "' -depth 8 '" + pgm + "'"));
     const testing::PixelBox b = testing::DarkBox(testing::ReadPgm(pgm), 128);
     // TL, BL, TR, BR of the upright symbol, then turned clockwise by the quarters.
     const int x0 = b.Left, x1 = b.Right, y0 = b.Top, y1 = b.Bottom;
@@ -35,16 +35,9 @@ std::vector<int> LinearThroughControl::TurnedBoxCorners(const std::string& bmp, 
         {{x1, y1}, {x1, y0}, {x0, y1}, {x0, y0}},
         {{x0, y1}, {x1, y1}, {x0, y0}, {x1, y0}},
     };
-    const int(*c)[2] = byQuarter[quarter & 3];
-    return {c[0][0], c[0][1], c[1][0], c[1][1], c[2][0], c[2][1], c[3][0], c[3][1]};
-}
-
-void LinearThroughControl::ExpectTurnedCorners(const std::string& bmp, int quarter, int tolerance) {
-    const std::vector<int> want = TurnedBoxCorners(bmp, quarter);
-    ASSERT_EQ(want.size(), 8u);
     for (int k = 0; k < 4; ++k) {
-        EXPECT_NEAR(Field(0, 14 + 2 * k), want[2 * k], tolerance) << "corner " << k;
-        EXPECT_NEAR(Field(0, 15 + 2 * k), want[2 * k + 1], tolerance) << "corner " << k;
+        EXPECT_NEAR(Field(0, 14 + 2 * k), byQuarter[quarter & 3][k][0], tolerance) << "corner " << k;
+        EXPECT_NEAR(Field(0, 15 + 2 * k), byQuarter[quarter & 3][k][1], tolerance) << "corner " << k;
     }
     EXPECT_EQ(Field(0, 12), 90 * quarter);
 }

@@ -23,8 +23,6 @@ protected:
     // Expects the first record's corners within `tolerance` pixels of the dark box of the
     // picture (the symbol turned clockwise by `quarter` quarters) and its rotation 90 x quarter.
     void ExpectTurnedCorners(const std::string& bmp, int quarter, int tolerance);
-    // The dark box's corners as the turned symbol's TL, BL, TR, BR, each (x, y).
-    std::vector<int> TurnedBoxCorners(const std::string& bmp, int quarter);
 
 private:
     std::vector<LONG> records_;

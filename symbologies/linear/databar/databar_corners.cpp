@@ -35,6 +35,25 @@ void TraceOutwards(EngineContext& ctx, int dir, int sense, bool top, int& y, int
     x = top ? e.FirstEndColumn : e.SecondEndColumn;
 }
 
+// A symbol of one row: its corners as traced at its first and last bars (the stored corners,
+// in reading order), in place of the line's, whose first edge is the candidate's finder bar.
+int SingleRowCorners(EngineContext& ctx) {
+    LinearWorkArea& lin = ctx.Linear;
+    const int* s = lin.Road.StoredCorners;  // TL, TR, BL, BR
+    if (s[0] == 9999) return 0;
+    const int order[4] = {0, 2, 1, 3};  // the record's TL, BL, TR, BR
+    SymbolInfo* record = ctx.Source.WorkRecord;
+    for (int c = 0; c < 4; ++c) {
+        lin.LinearCorners[2 * c] = s[2 * order[c]];
+        lin.LinearCorners[2 * c + 1] = s[2 * order[c] + 1];
+        if (record) {
+            (*record)[14 + 2 * c] = s[2 * order[c]];
+            (*record)[15 + 2 * c] = s[2 * order[c] + 1];
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 void DataBarRecordRow(EngineContext& ctx, int dir, int sense, const LineDecodeState& state, const int* list,
@@ -117,7 +136,7 @@ int DataBarStackedCorners(EngineContext& ctx, int dir, int sense) {
         if (top < 0 || Across(store.Sets[i], dir) < Across(store.Sets[top], dir)) top = i;
         if (bottom < 0 || Across(store.Sets[i], dir) > Across(store.Sets[bottom], dir)) bottom = i;
     }
-    if (rows < 2 || top == bottom) return 0;
+    if (rows < 2 || top == bottom) return SingleRowCorners(ctx);
     // The rows run from the one holding the first place to the one holding the last.
     const int first = db.FirstRowSet, last = db.LastRowSet;
     int order = 0;

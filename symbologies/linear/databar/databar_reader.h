@@ -53,8 +53,8 @@ int DataBarLineDirection(EngineContext& ctx, int sense);
 int DataBarRowScanSide(const EngineContext& ctx, int dir);
 // The four corners and the rotation of a symbol assembled from several rows, from its outer
 // rows' ends traced along their bars: 1 written to the result record and, in reading order,
-// to the stored corners (RowsCornered set); 0 when the symbol's rows are not known well
-// enough (the line's own corners stay).
+// to the stored corners (RowsCornered set); 0 otherwise, the record then taking the stored
+// corners (the symbol's first and last bars as traced) when they are known.
 int DataBarStackedCorners(EngineContext& ctx, int dir, int sense);
 
 // Per scan region: the DataBar words to their start values. The rows stored stay for the

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <tuple>
-#include <vector>
 
 #include "tests/support/linear_fixtures.h"
 
@@ -82,8 +81,8 @@ TEST_P(DataBarStackedCorners, CoverEveryRowOfTheTurnedSymbol) {
 INSTANTIATE_TEST_SUITE_P(Quarters, DataBarStackedCorners, ::testing::Values(0, 1, 2, 3));
 
 // A symbol of one row, read by lines that meet it from its end as often as from its start:
-// its finders tell which way it reads, so its rotation is that of the turned symbol and each
-// of its corners lies nearest the turned symbol's corner of the same name.
+// its finders tell which way it reads, so its rotation is that of the turned symbol, and its
+// corners are those of its ends (not of the finder the candidate was aimed at).
 struct TurnedCase {
     const char* zint;
     const char* data;
@@ -101,19 +100,7 @@ TEST_P(DataBarTurnedCorners, FollowTheReadingDirection) {
                                           "-rotate " + std::to_string(90 * quarter));
     ASSERT_FALSE(bmp.empty());
     ASSERT_EQ(Decode(bmp), c.expected);
-    EXPECT_EQ(Field(0, 12), 90 * quarter);
-    const std::vector<int> want = TurnedBoxCorners(bmp, quarter);  // TL, BL, TR, BR (x, y)
-    ASSERT_EQ(want.size(), 8u);
-    for (int k = 0; k < 4; ++k) {
-        const long x = Field(0, 14 + 2 * k), y = Field(0, 15 + 2 * k);
-        int nearest = 0;
-        long best = -1;
-        for (int j = 0; j < 4; ++j) {
-            const long d = (x - want[2 * j]) * (x - want[2 * j]) + (y - want[2 * j + 1]) * (y - want[2 * j + 1]);
-            if (best < 0 || d < best) best = d, nearest = j;
-        }
-        EXPECT_EQ(nearest, k) << "corner " << k << " at " << x << "," << y;
-    }
+    ExpectTurnedCorners(bmp, quarter, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(
