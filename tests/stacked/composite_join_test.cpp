@@ -30,18 +30,27 @@ protected:
 
 TEST_F(CompositeJoinTest, LinkageNeedsTheComponentsSideBySideAcrossTheBars) {
     const int linear[8] = {100, 200, 100, 260, 400, 200, 400, 260};
+    const int turned[8] = {400, 260, 400, 200, 100, 260, 100, 200};  // the same corners half turned
     struct Case {
         int component[8];
         int axis, expected;
+        int linearKind = 0, eanDirection = 1;
     } cases[] = {
         {{150, 170, 380, 170, 150, 198, 380, 198}, 0, 1},  // just above, within the bars' extent
         {{600, 170, 800, 170, 600, 198, 800, 198}, 0, 0},  // beside it, no overlap
         {{370, 170, 600, 170, 370, 198, 600, 198}, 0, 0},  // overlapping less than a fifth
         {{150, 20, 380, 20, 150, 48, 380, 48}, 0, 0},      // far above it
         {{150, 170, 380, 170, 150, 198, 380, 198}, 1, 0},  // column-wise lines: the bars run across
+        {{150, 262, 380, 262, 150, 290, 380, 290}, 0, 0},  // just under its bottom
+        // An EAN/UPC read right to left leaves its corners turned: above it is under them.
+        {{150, 170, 380, 170, 150, 198, 380, 198}, 0, 0, 5, 1},
+        {{150, 170, 380, 170, 150, 198, 380, 198}, 0, 1, 5, -1},
+        {{150, 262, 380, 262, 150, 290, 380, 290}, 0, 0, 5, -1},
     };
     for (const Case& c : cases) {
-        Place(linear, c.component);
+        ctx->Stacked.Composite.LinearKind = c.linearKind;
+        ctx->Linear.Ean.Try.Direction = c.eanDirection;
+        Place(c.linearKind == 5 ? turned : linear, c.component);
         EXPECT_EQ(CompositeCheckLinkage(*ctx, c.axis), c.expected) << c.component[0] << " " << c.component[1];
     }
 }

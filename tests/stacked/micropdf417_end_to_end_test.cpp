@@ -194,6 +194,34 @@ TEST_F(StackedThroughControl, ThreeColumnCcAReadOneLinePerRow) {
     EXPECT_EQ(Field(2), 'V');
 }
 
+// GS1 DataBar composites of two rows or more, turned a little and a quarter back: whichever
+// row the linear reader finishes on, the 2D component is looked for beyond the symbol's top
+// row; read after the 2D component, the linear rows are followed one after another, also at
+// one pixel a module, where a bar edge traced on a row runs on through the separator.
+TEST_F(StackedThroughControl, StackedDataBarCompositesJoinFromEitherRow) {
+    for (int k : {7, 8, 10}) {
+        const CompositeCase& c = kComposites[k];
+        for (int mode = 1; mode <= 2; ++mode) {
+            for (const char* turn : {"-rotate 270", "-rotate 8", "-rotate -10"}) {
+                SCOPED_TRACE(::testing::Message() << c.symbology << " mode " << mode << " " << turn);
+                EXPECT_EQ(Decode(CompositeBmp(c, mode, turn), 64), c.joined);
+                EXPECT_EQ(Field(2), 'V');
+            }
+        }
+    }
+    const CompositeCase& stacked = kComposites[7];
+    ASSERT_EQ(std::string(stacked.symbology), "DBAR_STK_CC");
+    for (const char* turn : {"", "-rotate 90", "-rotate 7"}) {
+        SCOPED_TRACE(turn);
+        const std::string bmp = fixtures::ZintLinearBmp(
+            "stackedsmall", std::string("-b DBAR_STK_CC --mode=2 --primary='") + stacked.primary +
+                                "' --scale=1 --whitesp=4 --vwhitesp=4",
+            stacked.data, turn, 0);
+        ASSERT_FALSE(bmp.empty());
+        EXPECT_EQ(Decode(bmp, 64), stacked.joined);
+    }
+}
+
 // Read alone, each component reports itself: the linear component under CodeKind 16, the
 // 2D component's element string under CodeKind 32.
 TEST_F(StackedThroughControl, ComponentsReadAloneReportThemselves) {
@@ -242,16 +270,21 @@ TEST_F(StackedThroughControl, ComponentsApartAreNotJoined) {
 }
 
 // Two composites one above the other, as on a sheet of labels, close enough that each
-// linear component has the other label's 2D component on its far side: each decode joins a
-// linear component to its own 2D component only, in every turn and in either order.
+// linear component has the other label's 2D component on its far side (on a line that
+// crosses both, right against its bottom): each decode joins a linear component to its own
+// 2D component only, in every turn and in either order.
 TEST_F(StackedThroughControl, LabelsOneAboveTheOtherJoinTheirOwnComponents) {
     const CompositeCase others[] = {
         {"GS1_128_CC", "[01]98765432109213", "[10]XYZ987", "019876543210921310XYZ987"},
         {"EANX_CC", "401234567890", "[99]5678-wxyz", "4012345678901995678-wxyz"},
         {"UPCA_CC", "65432109876", "[99]5678-wxyz", "0654321098767995678-wxyz"},
+        {"DBAR_OMN_CC", "9876543210921", "[99]5678-wxyz", "0198765432109213995678-wxyz"},
+        {"DBAR_EXP_CC", "[01]98765432109213[3103]004321", "[21]XYZ", "0198765432109213310300432121XYZ"},
+        {"DBAR_STK_CC", "9876543210921", "[99]5678-wxyz", "0198765432109213995678-wxyz"},
     };
-    const CompositeCase* ours[] = {&kComposites[0], &kComposites[1], &kComposites[3]};
-    for (int k = 0; k < 3; ++k) {
+    const CompositeCase* ours[] = {&kComposites[0], &kComposites[1], &kComposites[3], &kComposites[5],
+                                   &kComposites[9], &kComposites[7]};
+    for (int k = 0; k < 6; ++k) {
         const CompositeCase* pair[2] = {ours[k], &others[k]};
         for (int mode = 1; mode <= 2; ++mode) {
             std::string png[2];

@@ -82,7 +82,9 @@ struct Assembly {
     int budget = 20000;      // search nodes per assembly
     int length = -1;
     int chosen[kDataBarSegmentSets] = {};  // per set on the search's path: its lowest place, -1 left out
+    int order[kDataBarSegmentSets] = {};   // and the way its pairs run through the places
     int placed[kDataBarSegmentSets] = {};  // the path of the symbol found
+    int placedOrder[kDataBarSegmentSets] = {};
 
     // Characters a set gives at a placement; false when it does not fit.
     bool Apply(const DataBarSegmentSet& s, int dir, int offset, CharTable& t) const {
@@ -135,7 +137,7 @@ struct Assembly {
                 const int len = Finish(t, n);
                 if (len > 0) {
                     length = len;
-                    for (int i = 0; i < store.Count; ++i) placed[i] = chosen[i];
+                    for (int i = 0; i < store.Count; ++i) placed[i] = chosen[i], placedOrder[i] = order[i];
                     return true;
                 }
             }
@@ -147,6 +149,7 @@ struct Assembly {
                 for (int o = 0; o < pairs; ++o) {
                     CharTable next = t;
                     chosen[set] = dir > 0 ? o : o - (s.Count - 1);
+                    order[set] = dir;
                     if (Apply(s, dir, o, next) && Search(set + 1, next)) return true;
                 }
         }
@@ -175,6 +178,7 @@ int AssembleExpanded(EngineContext& ctx) {
             db.FirstRowSet = db.LastRowSet = -1;
             for (int i = 0; i < store.Count; ++i) {
                 db.SetPlace[i] = a.placed[i];
+                db.SetOrder[i] = a.placedOrder[i];
                 if (a.placed[i] < 0) continue;
                 db.UsedSets |= 1u << i;
                 const int lastPlace = a.placed[i] + store.Sets[i].Count - 1;
@@ -231,6 +235,9 @@ int AssembleOmni(EngineContext& ctx) {
             db.UsedSets = (1u << setOf[a]) | (1u << setOf[b]);
             db.SetPlace[setOf[a]] = 0;
             db.SetPlace[setOf[b]] = setOf[a] == setOf[b] ? 0 : 1;
+            // The left pair's finder lies forwards, the right pair's backwards, in reading order.
+            db.SetOrder[setOf[b]] = r.Orient < 0 ? 1 : -1;
+            db.SetOrder[setOf[a]] = l.Orient > 0 ? 1 : -1;
             db.FirstRowSet = setOf[a];
             db.LastRowSet = setOf[b];
             return len;
@@ -243,8 +250,14 @@ int AssembleOmni(EngineContext& ctx) {
 int DataBarStoreSegments(EngineContext& ctx, const DataBarSegmentSet& line) {
     DataBarState& db = ctx.Linear.DataBar;
     DataBarSegmentStore& store = db.Store;
-    db.StoredSet = -1;
+    db.StoredSet = db.RowSet = -1;
+    db.LineOrder = 0;
     if (line.Count <= 0) return -1;
+    // The row of the line: set i, met in its order (+1) or from its other end (-1).
+    auto rowIs = [&db](int i, int order) {
+        db.RowSet = i;
+        db.LineOrder = order;
+    };
     const DataBarSegmentSet other = Reversed(line);
     for (int i = 0; i < store.Count; ++i) {
         DataBarSegmentSet& s = store.Sets[i];
@@ -252,15 +265,20 @@ int DataBarStoreSegments(EngineContext& ctx, const DataBarSegmentSet& line) {
         if (s.Count == line.Count && (SamePrefix(s, line, line.Count) || SamePrefix(s, other, line.Count))) {
             ++s.Repeat;
             db.StoredSet = i;
+            rowIs(i, SamePrefix(s, line, line.Count) ? 1 : -1);
             return i;
         }
         // A part of a stored row (a line that began or ended inside it, or lost a character
         // there) adds nothing; a line holding a whole stored part takes its place.
-        if (RunCovers(s, line) || RunCovers(s, other)) return -1;
+        if (RunCovers(s, line) || RunCovers(s, other)) {
+            rowIs(i, RunCovers(s, line) ? 1 : -1);
+            return -1;
+        }
         if (RunCovers(line, s) || RunCovers(other, s)) {
             s = line;
             s.Repeat = 1;
             db.StoredSet = i;
+            rowIs(i, 1);
             return -1;
         }
     }
@@ -276,10 +294,12 @@ int DataBarStoreSegments(EngineContext& ctx, const DataBarSegmentSet& line) {
         store.Sets[weakest] = line;
         store.Sets[weakest].Repeat = 1;
         db.StoredSet = weakest;
+        rowIs(weakest, 1);
         return -1;
     }
     store.Sets[store.Count] = line;
     store.Sets[store.Count].Repeat = 1;
+    rowIs(store.Count, 1);
     db.StoredSet = store.Count++;
     return -1;
 }

@@ -35,6 +35,25 @@ void TraceOutwards(EngineContext& ctx, int dir, int sense, bool top, int& y, int
     x = top ? e.FirstEndColumn : e.SecondEndColumn;
 }
 
+// A symbol of one row: its corners as traced at its first and last bars (the stored corners,
+// in reading order), in place of the line's, whose first edge is the candidate's finder bar.
+int SingleRowCorners(EngineContext& ctx) {
+    LinearWorkArea& lin = ctx.Linear;
+    const int* s = lin.Road.StoredCorners;  // TL, TR, BL, BR
+    if (s[0] == 9999) return 0;
+    const int order[4] = {0, 2, 1, 3};  // the record's TL, BL, TR, BR
+    SymbolInfo* record = ctx.Source.WorkRecord;
+    for (int c = 0; c < 4; ++c) {
+        lin.LinearCorners[2 * c] = s[2 * order[c]];
+        lin.LinearCorners[2 * c + 1] = s[2 * order[c] + 1];
+        if (record) {
+            (*record)[14 + 2 * c] = s[2 * order[c]];
+            (*record)[15 + 2 * c] = s[2 * order[c] + 1];
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 void DataBarRecordRow(EngineContext& ctx, int dir, int sense, const LineDecodeState& state, const int* list,
@@ -53,7 +72,7 @@ void DataBarRecordRow(EngineContext& ctx, int dir, int sense, const LineDecodeSt
     s.RowEnds[2] = state.LineStartY + edy;
     s.RowEnds[3] = state.LineStartX + edx;
     s.HasEnds = 1;
-    s.Sense = sense;
+    s.Sense = db.LineOrder < 0 ? -sense : sense;
     // The row holding the first pair lies before every other row of its symbol.
     db.DataBarPlacedEnds = 0;
     int first = -1;
@@ -72,6 +91,20 @@ void DataBarRecordRow(EngineContext& ctx, int dir, int sense, const LineDecodeSt
             return;
         }
     }
+}
+
+int DataBarLineDirection(EngineContext& ctx, int sense) {
+    const DataBarState& db = ctx.Linear.DataBar;
+    const DataBarSegmentStore& store = db.Store;
+    auto used = [&db, &store](int i) { return i >= 0 && i < store.Count && (db.UsedSets & (1u << i)); };
+    int d = 0;
+    const int first = db.FirstRowSet;
+    if (used(first) && first != db.RowSet && store.Sets[first].Sense != 0)
+        d = store.Sets[first].Sense * db.SetOrder[first] * (sense < 0 ? -1 : 1);
+    else if (used(db.RowSet))
+        d = db.SetOrder[db.RowSet] * db.LineOrder;
+    ctx.Linear.Road.LineDirection = d < 0 ? -1 : 1;
+    return d;
 }
 
 int DataBarRowScanSide(const EngineContext& ctx, int dir) {
@@ -95,6 +128,7 @@ int DataBarStackedCorners(EngineContext& ctx, int dir, int sense) {
     LinearWorkArea& lin = ctx.Linear;
     DataBarState& db = lin.DataBar;
     const DataBarSegmentStore& store = db.Store;
+    db.RowsCornered = 0;
     int top = -1, bottom = -1, rows = 0;
     for (int i = 0; i < store.Count; ++i) {
         if (!(db.UsedSets & (1u << i)) || !store.Sets[i].HasEnds) continue;
@@ -102,7 +136,7 @@ int DataBarStackedCorners(EngineContext& ctx, int dir, int sense) {
         if (top < 0 || Across(store.Sets[i], dir) < Across(store.Sets[top], dir)) top = i;
         if (bottom < 0 || Across(store.Sets[i], dir) > Across(store.Sets[bottom], dir)) bottom = i;
     }
-    if (rows < 2 || top == bottom) return 0;
+    if (rows < 2 || top == bottom) return SingleRowCorners(ctx);
     // The rows run from the one holding the first place to the one holding the last.
     const int first = db.FirstRowSet, last = db.LastRowSet;
     int order = 0;
@@ -143,8 +177,11 @@ int DataBarStackedCorners(EngineContext& ctx, int dir, int sense) {
     int angle = dir == 1 ? (order < 0 ? 90 - m : 270 - m) : (order < 0 ? m + 180 : m);
     angle = ((angle % 360) + 360) % 360;
     const int* corners[4] = {tl, bl, tr, br};  // the record's order
+    const int* reading[4] = {tl, tr, bl, br};  // the order of the stored corners
     SymbolInfo* record = ctx.Source.WorkRecord;
     for (int c = 0; c < 4; ++c) {
+        lin.Road.StoredCorners[2 * c] = reading[c][0];
+        lin.Road.StoredCorners[2 * c + 1] = reading[c][1];
         lin.LinearCorners[2 * c] = corners[c][0];
         lin.LinearCorners[2 * c + 1] = corners[c][1];
         if (record) {
@@ -153,6 +190,7 @@ int DataBarStackedCorners(EngineContext& ctx, int dir, int sense) {
         }
     }
     if (record) (*record)[12] = angle;
+    db.RowsCornered = 1;
     return 1;
 }
 

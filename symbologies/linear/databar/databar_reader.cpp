@@ -61,9 +61,8 @@ int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineD
             }
         }
     }
-    const int r = LinearSymbolExtent(ctx, kKindDataBar, dir, sense, y, x, state);
-    if (lin.ReadResult > 0) DataBarStackedCorners(ctx, dir, sense);
-    return r;
+    if (lin.ReadResult > 0) DataBarLineDirection(ctx, sense);
+    return LinearSymbolExtent(ctx, kKindDataBar, dir, sense, y, x, state);
 }
 
 }  // namespace vistrel

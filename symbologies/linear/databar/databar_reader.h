@@ -44,12 +44,17 @@ int DataBarRowsMissing(EngineContext& ctx);
 // and from the rows so placed the order of the rows across the bars.
 void DataBarRecordRow(EngineContext& ctx, int dir, int sense, const LineDecodeState& state, const int* list,
                       int count);
+// The way the finished symbol reads along the current line (sampled in `sense`), from the
+// finders of its rows: LineDirection +1 from the symbol's start, -1 from its end; 0 returned
+// when no row tells it (LineDirection 1).
+int DataBarLineDirection(EngineContext& ctx, int sense);
 // The side of the tracked rows on which the row scan looks first for further rows of the
 // Expanded symbol under way: +1 after them (larger rows or columns), -1 before, 0 not known.
 int DataBarRowScanSide(const EngineContext& ctx, int dir);
 // The four corners and the rotation of a symbol assembled from several rows, from its outer
-// rows' ends traced along their bars: 1 written to the result record, 0 when the symbol's
-// rows are not known well enough (the line's own corners stay).
+// rows' ends traced along their bars: 1 written to the result record and, in reading order,
+// to the stored corners (RowsCornered set); 0 otherwise, the record then taking the stored
+// corners (the symbol's first and last bars as traced) when they are known.
 int DataBarStackedCorners(EngineContext& ctx, int dir, int sense);
 
 // Per scan region: the DataBar words to their start values. The rows stored stay for the

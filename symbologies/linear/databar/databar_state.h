@@ -33,7 +33,7 @@ struct DataBarSegmentSet {
     int Repeat = 0;
     int RowEnds[4] = {};             // (y, x) of the row's first and last bar on a swept line
     int HasEnds = 0;
-    int Sense = 0;                   // the sense of the swept line that placed it
+    int Sense = 0;                   // the sense of a swept line that meets its pairs in their order
 };
 
 struct DataBarSegmentStore {
@@ -48,12 +48,20 @@ struct DataBarState {
     int DataBarEndCode = 0;        // 0 none, 1 an end inferred, 9 the end guard seen
     int LineSet = -1;              // the stored set the last line repeated, -1 none
     int StoredSet = -1;            // the stored set that holds the last line, -1 none
+    // The stored set that holds the last line's row, whether the line was stored or not (-1
+    // none), and the line's order against it: +1 its pairs in the set's order, -1 the set
+    // read from its other end.
+    int RowSet = -1, LineOrder = 0;
     // The rows of the last symbol assembled: a bit per stored set used, the place of each
     // set's first pair in the symbol, and the sets holding its first and its last place.
     unsigned UsedSets = 0;
     int SetPlace[kDataBarSegmentSets] = {};
+    // The way each set of the symbol lies in it: +1 its pairs in the symbol's reading order
+    // (the order of the places), -1 the other way.
+    int SetOrder[kDataBarSegmentSets] = {};
     int FirstRowSet = -1, LastRowSet = -1;
     int DataBarPlacedEnds = 0;     // 0x1 a row holding the symbol's first pair is stored
+    int RowsCornered = 0;          // the stored corners are those of the symbol's outer rows
     int DataBarStackingOrder = 0;  // +1 the rows follow each other downwards / rightwards, -1 the
                                    // other way, 0 not known
     int AssemblyFailed = 0;        // the store as it stands assembles no symbol

@@ -403,6 +403,8 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
             if (road.ReadTableCount >= lin.MultiBarCount + 3) return -1;
             if (road.ReadTable[w].Lines < lin.RequiredReads || (lin.RequiredReads > 1 && !spreadOk)) break;
             RemeasureSymbolEdges(ctx, dir, sense, road.BarEdgeEnds, road.SymbolStartEdge, road.SymbolEndEdge);
+            // A DataBar assembled from several rows: its corners are those of its outer rows.
+            if (t.kind == kKindDataBar) DataBarStackedCorners(ctx, dir, sense);
             int finished = FinishRead(ctx, t.kind);
             if (finished == 0) break;  // the read waits for more lines (an EAN/UPC add-on)
             if (finished > 0) finished = CompositeJoinLinear(ctx, t.kind, finished, dir);

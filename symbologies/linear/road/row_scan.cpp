@@ -18,68 +18,108 @@ namespace {
 constexpr int kMaxTrackedRows = 12;
 constexpr int kRowScanLines = 50;
 constexpr int kPhaseLines = 10;
-constexpr int kCompositeLines = 30;
+constexpr int kAfterComponentLines = 8;  // at most, a phase of the search beyond a 2D component
 
 const DirectionSet& DirectionOf(const EngineContext& ctx, int dir) {
     return dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
 }
 
-// Where the other component of a composite lies against the tracked rows of the one just
-// read: the side (+1 beyond the rows, -1 before them, 0 not known) and the distance from them
-// to the first line, in pixels.
+// Where the other component of a composite lies against the component just read: the side
+// (+1 beyond its rows, -1 before them, 0 not known), the distance from them to the first line,
+// and the rows' extent across the lines (low, high on the centre line), in pixels.
 struct CompositeSearch {
     int side;
     int distance;
+    int low, high;
 };
 
 CompositeSearch CompositeSearchPlan(const EngineContext& ctx, int dir) {
     const CompositeJoinState& c = ctx.Stacked.Composite;
+    const LinearRoadState& road = ctx.Linear.Road;
     const int across = dir == 0 ? 1 : 0;
+    CompositeSearch plan{0, 0, road.TrackedSpanLow, road.TrackedSpanHigh};
     if (c.LinearKind > 0) {
-        // The 2D component stands over the linear component's top side, which its reading
-        // direction places: the corners of the read just finished are in reading order for a
-        // GS1-128; an EAN/UPC read right to left has them turned. The GS1 DataBar reader
-        // leaves its corners in the line's order, so both sides are searched for it. The first
-        // line lies two narrow elements beyond the row (six for an EAN/UPC, whose guard bars
-        // reach into the separator).
-        const int* l = ctx.Linear.Road.StoredCorners;  // TL, TR, BL, BR (x, y)
+        // The 2D component stands over the linear component's top side: the corners of the
+        // read just finished are in reading order (an EAN/UPC read right to left has them
+        // turned). The first line lies two narrow elements beyond the symbol (six for an
+        // EAN/UPC, whose guard bars reach into the separator).
+        const int* l = road.StoredCorners;  // TL, TR, BL, BR (x, y)
         const int top = l[across] + l[2 + across], bottom = l[4 + across] + l[6 + across];
-        int side = top < bottom ? -1 : top > bottom ? 1 : 0;
-        if (c.LinearKind == 5 && ctx.Linear.Ean.Try.Direction < 0) side = -side;
-        if (c.LinearKind != 4 && c.LinearKind != 5) side = 0;
+        plan.side = top < bottom ? -1 : top > bottom ? 1 : 0;
+        if (c.LinearKind == 5 && ctx.Linear.Ean.Try.Direction < 0) plan.side = -plan.side;
+        // A GS1 DataBar of several rows may have been finished on a lower row: its corners
+        // give the whole symbol.
+        if (c.LinearKind <= 3 && ctx.Linear.DataBar.RowsCornered)
+            for (int k = 0; k < 4; ++k) {
+                int y, x;
+                ProjectToCentreLine(ctx, dir, l[2 * k + 1], l[2 * k], y, x);
+                plan.low = std::min(plan.low, dir == 0 ? y : x);
+                plan.high = std::max(plan.high, dir == 0 ? y : x);
+            }
         const int factor = c.LinearKind == 5 && ctx.Linear.DataBar.DataBarMode == 0 ? 6 : 2;
-        const int narrow16 = std::max(ctx.Linear.Road.EdgeNarrowDark, 0);
-        return {side, factor * narrow16 / 16};
+        plan.distance = factor * std::max(road.EdgeNarrowDark, 0) / 16;
+        return plan;
     }
     // A parked 2D component: the linear component lies beyond its last row, two rows on.
     const Pdf417Symbol& s = ctx.Stacked.Symbol;
     const int h1 = std::abs(s.leftRowPitch), h2 = std::abs(s.rightRowPitch);  // 1/32 pixel
-    const int distance = h1 > 0 && h2 > 0 ? (h1 + h2) * 2 / 64 : (h1 + h2) * 2 / 32;
-    return {s.axis == dir ? s.orientation : 0, distance};
+    plan.distance = h1 > 0 && h2 > 0 ? (h1 + h2) * 2 / 64 : (h1 + h2) * 2 / 32;
+    plan.side = s.axis == dir ? s.orientation : 0;
+    return plan;
 }
 
-// The other component of a composite whose first component was just read: lines 2 pixels
-// apart from the planned distance beyond the component's rows on the side the plan gives
-// (both sides, the side before the rows first, when it gives none). A side ends where a
-// parked EAN/UPC is met again.
+// A phase of the composite search: its line budget and the spacing of its lines. A phase over
+// a distance d has d / 2 lines 2 pixels apart, at least 1 and at most `cap`; past 10 lines
+// the spacing grows to d / 10 instead.
+struct SearchPhase {
+    int budget;
+    int spacing;
+};
+
+SearchPhase PhaseOver(int d, int cap) {
+    d = std::max(d, 0);
+    return {std::clamp(d / 2, 1, cap), d / 2 > kPhaseLines ? d / 10 : 2};
+}
+
+// The other component of a composite whose first component was just read: lines from the
+// planned distance beyond the component's rows on the side the plan gives (both sides, the
+// side before the rows first, when it gives none), 10 lines 2 pixels apart after a linear
+// component, at most 8 over the planned distance after a 2D component. A line that reads a
+// further row of the symbol (a stacked GS1 DataBar) tracks it and the search goes on beyond
+// that row. A side ends where a parked EAN/UPC is met again.
 int CompositeRowScanLines(EngineContext& ctx, int dir) {
     LinearRoadState& road = ctx.Linear.Road;
     const bool linearRead = ctx.Stacked.Composite.LinearKind > 0;
     if (linearRead) road.LinearCandidateSeen = 1;
     else ctx.Stacked.Reader.StackedCandidateSeen = 0;
-    const int low = road.TrackedSpanLow, high = road.TrackedSpanHigh;
     // The lines may leave the region's rectangle: the other component lies beside it.
     int* rect = road.ScanRect;
     const ImageGeometry& g = ctx.Geometry;
     if (dir == 0) rect[0] = 1, rect[1] = g.ImageHeight - 2;
     else rect[2] = 1, rect[3] = g.ImageWidth - 2;
     const CompositeSearch plan = CompositeSearchPlan(ctx, dir);
+    const int cap = linearRead ? kPhaseLines : kAfterComponentLines;
+    int lines = 0;
     for (int side = -1; side <= 1; side += 2) {
         if (plan.side != 0 && side != plan.side) continue;
-        int position = RowStartOffset(side, 1, plan.distance, low, high);
+        int position = RowStartOffset(side, 1, plan.distance, plan.low, plan.high);
+        SearchPhase phase = linearRead ? SearchPhase{kPhaseLines, 2} : PhaseOver(plan.distance, cap);
+        // The lines that a jump over a tracked row passed by: from `skipped`, `skippedLength`
+        // pixels on.
+        int skipped = 0, skippedLength = 0;
         int previousY = -1, previousX = -1;
-        for (int k = 0; k < kCompositeLines; ++k, position += 2 * side) {
-            if (ctx.Trace.StopWord || road.LinearAreaDone != 0) return LinearAreaResult(ctx, -1);
+        for (int k = 0;; ++k) {
+            if (k >= phase.budget) {
+                if (skippedLength <= 0) break;
+                // Nothing beyond the row: the bar edge that tracked it may have run on through
+                // a separator into the next row, which the jump then passed.
+                position = skipped;
+                phase = PhaseOver(skippedLength, cap);
+                skippedLength = 0;
+                k = 0;
+            }
+            if (ctx.Trace.StopWord || road.LinearAreaDone != 0 || ++lines > kRowScanLines)
+                return LinearAreaResult(ctx, -1);
             int sy, sx;
             const int extent = dir == 1 ? ScanLineEnds(ctx, 1, 1, road.ScanCentreY, position, rect, sy, sx)
                                         : ScanLineEnds(ctx, 0, 1, position, road.ScanCentreX, rect, sy, sx);
@@ -94,6 +134,20 @@ int CompositeRowScanLines(EngineContext& ctx, int dir) {
             }
             if (road.LinearAreaDone == 9) road.LinearAreaDone = 0;
             else if (road.LinearAreaDone != 0) return LinearAreaResult(ctx, -1);
+            if (r == -9 && road.TrackedRowCount < kMaxTrackedRows) {
+                // A further row was read: the search goes on beyond it.
+                const int* band = road.RowBands[TrackRow(ctx, dir, 1)];
+                const int a = dir == 0 ? band[0] : band[2], b = dir == 0 ? band[1] : band[3];
+                const int low = std::min(a, b), high = std::max(a, b);
+                const int next = RowStartOffset(side, 0, 0, low, high);
+                skipped = position + 2 * side;
+                skippedLength = std::max(0, (next - skipped) * side);
+                phase = PhaseOver(std::abs(next - (side > 0 ? high : low)), cap);
+                position = next;
+                k = -1;
+                continue;
+            }
+            position += phase.spacing * side;
         }
     }
     return LinearAreaResult(ctx, -1);

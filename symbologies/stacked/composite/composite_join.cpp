@@ -225,6 +225,14 @@ int CompositeCheckLinkage(EngineContext& ctx, int axis) {
     const int* l = c.LinearCorners;  // TL, BL, TR, BR
     const int* k = c.ComponentCorners;  // TL, TR, BL, BR
     const Point centre{(k[0] + k[2] + k[4] + k[6]) / 4, (k[1] + k[3] + k[5] + k[7]) / 4};
+    // The 2D component stands over the linear component's top side, never under its bottom
+    // (there a neighbouring symbol's component may lie against it).
+    const int64_t downX = int64_t{l[2]} + l[6] - l[0] - l[4], downY = int64_t{l[3]} + l[7] - l[1] - l[5];
+    const int64_t offX = 4 * int64_t{centre.x} - l[0] - l[2] - l[4] - l[6];
+    const int64_t offY = 4 * int64_t{centre.y} - l[1] - l[3] - l[5] - l[7];
+    // (An EAN/UPC read right to left leaves its corners turned.)
+    const int64_t below = offX * downX + offY * downY;
+    if (c.LinearKind == 5 && ctx.Linear.Ean.Try.Direction < 0 ? below < 0 : below > 0) return 0;
     // The linear component's outer bar edges, traced along its two sides.
     Edge edges[2];
     const bool traced[2] = {TraceOuterEdge(ctx, axis, {l[0], l[1]}, {l[2], l[3]}, centre, edges[0]),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "tests/support/linear_fixtures.h"
 
@@ -78,6 +79,37 @@ TEST_P(DataBarStackedCorners, CoverEveryRowOfTheTurnedSymbol) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Quarters, DataBarStackedCorners, ::testing::Values(0, 1, 2, 3));
+
+// A symbol of one row, read by lines that meet it from its end as often as from its start:
+// its finders tell which way it reads, so its rotation is that of the turned symbol, and its
+// corners are those of its ends (not of the finder the candidate was aimed at).
+struct TurnedCase {
+    const char* zint;
+    const char* data;
+    const char* expected;
+};
+
+class DataBarTurnedCorners : public LinearThroughControl,
+                             public ::testing::WithParamInterface<std::tuple<TurnedCase, int>> {};
+
+TEST_P(DataBarTurnedCorners, FollowTheReadingDirection) {
+    const TurnedCase& c = std::get<0>(GetParam());
+    const int quarter = std::get<1>(GetParam());
+    const std::string name = std::string(c.zint).substr(3, 8) + std::to_string(quarter);
+    const std::string bmp = ZintLinearBmp("turned" + name, std::string(c.zint) + " --scale=2 --notext", c.data,
+                                          "-rotate " + std::to_string(90 * quarter));
+    ASSERT_FALSE(bmp.empty());
+    ASSERT_EQ(Decode(bmp), c.expected);
+    ExpectTurnedCorners(bmp, quarter, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quarters, DataBarTurnedCorners,
+    ::testing::Combine(::testing::Values(TurnedCase{"-b DBAR_OMN", "2001234567890", "0120012345678909"},
+                                         TurnedCase{"-b DBAR_EXP", "[01]98898765432106[3202]012345",
+                                                    "01988987654321063202012345"},
+                                         TurnedCase{"-b DBAR_LTD", "1234567890123", "0112345678901231"}),
+                       ::testing::Values(0, 1, 2, 3)));
 
 }  // namespace
 }  // namespace vistrel
