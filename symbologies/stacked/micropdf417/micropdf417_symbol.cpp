@@ -619,11 +619,14 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     if ((!turn || flipped) && std::abs(tangent) <= 1100) Dir(ctx, axis) = FromTangent(tangent);
     s.tan = Dir(ctx, axis).Tan, s.sin = Dir(ctx, axis).Sin, s.cos = Dir(ctx, axis).Cos;
     // The far edge traced where the first line met it, and both edges' ends tested for the
-    // symbol's first and last row.
-    if (farY >= 0 && !flipped &&
-        MicroPdf417EdgeLine(ctx, readingSide > 0 ? kSideRight : kSideLeft, -direction, farY, farX) > 0) {
+    // symbol's first and last row. Its slope stays; the corner fit traces it again at the far
+    // pattern of the row nearest the middle, which follows the edge better than one traced
+    // from a first line near a row's end.
+    const int farSide = readingSide > 0 ? kSideRight : kSideLeft;
+    if (farY >= 0 && !flipped && MicroPdf417EdgeLine(ctx, farSide, -direction, farY, farX) > 0) {
         road.BarEdgeEnds[2] = farY, road.BarEdgeEnds[3] = farX;
         Pdf417EdgeLinesFromIndicators(ctx);
+        st.SideEdges[farSide] = Pdf417SideEdge{};
     }
     // Where the first line crossed the edge, along it.
     const int64_t dot = int64_t{y - t.FirstEndRow} * dy + int64_t{x - t.FirstEndColumn} * dx;
