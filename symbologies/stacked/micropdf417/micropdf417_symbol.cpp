@@ -608,8 +608,9 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     road.BarEdgeEnds[0] = t.FirstEndRow, road.BarEdgeEnds[1] = t.FirstEndColumn;
     road.BarEdgeEnds[2] = t.SecondEndRow, road.BarEdgeEnds[3] = t.SecondEndColumn;
     const int dy = t.SecondEndRow - t.FirstEndRow, dx = t.SecondEndColumn - t.FirstEndColumn;
-    sweep.length = static_cast<int>(ISqrt(static_cast<uint32_t>(int64_t{dy} * dy + int64_t{dx} * dx)));
-    if (sweep.length < 2) return -1;
+    const int traced = static_cast<int>(ISqrt(static_cast<uint32_t>(int64_t{dy} * dy + int64_t{dx} * dx)));
+    sweep.length = traced;
+    if (traced < 2) return -1;
     // Lines across the bars: perpendicular to the traced edge.
     const int along = axis == 0 ? dy : dx, across = axis == 0 ? dx : dy;
     if (along == 0) return -1;
@@ -665,6 +666,9 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
         return false;
     };
     if (partOrder()) length = DecodeCorrected(ctx);
+    // The sweep runs along the traced edge, which the extraction may have left for the corners.
+    sweep.e1y = t.FirstEndRow, sweep.e1x = t.FirstEndColumn, sweep.e2y = t.SecondEndRow, sweep.e2x = t.SecondEndColumn;
+    sweep.length = traced;
     // Failing that, sweeps from the first line's place outwards, the later ones along the
     // rows' own slope: they read symbols whose rows run so far off the lines across the edge
     // (sheared across the rows) that those lines never read a row from end to end.
