@@ -210,19 +210,27 @@ int EdgeStrengthAlongLine(EngineContext& ctx, int x1, int y1, int x2, int y2, in
     int64_t across = 0, along = 0;
     int previous = 0;
     const GreyRows grey = GreyRows::OrDark(ctx);
-    SteppedQuotient stepX(dx, std::max(n, 1)), stepY(dy, std::max(n, 1));
-    for (int i = 1; i <= n; ++i) {
-        if (alternate && (i / 20) % 2 != 0) continue;
-        const int64_t sx = stepX.Value(), sy = stepY.Value();
-        stepX.Next(), stepY.Next();
-        const int64_t pax = (ax + sx) >> 5, pay = (ay + sy) >> 5;
-        const int64_t pbx = (bx + sx) >> 5, pby = (by + sy) >> 5;
-        const int gA = grey(static_cast<int>(pax), static_cast<int>(pay));
-        const int gB = grey(static_cast<int>(pbx), static_cast<int>(pby));
-        across += std::abs(gA - gB);
-        along += std::abs(gA - previous);
-        previous = gA;
-    }
+    auto walk = [&](auto read) {
+        SteppedQuotient stepX(dx, std::max(n, 1)), stepY(dy, std::max(n, 1));
+        for (int i = 1; i <= n; ++i) {
+            if (alternate && (i / 20) % 2 != 0) continue;
+            const int64_t sx = stepX.Value(), sy = stepY.Value();
+            stepX.Next(), stepY.Next();
+            const int64_t pax = (ax + sx) >> 5, pay = (ay + sy) >> 5;
+            const int64_t pbx = (bx + sx) >> 5, pby = (by + sy) >> 5;
+            const int gA = read(static_cast<int>(pax), static_cast<int>(pay));
+            const int gB = read(static_cast<int>(pbx), static_cast<int>(pby));
+            across += std::abs(gA - gB);
+            along += std::abs(gA - previous);
+            previous = gA;
+        }
+    };
+    // The samples lie in the image: where it is below the reader's limits they are read
+    // without the bounds checks.
+    if (grey.Holds(geo.ImageWidth - 1, geo.ImageHeight - 1))
+        walk([&](int x, int y) { return grey.Within(x, y); });
+    else
+        walk(grey);
     if (along <= 200) return kEdgeStrengthNone;
     return ClampToInt(across * 1024 / along);
 }
