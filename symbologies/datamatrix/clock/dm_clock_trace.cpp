@@ -62,10 +62,11 @@ int ScoreClockSlope(const EngineContext& ctx, int a, int sx, int sy, ImagePoint 
     bool inDark = true;
     points[0] = p;
     const LineStepper track(ctx, a, sx, sy, f);
+    const GreyRows grey = GreyRows::Working(ctx);
     for (int k = 1; 32 * k < lim; ++k) {
         ImagePoint s;
         if (!track.Step(p, 32 * k, s)) return 0;
-        const bool isDark = Grey(ctx, s) <= T;
+        const bool isDark = grey.Within(s.x >> 5, s.y >> 5) <= T;  // a point of the walk area
         if (isDark && !inDark) {
             if (darkRuns == 4) return 0;
             points[darkRuns] = s;
