@@ -199,8 +199,11 @@ int EdgeStrengthAlongLine(EngineContext& ctx, int x1, int y1, int x2, int y2, in
     // both starts. The pixels (by floor division, so points left of or above the image stay
     // outside) move monotonically with t: the first and the last samples decide whether all
     // lie in the image.
-    int samples = 0;
-    for (int i = 1; i <= n; ++i) samples += alternate && (i / 20) % 2 != 0 ? 0 : 1;
+    int samples = n;
+    if (alternate) {
+        samples = 0;
+        for (int i = 1; i <= n; ++i) samples += (i / 20) % 2 != 0 ? 0 : 1;
+    }
     if (samples > 0) {
         const int64_t lx = (samples - 1) * dx / n, ly = (samples - 1) * dy / n;
         if (!inside(ax >> 5, ay >> 5) || !inside(bx >> 5, by >> 5) || !inside((ax + lx) >> 5, (ay + ly) >> 5) ||
