@@ -29,7 +29,10 @@ ImagePoint Fraction(ImagePoint a, ImagePoint b, int dx, int dy) {
 int64_t BlockCell(const EngineContext& ctx, int x, int y) {
     const ImageGeometry& g = ctx.Geometry;
     if (x < 0 || y < 0 || g.BlockSize <= 0) return -1;
-    const int64_t bx = x / (int64_t{32} * g.BlockSize), by = y / (int64_t{32} * g.BlockSize);
+    // The geometry makes the block size a power of two (BlockShift): then a shift divides.
+    const bool shifts = g.BlockShift >= 0 && g.BlockShift < 26 && g.BlockSize == 1 << g.BlockShift;
+    const int64_t bx = shifts ? x >> (5 + g.BlockShift) : x / (int64_t{32} * g.BlockSize);
+    const int64_t by = shifts ? y >> (5 + g.BlockShift) : y / (int64_t{32} * g.BlockSize);
     if (bx >= g.BlockColumns || by >= g.BlockRows) return -1;
     return by * g.BlockColumns + bx;
 }
