@@ -57,18 +57,21 @@ public:
         // The minor offset keeps the sign of its step along the whole walk: its magnitude is
         // stepped and rounded half up, which is At's rounding half away from zero.
         const int64_t turnStep = minorStep < 0 ? -minorStep : minorStep;
-        const int turnSign = minorStep < 0 ? -1 : 1;
         auto walk = [&](auto point) {
-            int64_t major = 0, turn = 0;
+            int64_t major = 0, turn = 512;  // the rounding half folded into the start
             for (int k = 1; k <= count; ++k) {
                 major += majorStep, turn += turnStep;
-                f(point(static_cast<int>(major), turnSign * static_cast<int>((turn + 512) >> 10)));
+                f(point(static_cast<int>(major), static_cast<int>(turn >> 10)));
             }
         };
-        if (xMajor_)
+        if (xMajor_ && minorStep >= 0)
             walk([&](int major, int turn) { return ImagePoint{from.x + major, from.y + turn}; });
-        else
+        else if (xMajor_)
+            walk([&](int major, int turn) { return ImagePoint{from.x + major, from.y - turn}; });
+        else if (minorStep >= 0)
             walk([&](int major, int turn) { return ImagePoint{from.x + turn, from.y + major}; });
+        else
+            walk([&](int major, int turn) { return ImagePoint{from.x - turn, from.y + major}; });
         return true;
     }
     // At, when the point lies in the walk area; false (out untouched) otherwise.
