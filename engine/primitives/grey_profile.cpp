@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 #include "engine/context.h"
 #include "engine/primitives/lines.h"
@@ -213,10 +214,10 @@ int EdgeStrengthAlongLine(EngineContext& ctx, int x1, int y1, int x2, int y2, in
     int64_t across = 0, along = 0;
     int previous = 0;
     const GreyRows grey = GreyRows::OrDark(ctx);
-    auto walk = [&](auto read) {
+    auto walk = [&](auto read, auto skips) {
         SteppedQuotient stepX(dx, std::max(n, 1)), stepY(dy, std::max(n, 1));
         for (int i = 1; i <= n; ++i) {
-            if (alternate && (i / 20) % 2 != 0) continue;
+            if (skips && (i / 20) % 2 != 0) continue;
             const int64_t sx = stepX.Value(), sy = stepY.Value();
             stepX.Next(), stepY.Next();
             const int64_t pax = (ax + sx) >> 5, pay = (ay + sy) >> 5;
@@ -230,10 +231,15 @@ int EdgeStrengthAlongLine(EngineContext& ctx, int x1, int y1, int x2, int y2, in
     };
     // The samples lie in the image: where it is below the reader's limits they are read
     // without the bounds checks.
-    if (grey.Holds(geo.ImageWidth - 1, geo.ImageHeight - 1))
-        walk([&](int x, int y) { return grey.Within(x, y); });
+    // `skips` is a constant of each walk, so the common walk without skipped runs tests nothing.
+    const auto within = [&](int x, int y) { return grey.Within(x, y); };
+    const bool holds = grey.Holds(geo.ImageWidth - 1, geo.ImageHeight - 1);
+    if (holds && !alternate)
+        walk(within, std::false_type{});
+    else if (holds)
+        walk(within, std::true_type{});
     else
-        walk(grey);
+        walk(grey, alternate != 0);
     if (along <= 200) return kEdgeStrengthNone;
     return ClampToInt(across * 1024 / along);
 }
