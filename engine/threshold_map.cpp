@@ -138,13 +138,24 @@ int OtsuThreshold(EngineContext& ctx, int x0, int y0, int x1, int y1) {
     y0 = std::max(y0, 0);
     x1 = std::min(x1, g.LastColumn);
     y1 = std::min(y1, std::min(g.LastRow, static_cast<int>(g.ImageRows.size) - 1));
-    uint32_t counts[256] = {};
-    int64_t n = 0, total = 0;
+    // Four histograms taking every fourth sample in turn: in a run of one grey value (a blank
+    // margin) each increment would otherwise wait for the one before it.
+    uint32_t part[4][256] = {};
     for (int y = y0; y <= y1; y += 2) {
         const uint8_t* row = g.ImageRows[y];
         if (!row) continue;
-        for (int x = x0; x <= x1; x += 2) ++counts[row[x]];
+        int x = x0;
+        for (; x + 6 <= x1; x += 8) {
+            ++part[0][row[x]];
+            ++part[1][row[x + 2]];
+            ++part[2][row[x + 4]];
+            ++part[3][row[x + 6]];
+        }
+        for (; x <= x1; x += 2) ++part[0][row[x]];
     }
+    uint32_t counts[256];
+    for (int v = 0; v < 256; ++v) counts[v] = part[0][v] + part[1][v] + part[2][v] + part[3][v];
+    int64_t n = 0, total = 0;
     for (int v = 0; v < 256; ++v) {
         n += counts[v];
         total += static_cast<int64_t>(v) * counts[v];

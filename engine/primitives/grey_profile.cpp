@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 #include "engine/context.h"
 #include "engine/primitives/lines.h"
@@ -199,8 +200,11 @@ int EdgeStrengthAlongLine(EngineContext& ctx, int x1, int y1, int x2, int y2, in
     // both starts. The pixels (by floor division, so points left of or above the image stay
     // outside) move monotonically with t: the first and the last samples decide whether all
     // lie in the image.
-    int samples = 0;
-    for (int i = 1; i <= n; ++i) samples += alternate && (i / 20) % 2 != 0 ? 0 : 1;
+    int samples = n;
+    if (alternate) {
+        samples = 0;
+        for (int i = 1; i <= n; ++i) samples += (i / 20) % 2 != 0 ? 0 : 1;
+    }
     if (samples > 0) {
         const int64_t lx = (samples - 1) * dx / n, ly = (samples - 1) * dy / n;
         if (!inside(ax >> 5, ay >> 5) || !inside(bx >> 5, by >> 5) || !inside((ax + lx) >> 5, (ay + ly) >> 5) ||
@@ -210,19 +214,32 @@ int EdgeStrengthAlongLine(EngineContext& ctx, int x1, int y1, int x2, int y2, in
     int64_t across = 0, along = 0;
     int previous = 0;
     const GreyRows grey = GreyRows::OrDark(ctx);
-    SteppedQuotient stepX(dx, std::max(n, 1)), stepY(dy, std::max(n, 1));
-    for (int i = 1; i <= n; ++i) {
-        if (alternate && (i / 20) % 2 != 0) continue;
-        const int64_t sx = stepX.Value(), sy = stepY.Value();
-        stepX.Next(), stepY.Next();
-        const int64_t pax = (ax + sx) >> 5, pay = (ay + sy) >> 5;
-        const int64_t pbx = (bx + sx) >> 5, pby = (by + sy) >> 5;
-        const int gA = grey(static_cast<int>(pax), static_cast<int>(pay));
-        const int gB = grey(static_cast<int>(pbx), static_cast<int>(pby));
-        across += std::abs(gA - gB);
-        along += std::abs(gA - previous);
-        previous = gA;
-    }
+    auto walk = [&](auto read, auto skips) {
+        SteppedQuotient stepX(dx, std::max(n, 1)), stepY(dy, std::max(n, 1));
+        for (int i = 1; i <= n; ++i) {
+            if (skips && (i / 20) % 2 != 0) continue;
+            const int64_t sx = stepX.Value(), sy = stepY.Value();
+            stepX.Next(), stepY.Next();
+            const int64_t pax = (ax + sx) >> 5, pay = (ay + sy) >> 5;
+            const int64_t pbx = (bx + sx) >> 5, pby = (by + sy) >> 5;
+            const int gA = read(static_cast<int>(pax), static_cast<int>(pay));
+            const int gB = read(static_cast<int>(pbx), static_cast<int>(pby));
+            across += std::abs(gA - gB);
+            along += std::abs(gA - previous);
+            previous = gA;
+        }
+    };
+    // The samples lie in the image: where it is below the reader's limits they are read
+    // without the bounds checks.
+    // `skips` is a constant of each walk, so the common walk without skipped runs tests nothing.
+    const auto within = [&](int x, int y) { return grey.Within(x, y); };
+    const bool holds = grey.Holds(geo.ImageWidth - 1, geo.ImageHeight - 1);
+    if (holds && !alternate)
+        walk(within, std::false_type{});
+    else if (holds)
+        walk(within, std::true_type{});
+    else
+        walk(grey, alternate != 0);
     if (along <= 200) return kEdgeStrengthNone;
     return ClampToInt(across * 1024 / along);
 }

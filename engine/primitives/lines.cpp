@@ -85,16 +85,14 @@ int PointsBetween(int x1, int y1, int x2, int y2, int n, int* xs, int* ys) {
         const int64_t unit = r < 0 ? -1 : 1, absR = r < 0 ? -r : r;
         int64_t v = from, acc = 0;
         out[0] = from;
-        for (int i = 1; i < n - 1; ++i) {
-            v += q;
-            if (r != 0) {
-                acc += absR;
-                if (acc >= half) {
-                    v += unit;
-                    acc -= steps;
-                }
+        if (r == 0) {
+            for (int i = 1; i < n - 1; ++i) out[i] = static_cast<int>(v += q);
+        } else {
+            for (int i = 1; i < n - 1; ++i) {
+                v += q, acc += absR;
+                if (acc >= half) v += unit, acc -= steps;
+                out[i] = static_cast<int>(v);
             }
-            out[i] = static_cast<int>(v);
         }
         out[n - 1] = to;
     };

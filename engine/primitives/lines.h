@@ -35,17 +35,19 @@ ImagePoint IntersectLines(int x1, int y1, int x2, int y2, int x3, int y3, int x4
 // samples along a segment, stepped with a remainder instead of divided at every sample.
 class SteppedQuotient {
 public:
+    // The magnitude's quotient and remainder are stepped; the value carries d's sign, so each
+    // step adds the signed quotient and a carry moves it one further from zero.
     SteppedQuotient(int64_t d, int n)
-        : sign_(d < 0 ? -1 : 1), step_((d < 0 ? -d : d) / n), rest_((d < 0 ? -d : d) % n), n_(n) {}
-    int64_t Value() const { return sign_ * quotient_; }
+        : sign_(d < 0 ? -1 : 1), step_(d / n), rest_((d < 0 ? -d : d) % n), n_(n) {}
+    int64_t Value() const { return value_; }
     void Next() {
-        quotient_ += step_, remainder_ += rest_;
-        if (remainder_ >= n_) ++quotient_, remainder_ -= n_;
+        value_ += step_, remainder_ += rest_;
+        if (remainder_ >= n_) value_ += sign_, remainder_ -= n_;
     }
 
 private:
     int64_t sign_, step_, rest_, n_;
-    int64_t quotient_ = 0, remainder_ = 0;
+    int64_t value_ = 0, remainder_ = 0;
 };
 
 // n points from (x1, y1) to (x2, y2), both ends included, the remainder of the division

@@ -25,14 +25,27 @@ ImagePoint Fraction(ImagePoint a, ImagePoint b, int dx, int dy) {
     return ImagePoint{(a.x - b.x) / dx, (a.y - b.y) / dy};
 }
 
-// The block of the 1/32-px point: its index in the block maps, or -1 outside them.
-int64_t BlockCell(const EngineContext& ctx, int x, int y) {
-    const ImageGeometry& g = ctx.Geometry;
-    if (x < 0 || y < 0 || g.BlockSize <= 0) return -1;
-    const int64_t bx = x / (int64_t{32} * g.BlockSize), by = y / (int64_t{32} * g.BlockSize);
-    if (bx >= g.BlockColumns || by >= g.BlockRows) return -1;
-    return by * g.BlockColumns + bx;
-}
+// The block of a 1/32-px point: its index in the block maps, or -1 outside them. The geometry
+// makes the block size a power of two (BlockShift): then a shift divides.
+class BlockCells {
+public:
+    explicit BlockCells(const ImageGeometry& g)
+        : columns_(g.BlockColumns),
+          rows_(g.BlockRows),
+          size32_(int64_t{32} * g.BlockSize),
+          shift_(g.BlockShift >= 0 && g.BlockShift < 26 && g.BlockSize == 1 << g.BlockShift ? 5 + g.BlockShift : -1) {}
+    int64_t operator()(int x, int y) const {
+        if (x < 0 || y < 0 || size32_ <= 0) return -1;
+        const int64_t bx = shift_ >= 0 ? x >> shift_ : x / size32_;
+        const int64_t by = shift_ >= 0 ? y >> shift_ : y / size32_;
+        if (bx >= columns_ || by >= rows_) return -1;
+        return by * columns_ + bx;
+    }
+
+private:
+    int64_t columns_, rows_, size32_;
+    int shift_;
+};
 
 // Corners of the symbol as the result record reports them.
 void SymbolCorners(const EngineContext& ctx, ImagePoint& tl, ImagePoint& bl, ImagePoint& tr,
@@ -268,6 +281,7 @@ int LocalThresholdStats(EngineContext& ctx, int kind, int cols, int rows, int& b
     const BlockMaps& maps = ctx.Blocks;
     const int minimumContrast = -(maps.BinaryOffset / 2);
     const ModuleGridTables& grid = ctx.Grid.ModuleGrid;
+    const BlockCells blockCell(ctx.Geometry);
 
     // Modules in blocks of enough contrast, the test made once per run of the same block.
     int counted = 0;
@@ -275,7 +289,7 @@ int LocalThresholdStats(EngineContext& ctx, int kind, int cols, int rows, int& b
     bool lastCounts = false;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
-            const int64_t cell = BlockCell(ctx, grid.x[r][c], grid.y[r][c]);
+            const int64_t cell = blockCell(grid.x[r][c], grid.y[r][c]);
             if (cell != lastCell) {
                 lastCell = cell;
                 lastCounts = cell >= 0 && static_cast<size_t>(cell) < maps.BlockMax.size &&
@@ -393,6 +407,7 @@ int ClassifyModulesLocal(EngineContext& ctx, int kind, int t, int bandLow, int b
     const BlockMaps& maps = ctx.Blocks;
     const int offset = maps.BinaryOffset;
     const ModuleGridTables& grid = ctx.Grid.ModuleGrid;
+    const BlockCells blockCell(ctx.Geometry);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             const int R = r + 2, K = c + 2;
@@ -408,7 +423,7 @@ int ClassifyModulesLocal(EngineContext& ctx, int kind, int t, int bandLow, int b
                 } else if (G < -150) {
                     darkModule = true;
                 } else {
-                    const int64_t cell = BlockCell(ctx, grid.x[r][c], grid.y[r][c]);
+                    const int64_t cell = blockCell(grid.x[r][c], grid.y[r][c]);
                     darkModule = cell >= 0 && static_cast<size_t>(cell) < maps.ThresholdMap.size &&
                                  C <= int64_t{maps.ThresholdMap[cell]} + offset;
                 }

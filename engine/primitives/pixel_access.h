@@ -74,6 +74,16 @@ public:
             return outside_;
         return rows_[y][x];
     }
+    // Whether the pixel lies below both limits.
+    bool Holds(int x, int y) const {
+        return static_cast<unsigned>(x) < width_ && static_cast<unsigned>(y) < height_;
+    }
+    // operator() for a pixel known to lie below both limits (Holds): only its row is checked.
+    // The walk area's pixels lie inside the image, which are below the Working limits.
+    int Within(int x, int y) const {
+        if (static_cast<size_t>(y) >= count_ || rows_[y] == nullptr) return outside_;
+        return rows_[y][x];
+    }
 
 private:
     // Pixels below both limits are inside.

@@ -54,17 +54,24 @@ public:
         if (!StepsInside(from, step, count)) return false;
         const int64_t majorStep = int64_t{step} * (xMajor_ ? signX_ : signY_);
         const int64_t minorStep = majorStep * slope_;
+        // The minor offset keeps the sign of its step along the whole walk: its magnitude is
+        // stepped and rounded half up, which is At's rounding half away from zero.
+        const int64_t turnStep = minorStep < 0 ? -minorStep : minorStep;
         auto walk = [&](auto point) {
-            int64_t major = 0, minor = 0;
+            int64_t major = 0, turn = 512;  // the rounding half folded into the start
             for (int k = 1; k <= count; ++k) {
-                major += majorStep, minor += minorStep;
-                f(point(static_cast<int>(major), static_cast<int>((minor >= 0 ? minor + 512 : minor - 512) / 1024)));
+                major += majorStep, turn += turnStep;
+                f(point(static_cast<int>(major), static_cast<int>(turn >> 10)));
             }
         };
-        if (xMajor_)
+        if (xMajor_ && minorStep >= 0)
             walk([&](int major, int turn) { return ImagePoint{from.x + major, from.y + turn}; });
-        else
+        else if (xMajor_)
+            walk([&](int major, int turn) { return ImagePoint{from.x + major, from.y - turn}; });
+        else if (minorStep >= 0)
             walk([&](int major, int turn) { return ImagePoint{from.x + turn, from.y + major}; });
+        else
+            walk([&](int major, int turn) { return ImagePoint{from.x - turn, from.y + major}; });
         return true;
     }
     // At, when the point lies in the walk area; false (out untouched) otherwise.

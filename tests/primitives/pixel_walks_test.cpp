@@ -107,6 +107,8 @@ TEST(LineStepper, ForEachStepVisitsThePointsOfAtOrNone) {
         {-1, 1, -1, 1024, 32, 20, true},
         {1, 1, 1, 3000, 32, 12, true},   // steep: turned onto y
         {-1, 1, 1, -1500, 45, 10, true},
+        {1, 1, 1, 512, 33, 20, true},    // every other minor offset an exact half: rounded up
+        {1, 1, 1, -512, 33, 20, true},   // and, below zero, rounded down (away from zero)
         {1, 1, 1, 0, 32, 0, true},       // no point: nothing to visit
         {1, 1, 1, 0, 32, 50, false},     // the last point leaves the walk area
         {1, -1, 1, 0, 32, 50, false},    // leaves on the left

@@ -25,9 +25,11 @@ int SampleProfileLine(EngineContext& ctx, int partX, int partY, int x, int y, in
     if (out == nullptr || x < 1 || y < 1 || x >= g.ImageWidth - 1 || y >= g.ImageHeight - 1) return 0;
     n = std::min(n, capacity);
     int fx = 0, fy = 0, written = 0;
+    // x and y stay in [1, size - 2], so the four pixels lie in the image.
+    const GreyRows grey = GreyRows::Working(ctx);
     while (written < n) {
-        const int64_t G00 = WorkingGreyAt(ctx, x, y), G10 = WorkingGreyAt(ctx, x + senseX, y);
-        const int64_t G01 = WorkingGreyAt(ctx, x, y + senseY), G11 = WorkingGreyAt(ctx, x + senseX, y + senseY);
+        const int64_t G00 = grey.Within(x, y), G10 = grey.Within(x + senseX, y);
+        const int64_t G01 = grey.Within(x, y + senseY), G11 = grey.Within(x + senseX, y + senseY);
         const int64_t v = (G00 * (1024 - fx) * (1024 - fy) + G10 * fx * (1024 - fy) + G01 * (1024 - fx) * fy +
                            G11 * fx * fy) >> 20;
         out[written++] = static_cast<uint8_t>(v);

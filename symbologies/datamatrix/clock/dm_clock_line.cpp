@@ -40,8 +40,9 @@ int LineActivity(const EngineContext& ctx, int a, int sx, int sy, ImagePoint sta
     const LineStepper line(ctx, a, sx, sy, slope);
     const int samples = len > 0 ? (len - 1) / st : 0;  // k >= 1 with k x st < len
     const bool inside = line.ForEachStep(start, st, samples, [&](ImagePoint q) {
-        const int g = grey(q.x >> 5, q.y >> 5);
-        if (std::abs(g - previous) >= 6) sum += std::abs(g - previous);
+        const int g = grey.Within(q.x >> 5, q.y >> 5);
+        const int change = std::abs(g - previous);
+        if (change >= 6) sum += change;
         previous = g;
     });
     return inside ? sum : -1;
@@ -101,9 +102,10 @@ int TwoLineActivity(const EngineContext& ctx, ImagePoint s1, ImagePoint s2, int 
         SteppedQuotient ox(dx, n), oy(dy, n);
         for (int i = 1; i <= n; ++i) {
             ox.Next(), oy.Next();
-            const int g = grey((starts[l].x + static_cast<int>(ox.Value())) >> 5,
-                               (starts[l].y + static_cast<int>(oy.Value())) >> 5);
-            if (std::abs(g - previous) >= 6) activity[l] += std::abs(g - previous);
+            const int g = grey.Within((starts[l].x + static_cast<int>(ox.Value())) >> 5,
+                                      (starts[l].y + static_cast<int>(oy.Value())) >> 5);
+            const int change = std::abs(g - previous);
+            if (change >= 6) activity[l] += change;
             previous = g;
         }
     }

@@ -62,27 +62,29 @@ int ScoreClockSlope(const EngineContext& ctx, int a, int sx, int sy, ImagePoint 
     bool inDark = true;
     points[0] = p;
     const LineStepper track(ctx, a, sx, sy, f);
+    const GreyRows grey = GreyRows::Working(ctx);
+    int* run = &dark[0];  // the run the walk is in
     for (int k = 1; 32 * k < lim; ++k) {
         ImagePoint s;
         if (!track.Step(p, 32 * k, s)) return 0;
-        const bool isDark = Grey(ctx, s) <= T;
-        if (isDark && !inDark) {
+        const bool isDark = grey.Within(s.x >> 5, s.y >> 5) <= T;  // a point of the walk area
+        if (isDark == inDark) {
+            if (++*run > R) return 0;
+        } else if (isDark) {
             if (darkRuns == 4) return 0;
             points[darkRuns] = s;
-            dark[darkRuns++] = 1;
+            run = &dark[darkRuns++];
+            *run = 1;
             inDark = true;
-        } else if (!isDark && inDark) {
+        } else {
             if (lightRuns == 3) {
                 if (!DmRunRatioCheck(light, dark) || !DmRunRegularity(light, 3) || !DmRunRegularity(dark, 4))
                     return 0;
                 return DmRunPeriodScore(light, dark);
             }
-            light[lightRuns++] = 1;
+            run = &light[lightRuns++];
+            *run = 1;
             inDark = false;
-        } else if (inDark) {
-            if (++dark[darkRuns - 1] > R) return 0;
-        } else if (++light[lightRuns - 1] > R) {
-            return 0;
         }
     }
     return 0;

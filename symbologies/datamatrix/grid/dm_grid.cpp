@@ -138,7 +138,8 @@ int DmSeparatorScore(EngineContext& ctx, ImagePoint P1, ImagePoint P2, int e, in
     if (outside(A0)) return -1;
     const ImagePoint B0{A0.x - SaturatingTrunc(e * uy), A0.y + SaturatingTrunc(e * ux)};
     const GreyRows rows = GreyRows::Working(ctx);
-    auto grey = [&](ImagePoint p) { return static_cast<int>(rows(p.x >> 5, p.y >> 5)); };
+    // Only points of the walk area are read (checked below): pixels of the image.
+    auto grey = [&](ImagePoint p) { return rows.Within(p.x >> 5, p.y >> 5); };
     // Sample i lies i x (P2 - P1) / count (truncated) from A0 and B0: the coordinates move
     // monotonically, so the first and the last samples decide whether all lie inside.
     if (count > 0) {

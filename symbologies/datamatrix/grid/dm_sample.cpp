@@ -17,11 +17,12 @@ bool DmSampleModules(EngineContext& ctx) {
     const int rows = dm.rows, columns = dm.columns;
     if (rows < 1 || columns < 1 || rows > kGridSide || columns > kGridSide) return false;
     const int maxX = ctx.Geometry.LastColumn32, maxY = ctx.Geometry.LastRow32;
+    const GreyRows grey = GreyRows::Working(ctx);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             const int x = grid.x[r][c], y = grid.y[r][c];
             if (x < 0 || x > maxX || y < 0 || y > maxY) return false;
-            const uint8_t g = WorkingGreyAt(ctx, x >> 5, y >> 5);
+            const uint8_t g = static_cast<uint8_t>(grey.Within(x >> 5, y >> 5));  // a pixel of the image
             s.ModuleGreys[r][c] = g;
             s.BorderedGreys[r + 2][c + 2] = g;
         }

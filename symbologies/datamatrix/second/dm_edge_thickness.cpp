@@ -101,14 +101,18 @@ int DmTrackEdgeRatio(EngineContext& ctx, int form, int sx, int sy, ImagePoint P,
     int64_t U = std::abs(Grey(ctx, Pl) - Grey(ctx, Pr)), S = 0;
     int previous = Grey(ctx, Pl);
     const LineStepper along(ctx, -stepAxis, sx, sy, sl);
-    for (int k = 1; int64_t{k} * v < len; ++k) {
-        ImagePoint l, r;
-        if (!along.Step(Pl, k * v, l) || !along.Step(Pr, k * v, r)) return -1;
-        const int gl = Grey(ctx, l);
-        U += std::abs(gl - Grey(ctx, r));
+    const int samples = len > 0 ? (len - 1) / v : 0;  // k >= 1 with k x v < len
+    // Both lines step alike: a point of the right one is the left one's moved by Pr - Pl.
+    if (!along.StepsInside(Pr, v, samples)) return -1;
+    const ImagePoint shift{Pr.x - Pl.x, Pr.y - Pl.y};
+    const GreyRows grey = GreyRows::Working(ctx);
+    const bool inside = along.ForEachStep(Pl, v, samples, [&](ImagePoint l) {
+        const int gl = grey.Within(l.x >> 5, l.y >> 5);
+        U += std::abs(gl - grey.Within((l.x + shift.x) >> 5, (l.y + shift.y) >> 5));
         S += std::abs(gl - previous);
         previous = gl;
-    }
+    });
+    if (!inside) return -1;
     if (mode == 0) return S <= 200 ? kFlatRatio : static_cast<int>(std::min<int64_t>(U * 1024 / S, kFlatRatio));
     if (ad ? S == 0 : S <= 200) return 0;
     return static_cast<int>(std::min<int64_t>(U * 1024 / S, kFlatRatio));
