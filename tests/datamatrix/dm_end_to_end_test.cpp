@@ -161,6 +161,16 @@ TEST_F(DmThroughControl, SymbolSeenInPerspectiveDecodes) {
     EXPECT_EQ(Decode(image), "Seen at an angle");
 }
 
+// Pincushion distortion bows every side inwards: the straight-sided grid from the corners misses
+// the finder and clock modules near the corners until the region corners are moved onto them.
+TEST_F(DmThroughControl, SymbolWithBowedSidesDecodes) {
+    const GreyImage image = Symbol("bowed", "--vers=13 -d 'Curved along a bottle'", 44, 44, 0,
+                                   "-virtual-pixel white -distort Barrel '0 0 -0.09'");
+    EXPECT_EQ(Decode(image), "Curved along a bottle");
+    EXPECT_EQ(Field(4), 44);
+    EXPECT_EQ(Field(5), 44);
+}
+
 TEST_F(DmThroughControl, SlightlyBlurredSymbolDecodes) {
     const GreyImage image = Symbol("blur", "--vers=10 -d 'Out of focus a little'", 32, 32, 0, "-blur 0x1.2");
     EXPECT_EQ(Decode(image), "Out of focus a little");
@@ -599,11 +609,14 @@ TEST_F(DmThroughControl, SymbolCutToItsEdgeInASmallImageDecodes) {
 }
 
 // Photographed and printed symbols of the corpus that the reader's mends read: small images
-// (read magnified), a symbol against its image's top edge, a clock track merged by thick ink.
+// (read magnified), a symbol against its image's top edge, a clock track merged by thick ink,
+// a label on a cylinder and a curved symbol filling its image (read once the region corners
+// are moved onto the finder and clock modules).
 TEST_F(DmThroughControl, CorpusImagesDecode) {
     const std::string corpus = std::string(VISTREL_SOURCE_DIR) + "/../shared/corpus/";
     const char* images[] = {"datamatrix-1/#378", "datamatrix-1/gs1-figure-4.15.1-2-32x32", "datamatrix-1/144x144_wrong",
-                            "datamatrix-3/dm-1", "datamatrix-3/dm-e", "datamatrix-3/dm-j"};
+                            "datamatrix-3/dm-1", "datamatrix-3/dm-e", "datamatrix-3/dm-j",
+                            "datamatrix-3/dm-2x2-a", "datamatrix-5/issue1063"};
     for (const char* stem : images) {
         const GreyImage image = testing::ReadGreyBmp(corpus + stem + ".bmp");
         if (image.Width == 0) GTEST_SKIP() << "no corpus at " << corpus;

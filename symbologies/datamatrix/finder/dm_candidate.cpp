@@ -12,6 +12,7 @@
 #include "symbologies/datamatrix/finder/dm_edge_trace.h"
 #include "symbologies/datamatrix/finder/dm_lines.h"
 #include "symbologies/datamatrix/grid/dm_grid.h"
+#include "symbologies/datamatrix/grid/dm_grid_refine.h"
 #include "symbologies/datamatrix/grid/dm_sample.h"
 #include "symbologies/datamatrix/grid/dm_symbol_tables.h"
 #include "symbologies/datamatrix/search/dm_visited.h"
@@ -128,9 +129,19 @@ int ReadFromClockTracks(EngineContext& ctx, const Side& ab, const Side& ad, int 
         return 0;
     }
     dm.DmSampleRetry = 0;
-    if (!DmSampleModules(ctx) || (DmReadCodewords(ctx), DmDecodeData(ctx) != 1)) {
+    if (!DmSampleModules(ctx)) {
         ctx.Symbol.FailBits |= 0x00080000;
         return -1;
+    }
+    DmReadCodewords(ctx);
+    if (DmDecodeData(ctx) != 1) {
+        // Blocks that do not correct on a grid whose corners lie a little off the module
+        // centres (a curved or strongly tilted symbol): move the region corners until the
+        // finder and clock modules sample right, and decode once more.
+        if (!DmBlocksFailed(ctx) || !DmRefineGridNodes(ctx) || (DmReadCodewords(ctx), DmDecodeData(ctx) != 1)) {
+            ctx.Symbol.FailBits |= 0x00080000;
+            return -1;
+        }
     }
     return ctx.Symbol.DataLength > 0 ? ctx.Symbol.DataLength : 0;
 }
