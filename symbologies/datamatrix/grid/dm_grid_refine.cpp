@@ -133,4 +133,37 @@ bool DmRefineGridNodes(EngineContext& ctx) {
     return DmSampleModules(ctx);
 }
 
+bool DmSpaceByClockTrack(EngineContext& ctx, const DmClockProfile& track, int axis) {
+    DataMatrixWorkArea& dm = ctx.DataMatrix;
+    const int rows = dm.rows, columns = dm.columns;
+    const int n = axis == 0 ? columns : rows;
+    if (DmSymbolAttr(kDmAttrRegions, rows, columns) != 1 || n < 2 || track.count <= n || track.count >= kDmClockWidths ||
+        rows > kGridSide || columns > kGridSide)
+        return false;
+    // Centre of module k along the track (element k + 1), in 1/32 px from the track's start.
+    auto centre = [&track](int k) { return int64_t{track.e[k + 1]} + (track.e[k + 2] - track.e[k + 1] + 1) / 2; };
+    const int64_t first = centre(0), span = centre(n - 1) - first;
+    if (span <= 0) return false;
+    ModuleGridTables& g = ctx.Grid.ModuleGrid;
+    // Each line of modules keeps its two end centres; the ones between move to their measured
+    // share of the way. The right track counts rows from the bottom.
+    for (int line = 0; line < (axis == 0 ? rows : columns); ++line) {
+        int xs[kGridSide], ys[kGridSide];
+        for (int k = 0; k < n; ++k) {
+            const int r = axis == 0 ? line : k, c = axis == 0 ? k : line;
+            xs[k] = g.x[r][c], ys[k] = g.y[r][c];
+        }
+        for (int k = 1; k < n - 1; ++k) {
+            const int64_t share = centre(axis == 0 ? k : n - 1 - k) - first;
+            if (share < 0 || share > span) return false;
+            const int from = axis == 0 ? 0 : n - 1, to = n - 1 - from;
+            const int r = axis == 0 ? line : k, c = axis == 0 ? k : line;
+            g.x[r][c] = static_cast<int>(xs[from] + share * (int64_t{xs[to]} - xs[from]) / span);
+            g.y[r][c] = static_cast<int>(ys[from] + share * (int64_t{ys[to]} - ys[from]) / span);
+        }
+    }
+    dm.DmSampleRetry = 0;
+    return DmSampleModules(ctx);
+}
+
 }  // namespace vistrel
