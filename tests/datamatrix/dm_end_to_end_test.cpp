@@ -161,6 +161,47 @@ TEST_F(DmThroughControl, SymbolSeenInPerspectiveDecodes) {
     EXPECT_EQ(Decode(image), "Seen at an angle");
 }
 
+// Pincushion distortion bows every side inwards: the straight-sided grid from the corners misses
+// the finder and clock modules near the corners until the region corners are moved onto them.
+TEST_F(DmThroughControl, SymbolWithBowedSidesDecodes) {
+    const GreyImage image = Symbol("bowed", "--vers=13 -d 'Curved along a bottle'", 44, 44, 0,
+                                   "-virtual-pixel white -distort Barrel '0 0 -0.09'");
+    EXPECT_EQ(Decode(image), "Curved along a bottle");
+    EXPECT_EQ(Field(4), 44);
+    EXPECT_EQ(Field(5), 44);
+}
+
+// The image wrapped round a cylinder of radius `share` x the image's size whose axis runs down
+// the image (axis 0: columns narrow towards the left and right) or across it (axis 1): the
+// output point at distance d from the middle shows the source at radius x asin(d / radius),
+// interpolated between the two nearest source pixels.
+static GreyImage Cylinder(const GreyImage& in, int axis, double share) {
+    GreyImage out(in.Width, in.Height, 255);
+    const int n = axis == 0 ? in.Width : in.Height;
+    const double middle = n / 2.0, radius = share * n;
+    for (int y = 0; y < in.Height; ++y)
+        for (int x = 0; x < in.Width; ++x) {
+            const double d = ((axis == 0 ? x : y) - middle) / radius;
+            if (d <= -1 || d >= 1) continue;
+            const double source = middle + radius * std::asin(d);
+            const int s0 = static_cast<int>(std::floor(source));
+            if (s0 < 0 || s0 + 1 >= n) continue;
+            const double t = source - s0;
+            const int g0 = axis == 0 ? in.At(s0, y) : in.At(x, s0);
+            const int g1 = axis == 0 ? in.At(s0 + 1, y) : in.At(x, s0 + 1);
+            out.At(x, y) = static_cast<uint8_t>(g0 + t * (g1 - g0) + 0.5);
+        }
+    return out;
+}
+
+// A label round a cylinder: the modules narrow towards the two sides the cylinder turns away,
+// which a grid from the four corners does not follow; the clock track's measured module
+// centres space them.
+TEST_F(DmThroughControl, LabelRoundACylinderDecodes) {
+    const GreyImage flat = Symbol("cylinder", "--vers=9 -d 'Label round a bottle'", 26, 26);
+    for (int axis : {0, 1}) EXPECT_EQ(Decode(Cylinder(flat, axis, 0.34)), "Label round a bottle") << axis;
+}
+
 TEST_F(DmThroughControl, SlightlyBlurredSymbolDecodes) {
     const GreyImage image = Symbol("blur", "--vers=10 -d 'Out of focus a little'", 32, 32, 0, "-blur 0x1.2");
     EXPECT_EQ(Decode(image), "Out of focus a little");
@@ -599,11 +640,14 @@ TEST_F(DmThroughControl, SymbolCutToItsEdgeInASmallImageDecodes) {
 }
 
 // Photographed and printed symbols of the corpus that the reader's mends read: small images
-// (read magnified), a symbol against its image's top edge, a clock track merged by thick ink.
+// (read magnified), a symbol against its image's top edge, a clock track merged by thick ink,
+// labels on cylinders and a curved symbol filling its image (read once the region corners are
+// moved onto the finder and clock modules, or the columns spaced by the clock track).
 TEST_F(DmThroughControl, CorpusImagesDecode) {
     const std::string corpus = std::string(VISTREL_SOURCE_DIR) + "/../shared/corpus/";
     const char* images[] = {"datamatrix-1/#378", "datamatrix-1/gs1-figure-4.15.1-2-32x32", "datamatrix-1/144x144_wrong",
-                            "datamatrix-3/dm-1", "datamatrix-3/dm-e", "datamatrix-3/dm-j"};
+                            "datamatrix-3/dm-1", "datamatrix-3/dm-e", "datamatrix-3/dm-j",
+                            "datamatrix-3/dm-2x2-a", "datamatrix-5/issue1063", "datamatrix-5/issue794-12-1"};
     for (const char* stem : images) {
         const GreyImage image = testing::ReadGreyBmp(corpus + stem + ".bmp");
         if (image.Width == 0) GTEST_SKIP() << "no corpus at " << corpus;

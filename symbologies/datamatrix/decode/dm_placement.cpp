@@ -163,6 +163,14 @@ int CorrectEitherLayout(EngineContext& ctx) {
 
 }  // namespace
 
+bool DmBlocksFailed(const EngineContext& ctx) {
+    const DataMatrixWorkArea& dm = ctx.DataMatrix;
+    const int nb = DmSymbolAttr(kDmAttrBlocks, dm.rows, dm.columns);
+    for (int b = 0; b < nb && b < kDmMaxBlocks; ++b)
+        if (dm.blockDone[b] == -1) return true;
+    return false;
+}
+
 int DmCorrectWithRetry(EngineContext& ctx) {
     DataMatrixWorkArea& dm = ctx.DataMatrix;
     for (int& b : dm.blockDone) b = -1;

@@ -17,5 +17,7 @@ void DmReadCodewords(EngineContext& ctx);
 int DmCorrectBlocks(EngineContext& ctx, bool rotatedChecks);
 // Correction with one re-sampling retry (classification only); the corrected count or -1.
 int DmCorrectWithRetry(EngineContext& ctx);
+// True when the last correction left a block uncorrected (not a failure of the data decoding).
+bool DmBlocksFailed(const EngineContext& ctx);
 
 }  // namespace vistrel

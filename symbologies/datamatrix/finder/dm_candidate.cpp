@@ -12,6 +12,7 @@
 #include "symbologies/datamatrix/finder/dm_edge_trace.h"
 #include "symbologies/datamatrix/finder/dm_lines.h"
 #include "symbologies/datamatrix/grid/dm_grid.h"
+#include "symbologies/datamatrix/grid/dm_grid_refine.h"
 #include "symbologies/datamatrix/grid/dm_sample.h"
 #include "symbologies/datamatrix/grid/dm_symbol_tables.h"
 #include "symbologies/datamatrix/search/dm_visited.h"
@@ -51,6 +52,23 @@ bool RefitSides(EngineContext& ctx, Side& ab, Side& ad, int sx, int sy, ImagePoi
 }
 
 int SecondRoute(EngineContext& ctx) { return DmSecondRoute(ctx, ctx.DataMatrix.Request) ? ctx.Symbol.DataLength : 0; }
+
+// Blocks that do not correct on a grid built from straight sides (a curved or strongly tilted
+// symbol): the region corners moved until the finder and clock modules sample right, then the
+// columns and then the rows spaced as the clock tracks measured them, each decoded once more.
+bool MendedGridDecodes(EngineContext& ctx, const DmClockProfile& K1, const DmClockProfile& K2) {
+    if (DmRefineGridNodes(ctx) && (DmReadCodewords(ctx), DmDecodeData(ctx) == 1)) return true;
+    const bool rowsAlongAB = DmRowsAlongAB(ctx);
+    const DmClockProfile& columnTrack = rowsAlongAB ? K2 : K1;
+    const DmClockProfile& rowTrack = rowsAlongAB ? K1 : K2;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (!DmBuildModuleGrid(ctx)) return false;
+        if (DmSpaceByClockTrack(ctx, axis == 0 ? columnTrack : rowTrack, axis) &&
+            (DmReadCodewords(ctx), DmDecodeData(ctx) == 1))
+            return true;
+    }
+    return false;
+}
 
 // The clock tracks, size, grid, sampling and decoding after the L is measured; the data length,
 // 0 when the candidate ends here, or -1 to hand it to the second route.
@@ -128,7 +146,12 @@ int ReadFromClockTracks(EngineContext& ctx, const Side& ab, const Side& ad, int 
         return 0;
     }
     dm.DmSampleRetry = 0;
-    if (!DmSampleModules(ctx) || (DmReadCodewords(ctx), DmDecodeData(ctx) != 1)) {
+    if (!DmSampleModules(ctx)) {
+        ctx.Symbol.FailBits |= 0x00080000;
+        return -1;
+    }
+    DmReadCodewords(ctx);
+    if (DmDecodeData(ctx) != 1 && (!DmBlocksFailed(ctx) || !MendedGridDecodes(ctx, K1, K2))) {
         ctx.Symbol.FailBits |= 0x00080000;
         return -1;
     }

@@ -263,13 +263,18 @@ int DmBuildModuleGrid(EngineContext& ctx) {
     return result;
 }
 
+bool DmRowsAlongAB(const EngineContext& ctx) {
+    const DataMatrixWorkArea& dm = ctx.DataMatrix;
+    const int m = ctx.Run.MirrorBits & 3;
+    const bool same = dm.abUp == dm.adRight;
+    return ((m == 0 || m == 3) && same) || ((m == 1 || m == 2) && !same);
+}
+
 int DmCornersAndGrid(EngineContext& ctx, const LineEquation& AB, const LineEquation& AD, const LineEquation& C1,
                      const LineEquation& C2, DmClockProfile& K1, DmClockProfile& K2) {
     DataMatrixWorkArea& dm = ctx.DataMatrix;
     const int sx = dm.adRight ? 1 : -1, sy = dm.abUp ? -1 : 1;
-    const int m = ctx.Run.MirrorBits & 3;
-    const bool same = dm.abUp == dm.adRight;
-    const bool caseX = ((m == 0 || m == 3) && same) || ((m == 1 || m == 2) && !same);
+    const bool caseX = DmRowsAlongAB(ctx);
     const int nAD = caseX ? dm.columns : dm.rows, nAB = caseX ? dm.rows : dm.columns;
     const LineEquation E1 = ShiftLine(1, sx, sy, DmCorner(dm, kDmCornerD), nAD, C1, C2, K2);
     const LineEquation E2 = ShiftLine(-1, sx, sy, DmCorner(dm, kDmCornerB), nAB, C2, C1, K1);

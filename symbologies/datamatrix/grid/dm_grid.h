@@ -15,6 +15,9 @@ constexpr int kDmGridSecondRoute = 0;    // separators or centre lines failed
 constexpr int kDmGridCornerOutside = -1;
 constexpr int kDmGridMeshFailed = -2;
 
+// True when the symbol's rows run along the L side AB and its columns along AD (the mirror
+// setting and the L's orientation agree); false for the other way round.
+bool DmRowsAlongAB(const EngineContext& ctx);
 // From the L sides AB, AD, the clock lines C1 (through D) and C2 (through B) and their tracks
 // K1 (DC) and K2 (BC): the corner-module centres into DmCorners and the module grid.
 int DmCornersAndGrid(EngineContext& ctx, const LineEquation& AB, const LineEquation& AD, const LineEquation& C1,

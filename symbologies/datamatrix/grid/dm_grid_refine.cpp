@@ -1,0 +1,169 @@
+#include "symbologies/datamatrix/grid/dm_grid_refine.h"
+
+#include "engine/context.h"
+#include "engine/primitives/lines.h"
+#include "engine/primitives/pixel_access.h"
+#include "symbologies/datamatrix/dm_corners.h"
+#include "symbologies/datamatrix/grid/dm_grid.h"
+#include "symbologies/datamatrix/grid/dm_sample.h"
+#include "symbologies/datamatrix/grid/dm_symbol_tables.h"
+
+namespace vistrel {
+
+namespace {
+
+constexpr int kPassesPerStep = 6;
+constexpr int kMostWrongShare = 8;  // at most one fixed module in this many may sample wrong
+constexpr int kEvaluations = 256;   // grids built and scored at most per candidate
+
+// Region rows and columns of the size (as the grid builder lays them out); false for no size.
+bool RegionLayout(int rows, int columns, int& Q, int& R) {
+    const int nr = DmSymbolAttr(kDmAttrRegions, rows, columns);
+    if (nr < 1) return false;
+    if (nr == 1) {
+        Q = R = 1;
+    } else if (nr == 2) {
+        Q = 1, R = 2;
+    } else {
+        Q = R = static_cast<int>(ISqrt(static_cast<uint32_t>(nr)));
+    }
+    return Q >= 1 && R >= 1 && Q < kDmRegionNodes && R < kDmRegionNodes;
+}
+
+// Calls visit(row, column, dark) for every module of the fixed pattern: each region's finder
+// (left column and bottom row, dark) and clock tracks (top row from a dark module at the
+// finder, right column ending dark at it). False when the size has no region period.
+template <typename Visit>
+bool ForEachFixedModule(const DataMatrixWorkArea& dm, Visit visit) {
+    const int rows = dm.rows, columns = dm.columns;
+    const int across = dm.regionSize;
+    // The rectangles of 8, 12 and 16 rows are one region high.
+    const int down = rows == 8 || rows == 12 || rows == 16 ? rows : dm.regionSize;
+    if (across < 3 || down < 3 || rows > kGridSide || columns > kGridSide) return false;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const int rr = r % down, cc = c % across;
+            if (cc == 0 || rr == down - 1)
+                visit(r, c, true);
+            else if (rr == 0)
+                visit(r, c, cc % 2 == 0);
+            else if (cc == across - 1)
+                visit(r, c, rr % 2 == 1);
+        }
+    return true;
+}
+
+// Grey of the module centre (r, c) of the grid, or -1 when it lies outside the image.
+int CentreGrey(const EngineContext& ctx, const GreyRows& grey, int r, int c) {
+    const ModuleGridTables& grid = ctx.Grid.ModuleGrid;
+    const int x = grid.x[r][c], y = grid.y[r][c];
+    if (x < 0 || x > ctx.Geometry.LastColumn32 || y < 0 || y > ctx.Geometry.LastRow32) return -1;
+    return grey.Within(x >> 5, y >> 5);
+}
+
+// Fixed modules on the wrong side of the grey threshold t after rebuilding the grid; -1 when the
+// grid cannot be built or a centre leaves the image.
+int ThresholdErrors(EngineContext& ctx, const GreyRows& grey, int t) {
+    if (!DmBuildModuleGrid(ctx)) return -1;
+    int errors = 0;
+    bool inside = true;
+    ForEachFixedModule(ctx.DataMatrix, [&](int r, int c, bool dark) {
+        const int g = CentreGrey(ctx, grey, r, c);
+        if (g < 0) inside = false;
+        if ((g < t) != dark) ++errors;
+    });
+    return inside ? errors : -1;
+}
+
+}  // namespace
+
+bool DmRefineGridNodes(EngineContext& ctx) {
+    DataMatrixWorkArea& dm = ctx.DataMatrix;
+    int Q = 0, R = 0;
+    if (!RegionLayout(dm.rows, dm.columns, Q, R) || !DmBuildModuleGrid(ctx)) return false;
+    // The grey threshold halfway between the mean greys of the fixed modules that must be dark
+    // and of those that must be light, on the grid as it is.
+    const GreyRows grey = GreyRows::Working(ctx);
+    int64_t darkSum = 0, lightSum = 0;
+    int darkCount = 0, lightCount = 0;
+    bool inside = true;
+    ForEachFixedModule(dm, [&](int r, int c, bool dark) {
+        const int g = CentreGrey(ctx, grey, r, c);
+        if (g < 0) inside = false;
+        (dark ? darkSum : lightSum) += g;
+        ++(dark ? darkCount : lightCount);
+    });
+    if (!inside || darkCount == 0 || lightCount == 0) return false;
+    const int t = static_cast<int>((darkSum / darkCount + lightSum / lightCount + 1) / 2);
+    int best = ThresholdErrors(ctx, grey, t);
+    // A grid whose fixed pattern is mostly wrong has the wrong size or lies off the symbol.
+    if (best <= 0 || best * kMostWrongShare > darkCount + lightCount) return false;
+
+    auto& N = dm.DmRegionCorners;
+    bool movedAny = false;
+    int budget = kEvaluations;
+    static constexpr int kMoves[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    for (int step : {32, 16, 8}) {
+        for (int pass = 0; pass < kPassesPerStep && best > 0 && budget > 0; ++pass) {
+            bool moved = false;
+            for (int i = 0; i <= Q && best > 0; ++i)
+                for (int k = 0; k <= R && best > 0; ++k) {
+                    const ImagePoint origin = N[i][k];
+                    ImagePoint chosen = origin;
+                    for (const auto& m : kMoves) {
+                        if (--budget < 0) break;
+                        N[i][k] = ImagePoint{origin.x + m[0] * step, origin.y + m[1] * step};
+                        const int errors = ThresholdErrors(ctx, grey, t);
+                        if (errors >= 0 && errors < best) best = errors, chosen = N[i][k];
+                    }
+                    N[i][k] = chosen;
+                    if (chosen.x != origin.x || chosen.y != origin.y) moved = true;
+                }
+            movedAny = movedAny || moved;
+            if (!moved) break;
+        }
+    }
+    if (!movedAny) return false;
+    SetDmCorner(dm, kDmCornerB, N[0][0]);
+    SetDmCorner(dm, kDmCornerC, N[0][R]);
+    SetDmCorner(dm, kDmCornerD, N[Q][R]);
+    SetDmCorner(dm, kDmCornerA, N[Q][0]);
+    if (!DmBuildModuleGrid(ctx)) return false;
+    dm.DmSampleRetry = 0;
+    return DmSampleModules(ctx);
+}
+
+bool DmSpaceByClockTrack(EngineContext& ctx, const DmClockProfile& track, int axis) {
+    DataMatrixWorkArea& dm = ctx.DataMatrix;
+    const int rows = dm.rows, columns = dm.columns;
+    const int n = axis == 0 ? columns : rows;
+    if (DmSymbolAttr(kDmAttrRegions, rows, columns) != 1 || n < 2 || track.count <= n || track.count >= kDmClockWidths ||
+        rows > kGridSide || columns > kGridSide)
+        return false;
+    // Centre of module k along the track (element k + 1), in 1/32 px from the track's start.
+    auto centre = [&track](int k) { return int64_t{track.e[k + 1]} + (track.e[k + 2] - track.e[k + 1] + 1) / 2; };
+    const int64_t first = centre(0), span = centre(n - 1) - first;
+    if (span <= 0) return false;
+    ModuleGridTables& g = ctx.Grid.ModuleGrid;
+    // Each line of modules keeps its two end centres; the ones between move to their measured
+    // share of the way. The right track counts rows from the bottom.
+    for (int line = 0; line < (axis == 0 ? rows : columns); ++line) {
+        int xs[kGridSide], ys[kGridSide];
+        for (int k = 0; k < n; ++k) {
+            const int r = axis == 0 ? line : k, c = axis == 0 ? k : line;
+            xs[k] = g.x[r][c], ys[k] = g.y[r][c];
+        }
+        for (int k = 1; k < n - 1; ++k) {
+            const int64_t share = centre(axis == 0 ? k : n - 1 - k) - first;
+            if (share < 0 || share > span) return false;
+            const int from = axis == 0 ? 0 : n - 1, to = n - 1 - from;
+            const int r = axis == 0 ? line : k, c = axis == 0 ? k : line;
+            g.x[r][c] = static_cast<int>(xs[from] + share * (int64_t{xs[to]} - xs[from]) / span);
+            g.y[r][c] = static_cast<int>(ys[from] + share * (int64_t{ys[to]} - ys[from]) / span);
+        }
+    }
+    dm.DmSampleRetry = 0;
+    return DmSampleModules(ctx);
+}
+
+}  // namespace vistrel
