@@ -14,6 +14,31 @@ constexpr int kMaxMapValue = 65535;  // the transition and energy maps hold 16-b
 
 uint16_t Saturate16(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, kMaxMapValue)); }
 
+// The colour before a line's first pixel: equal to neither colour.
+constexpr uint8_t kNoTransitionColour = 2;
+
+// Colour changes between neighbours of p[0..16], every pixel taken against t (0..254).
+int PairChanges16(const uint8_t* p, uint8_t t) {
+    uint8_t n = 0;
+    for (int k = 0; k < 16; ++k) n = static_cast<uint8_t>(n + ((p[k] > t) != (p[k + 1] > t)));
+    return n;
+}
+
+// Colour changes along the e pixels of p (e a multiple of 16) against threshold t, the colour
+// before p[0] in previous (updated to that of p[e - 1]). Reads p[e].
+int BlockLineTransitions(const uint8_t* p, int e, int t, int& previous) {
+    const int first = p[0] > t;
+    int n = first != previous;
+    // A threshold below 0 or from 255 up gives every pixel one colour.
+    if (t >= 0 && t < 255) {
+        const uint8_t u = static_cast<uint8_t>(t);
+        for (int x = 0; x < e; x += 16) n += PairChanges16(p + x, u);
+        n -= (p[e - 1] > t) != (p[e] > t);  // the pair across the block's end
+    }
+    previous = p[e - 1] > t;
+    return n;
+}
+
 }  // namespace
 
 bool AreaSearchMapsReady(const EngineContext& ctx) {
@@ -57,49 +82,52 @@ void BlockTransitions(EngineContext& ctx) {
     BlockMaps& b = ctx.Blocks;
     const int R = g.BlockRows, K = g.BlockColumns, e = g.BlockSize;
     const size_t cells = static_cast<size_t>(R) * K;
-    std::fill(b.HorizontalTransitions.get(), b.HorizontalTransitions.get() + cells, 0);
-    std::fill(b.VerticalTransitions.get(), b.VerticalTransitions.get() + cells, 0);
-    auto threshold = [&](int i, int j) {
-        return b.ThresholdMap[static_cast<size_t>(i) * K + j] + b.TransitionOffset;
-    };
-    constexpr int kNoColour = -1;  // the colour before a line's first pixel: equal to neither
+    uint16_t* H = b.HorizontalTransitions.get();
+    uint16_t* V = b.VerticalTransitions.get();
+    const int offset = b.TransitionOffset;
 
     // The last block row and column are not counted (they lie partly outside the image).
+    for (int j = 0; j < K; ++j) H[static_cast<size_t>(R - 1) * K + j] = V[static_cast<size_t>(R - 1) * K + j] = 0;
+    for (int i = 0; i < R; ++i) H[static_cast<size_t>(i) * K + K - 1] = V[static_cast<size_t>(i) * K + K - 1] = 0;
+
+    // Horizontal: a line's colour carries over from block to block; a counted block ends at
+    // least one pixel before the image edge, so the pixel after it can be read.
     for (int i = 0; i + 1 < R; ++i) {
-        const uint8_t* lines[2] = {g.ImageRows[e * i], g.ImageRows[e * i + e / 2]};
-        int previous[2] = {kNoColour, kNoColour};
-        for (int j = 0; j + 1 < K; ++j) {
-            const int t = threshold(i, j);
-            int count = 0;
-            for (int l = 0; l < 2; ++l) {
-                for (int x = e * j; x < e * j + e; ++x) {
-                    const int colour = lines[l][x] > t;
-                    count += colour != previous[l];
-                    previous[l] = colour;
-                }
+        const int32_t* thresholds = b.ThresholdMap.get() + static_cast<size_t>(i) * K;
+        uint16_t* counts = H + static_cast<size_t>(i) * K;
+        for (int l = 0; l < 2; ++l) {
+            const uint8_t* line = g.ImageRows[e * i + l * (e / 2)];
+            int previous = kNoTransitionColour;
+            for (int j = 0; j + 1 < K; ++j) {
+                const int n = BlockLineTransitions(line + e * j, e, thresholds[j] + offset, previous);
+                counts[j] = static_cast<uint16_t>(l == 0 ? n : counts[j] + n);
             }
-            b.HorizontalTransitions[static_cast<size_t>(i) * K + j] = static_cast<uint16_t>(count);
         }
     }
-    for (int j = 0; j + 1 < K; ++j) {
-        const int columns[2] = {e * j, e * j + e / 2};
-        int previous[2] = {kNoColour, kNoColour};
-        for (int i = 0; i + 1 < R; ++i) {
-            const int t = threshold(i, j);
-            int count = 0;
-            for (int l = 0; l < 2; ++l) {
-                for (int y = e * i; y < e * i + e; ++y) {
-                    const int colour = g.ImageRows[y][columns[l]] > t;
-                    count += colour != previous[l];
-                    previous[l] = colour;
-                }
+
+    // Vertical: the two columns of every block are followed row by row, each row read once;
+    // the colours reached so far wait in TransitionBytesV, which is rewritten below.
+    uint8_t* previous = ctx.Linear.TransitionBytesV.get();  // 2 (K - 1) < cells entries
+    if (R >= 2) std::fill(previous, previous + 2 * (K - 1), kNoTransitionColour);
+    const int half = e / 2;
+    for (int i = 0; i + 1 < R; ++i) {
+        const int32_t* thresholds = b.ThresholdMap.get() + static_cast<size_t>(i) * K;
+        uint16_t* counts = V + static_cast<size_t>(i) * K;
+        std::fill(counts, counts + K - 1, 0);
+        for (int y = e * i; y < e * i + e; ++y) {
+            const uint8_t* row = g.ImageRows[y];
+            for (int j = 0; j + 1 < K; ++j) {
+                const int t = thresholds[j] + offset;
+                const uint8_t a = row[e * j] > t, c = row[e * j + half] > t;
+                counts[j] = static_cast<uint16_t>(counts[j] + (a != previous[2 * j]) + (c != previous[2 * j + 1]));
+                previous[2 * j] = a;
+                previous[2 * j + 1] = c;
             }
-            b.VerticalTransitions[static_cast<size_t>(i) * K + j] = static_cast<uint16_t>(count);
         }
     }
     for (size_t c = 0; c < cells; ++c) {
-        ctx.Linear.TransitionBytesH[c] = static_cast<uint8_t>(b.HorizontalTransitions[c]);
-        ctx.Linear.TransitionBytesV[c] = static_cast<uint8_t>(b.VerticalTransitions[c]);
+        ctx.Linear.TransitionBytesH[c] = static_cast<uint8_t>(H[c]);
+        ctx.Linear.TransitionBytesV[c] = static_cast<uint8_t>(V[c]);
     }
 }
 
