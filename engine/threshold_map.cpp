@@ -61,6 +61,25 @@ int MeanContrast(const int32_t* n, int m) {
     return cnt > 0 ? static_cast<int>(4 * sum / cnt) : 0;
 }
 
+// Grey maximum and minimum of p[0..n - 1] (n >= 1), 16 pixels a step (vectorised) where
+// they fill one.
+void LineExtremes(const uint8_t* p, int n, uint8_t& hi, uint8_t& lo) {
+    uint8_t h = p[0], l = p[0];
+    int x = 0;
+    for (; x + 16 <= n; x += 16)
+        for (int k = 0; k < 16; ++k) {
+            const uint8_t v = p[x + k];  // written out: std::max keeps GCC from vectorising
+            h = v > h ? v : h;
+            l = v < l ? v : l;
+        }
+    for (; x < n; ++x) {
+        h = std::max(h, p[x]);
+        l = std::min(l, p[x]);
+    }
+    hi = h;
+    lo = l;
+}
+
 }  // namespace
 
 void BuildThresholdMap(EngineContext& ctx) {
@@ -74,29 +93,28 @@ void BlockExtremes(EngineContext& ctx) {
     const ImageGeometry& g = ctx.Geometry;
     BlockMaps& b = ctx.Blocks;
     const int e = g.BlockSize, K = g.BlockColumns;
+    const uint8_t* const* rows = g.ImageRows.get();
     // Lines are clipped to the image: only a single block row or column can reach past it.
     for (int i = 0; i < MeasuredCount(g.BlockRows); ++i) {
+        const uint8_t* line = rows[std::min(e * i + e / 2, g.LastRow)];
+        const int ya = e * i, yb = std::min(e * i + e - 1, g.LastRow);
         for (int j = 0; j < MeasuredCount(K); ++j) {
             const size_t cell = static_cast<size_t>(i) * K + j;
-            const uint8_t* line = g.ImageRows[std::min(e * i + e / 2, g.LastRow)];
             const int xa = e * j, xb = std::min(e * j + e - 1, g.LastColumn);
-            int hi = line[xa], lo = line[xa];
-            for (int x = xa + 1; x <= xb; ++x) {
-                hi = std::max<int>(hi, line[x]);
-                lo = std::min<int>(lo, line[x]);
-            }
-            b.HorizontalMax[cell] = static_cast<uint16_t>(hi);
-            b.HorizontalMin[cell] = static_cast<uint16_t>(lo);
+            uint8_t hi, lo;
+            LineExtremes(line + xa, xb - xa + 1, hi, lo);
+            b.HorizontalMax[cell] = hi;
+            b.HorizontalMin[cell] = lo;
 
             const int x = std::min(e * j + e / 2, g.LastColumn);
-            const int ya = e * i, yb = std::min(e * i + e - 1, g.LastRow);
-            hi = lo = g.ImageRows[ya][x];
+            hi = lo = rows[ya][x];
             for (int y = ya + 1; y <= yb; ++y) {
-                hi = std::max<int>(hi, g.ImageRows[y][x]);
-                lo = std::min<int>(lo, g.ImageRows[y][x]);
+                const uint8_t v = rows[y][x];
+                hi = std::max(hi, v);
+                lo = std::min(lo, v);
             }
-            b.VerticalMax[cell] = static_cast<uint16_t>(hi);
-            b.VerticalMin[cell] = static_cast<uint16_t>(lo);
+            b.VerticalMax[cell] = hi;
+            b.VerticalMin[cell] = lo;
         }
     }
 }
