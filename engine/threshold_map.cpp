@@ -163,11 +163,15 @@ int OtsuThreshold(EngineContext& ctx, int x0, int y0, int x1, int y1) {
         const uint8_t* row = g.ImageRows[y];
         if (!row) continue;
         int x = x0;
-        for (; x + 6 <= x1; x += 8) {
+        for (; x + 14 <= x1; x += 16) {
             ++part[0][row[x]];
             ++part[1][row[x + 2]];
             ++part[2][row[x + 4]];
             ++part[3][row[x + 6]];
+            ++part[0][row[x + 8]];
+            ++part[1][row[x + 10]];
+            ++part[2][row[x + 12]];
+            ++part[3][row[x + 14]];
         }
         for (; x <= x1; x += 2) ++part[0][row[x]];
     }
@@ -185,9 +189,11 @@ int OtsuThreshold(EngineContext& ctx, int x0, int y0, int x1, int y1) {
     double bestSigma = 0.0;
     int64_t c = 0, s = 0;
     for (int k = 0; k < 256; ++k) {
+        // An empty bin repeats the split before it, which cannot beat itself.
+        if (counts[k] == 0) continue;
         c += counts[k];
         s += static_cast<int64_t>(k) * counts[k];
-        if (c == 0 || c == n) continue;
+        if (c == n) break;
         const double omega = static_cast<double>(c) / n;
         const double mu = static_cast<double>(s) / n;
         const double diff = muT * omega - mu;
