@@ -16,6 +16,8 @@ uint16_t Saturate16(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t
 
 // The colour before a line's first pixel: equal to neither colour.
 constexpr uint8_t kNoTransitionColour = 2;
+// Block columns whose vertical lines are followed together (a multiple of 8).
+constexpr int kBandBlocks = 32;
 
 // Colour changes between neighbours of p[0..16], every pixel taken against t (0..254).
 int PairChanges16(const uint8_t* p, uint8_t t) {
@@ -105,24 +107,35 @@ void BlockTransitions(EngineContext& ctx) {
         }
     }
 
-    // Vertical: the two columns of every block are followed row by row, each row read once;
-    // the colours reached so far wait in TransitionBytesV, which is rewritten below.
-    uint8_t* previous = ctx.Linear.TransitionBytesV.get();  // 2 (K - 1) < cells entries
-    if (R >= 2) std::fill(previous, previous + 2 * (K - 1), kNoTransitionColour);
+    // Vertical: the two columns of every block are followed row by row, each row read once,
+    // in bands of block columns whose samples are gathered per row and counted 16 a step.
     const int half = e / 2;
-    for (int i = 0; i + 1 < R; ++i) {
-        const int32_t* thresholds = b.ThresholdMap.get() + static_cast<size_t>(i) * K;
-        uint16_t* counts = V + static_cast<size_t>(i) * K;
-        std::fill(counts, counts + K - 1, 0);
-        for (int y = e * i; y < e * i + e; ++y) {
-            const uint8_t* row = g.ImageRows[y];
-            for (int j = 0; j + 1 < K; ++j) {
-                const int t = thresholds[j] + offset;
-                const uint8_t a = row[e * j] > t, c = row[e * j + half] > t;
-                counts[j] = static_cast<uint16_t>(counts[j] + (a != previous[2 * j]) + (c != previous[2 * j + 1]));
-                previous[2 * j] = a;
-                previous[2 * j + 1] = c;
+    for (int j0 = 0; j0 + 1 < K; j0 += kBandBlocks) {
+        const int blocks = std::min(kBandBlocks, K - 1 - j0), lanes = 2 * blocks;
+        int16_t grey[2 * kBandBlocks] = {}, threshold[2 * kBandBlocks] = {};
+        uint16_t previous[2 * kBandBlocks], counts[2 * kBandBlocks];
+        std::fill(previous, previous + 2 * kBandBlocks, kNoTransitionColour);
+        for (int i = 0; i + 1 < R; ++i) {
+            const int32_t* thresholds = b.ThresholdMap.get() + static_cast<size_t>(i) * K + j0;
+            // Clamped to -1..255, a threshold splits the greys as before.
+            for (int k = 0; k < lanes; ++k)
+                threshold[k] = static_cast<int16_t>(std::clamp(thresholds[k / 2] + offset, -1, 255));
+            std::fill(counts, counts + 2 * kBandBlocks, 0);
+            for (int y = e * i; y < e * i + e; ++y) {
+                const uint8_t* p = g.ImageRows[y] + e * j0;
+                for (int k = 0; k < lanes; k += 2, p += e) {
+                    grey[k] = p[0];
+                    grey[k + 1] = p[half];
+                }
+                for (int c = 0; c < lanes; c += 16)
+                    for (int k = c; k < c + 16; ++k) {
+                        const uint16_t colour = grey[k] > threshold[k];
+                        counts[k] = static_cast<uint16_t>(counts[k] + (colour != previous[k]));
+                        previous[k] = colour;
+                    }
             }
+            uint16_t* out = V + static_cast<size_t>(i) * K + j0;
+            for (int m = 0; m < blocks; ++m) out[m] = static_cast<uint16_t>(counts[2 * m] + counts[2 * m + 1]);
         }
     }
     for (size_t c = 0; c < cells; ++c) {

@@ -61,6 +61,9 @@ int MeanContrast(const int32_t* n, int m) {
     return cnt > 0 ? static_cast<int>(4 * sum / cnt) : 0;
 }
 
+// Block columns whose vertical centre lines are followed together (a multiple of 16).
+constexpr int kExtremesBand = 64;
+
 // Grey maximum and minimum of p[0..n - 1] (n >= 1), 16 pixels a step (vectorised) where
 // they fill one.
 void LineExtremes(const uint8_t* p, int n, uint8_t& hi, uint8_t& lo) {
@@ -92,29 +95,44 @@ void BlockExtremes(EngineContext& ctx) {
     if (!ThresholdMapsReady(ctx)) return;
     const ImageGeometry& g = ctx.Geometry;
     BlockMaps& b = ctx.Blocks;
-    const int e = g.BlockSize, K = g.BlockColumns;
+    const int e = g.BlockSize, K = g.BlockColumns, columns = MeasuredCount(K);
     const uint8_t* const* rows = g.ImageRows.get();
     // Lines are clipped to the image: only a single block row or column can reach past it.
+    const int firstColumn = std::min(e / 2, g.LastColumn);
     for (int i = 0; i < MeasuredCount(g.BlockRows); ++i) {
         const uint8_t* line = rows[std::min(e * i + e / 2, g.LastRow)];
-        const int ya = e * i, yb = std::min(e * i + e - 1, g.LastRow);
-        for (int j = 0; j < MeasuredCount(K); ++j) {
+        for (int j = 0; j < columns; ++j) {
             const size_t cell = static_cast<size_t>(i) * K + j;
             const int xa = e * j, xb = std::min(e * j + e - 1, g.LastColumn);
             uint8_t hi, lo;
             LineExtremes(line + xa, xb - xa + 1, hi, lo);
             b.HorizontalMax[cell] = hi;
             b.HorizontalMin[cell] = lo;
+        }
 
-            const int x = std::min(e * j + e / 2, g.LastColumn);
-            hi = lo = rows[ya][x];
+        // The vertical centre lines in bands of block columns: each row read once, its
+        // samples gathered and folded in 16 a step.
+        const int ya = e * i, yb = std::min(e * i + e - 1, g.LastRow);
+        for (int j0 = 0; j0 < columns; j0 += kExtremesBand) {
+            const int n = std::min(kExtremesBand, columns - j0);
+            uint8_t hi[kExtremesBand] = {}, lo[kExtremesBand] = {}, grey[kExtremesBand] = {};
+            const int x0 = firstColumn + e * j0;
+            for (int k = 0; k < n; ++k) hi[k] = lo[k] = rows[ya][x0 + e * k];
             for (int y = ya + 1; y <= yb; ++y) {
-                const uint8_t v = rows[y][x];
-                hi = std::max(hi, v);
-                lo = std::min(lo, v);
+                const uint8_t* p = rows[y] + x0;
+                for (int k = 0; k < n; ++k, p += e) grey[k] = *p;
+                for (int c = 0; c < n; c += 16)
+                    for (int k = c; k < c + 16; ++k) {
+                        const uint8_t v = grey[k];
+                        hi[k] = v > hi[k] ? v : hi[k];
+                        lo[k] = v < lo[k] ? v : lo[k];
+                    }
             }
-            b.VerticalMax[cell] = hi;
-            b.VerticalMin[cell] = lo;
+            const size_t cell = static_cast<size_t>(i) * K + j0;
+            for (int k = 0; k < n; ++k) {
+                b.VerticalMax[cell + k] = hi[k];
+                b.VerticalMin[cell + k] = lo[k];
+            }
         }
     }
 }

@@ -109,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(OddSizes, BlockMapsAgainstReference,
                          ::testing::Values(Grid{1, 1, 200, 0}, Grid{31, 33, 200, 0}, Grid{100, 1, 200, 0},
                                            Grid{1, 100, 200, 0}, Grid{47, 95, 200, 0}, Grid{129, 67, 200, 2},
                                            Grid{250, 170, 400, 2}, Grid{240, 240, 200, 0},
-                                           Grid{300, 17, 200, 0}, Grid{17, 300, 400, 4}));
+                                           Grid{300, 17, 200, 0}, Grid{17, 300, 400, 4}, Grid{600, 40, 200, 0},
+                                           Grid{1100, 50, 200, 0}, Grid{2100, 20, 200, 0}));
 
 // Otsu over every second pixel against the plain search of the largest between-class variance.
 TEST(OtsuAgainstReference, WindowsOfOddSizes) {
