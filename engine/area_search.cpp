@@ -189,11 +189,15 @@ void BlockEdgeEnergy(EngineContext& ctx) {
             peak = std::max<int>(peak, E[c]);
         }
     } else {
+        // SmoothedBlockValue of kind 3 over the counted blocks, its scale taken once.
+        const int scale = std::max(1600 / g.BlockSize, 1);
         for (int i = 0; i < R; ++i) {
             for (int j = 0; j < K; ++j) {
                 const size_t c = static_cast<size_t>(i) * K + j;
                 if (i + 1 < R && j + 1 < K) {
-                    E[c] = Saturate16(SmoothedBlockValue(ctx, i, j, 3));
+                    const int value = (H[c] + V[c] + H[c + 1] + V[c + 1] + H[c + K] + V[c + K] + H[c + K + 1] +
+                                       V[c + K + 1] + 2) >> 2;
+                    E[c] = Saturate16(static_cast<int64_t>(value) * scale / 100);
                     peak = std::max<int>(peak, E[c]);
                 } else {
                     E[c] = static_cast<uint16_t>((H[c] + V[c]) >> 1);

@@ -103,6 +103,14 @@ TEST_P(BlockMapsAgainstReference, ExtremesAndTransitions) {
         EXPECT_EQ(ctx.Linear.TransitionBytesH[c], static_cast<uint8_t>(h[c])) << c;
         EXPECT_EQ(ctx.Linear.TransitionBytesV[c], static_cast<uint8_t>(v[c])) << c;
     }
+
+    // The energy of a counted block is the smoothed sum of both weighted counts, saturated.
+    ctx.Run.SymbologyMask = 0x0004;
+    BlockEdgeEnergy(ctx);
+    for (int i = 0; i + 1 < R; ++i)
+        for (int j = 0; j + 1 < K; ++j)
+            EXPECT_EQ(b.EdgeEnergy[static_cast<size_t>(i) * K + j],
+                      std::clamp(SmoothedBlockValue(ctx, i, j, 3), 0, 65535)) << i << "," << j;
 }
 
 INSTANTIATE_TEST_SUITE_P(OddSizes, BlockMapsAgainstReference,
