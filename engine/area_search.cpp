@@ -189,15 +189,12 @@ void BlockEdgeEnergy(EngineContext& ctx) {
             peak = std::max<int>(peak, E[c]);
         }
     } else {
-        // SmoothedBlockValue of kind 3 over the counted blocks, its scale taken once.
-        const int scale = std::max(1600 / g.BlockSize, 1);
+        const SmoothedBlocks smoothed(ctx);
         for (int i = 0; i < R; ++i) {
             for (int j = 0; j < K; ++j) {
                 const size_t c = static_cast<size_t>(i) * K + j;
                 if (i + 1 < R && j + 1 < K) {
-                    const int value = (H[c] + V[c] + H[c + 1] + V[c + 1] + H[c + K] + V[c + K] + H[c + K + 1] +
-                                       V[c + K + 1] + 2) >> 2;
-                    E[c] = Saturate16(static_cast<int64_t>(value) * scale / 100);
+                    E[c] = Saturate16(smoothed.Inner(c, 3));
                     peak = std::max<int>(peak, E[c]);
                 } else {
                     E[c] = static_cast<uint16_t>((H[c] + V[c]) >> 1);
@@ -208,26 +205,20 @@ void BlockEdgeEnergy(EngineContext& ctx) {
     b.EnergyThreshold = peak / 3;
 }
 
+SmoothedBlocks::SmoothedBlocks(const EngineContext& ctx)
+    : H(ctx.Blocks.HorizontalTransitions.get()),
+      V(ctx.Blocks.VerticalTransitions.get()),
+      R(ctx.Geometry.BlockRows),
+      K(ctx.Geometry.BlockColumns),
+      Scale(std::max(1600 / ctx.Geometry.BlockSize, 1)) {}  // to a block of 16 pixels, in percent
+
 int SmoothedBlockValue(const EngineContext& ctx, int row, int column, int kind) {
     const ImageGeometry& g = ctx.Geometry;
     const int R = g.BlockRows, K = g.BlockColumns;
     if (row < 0 || column < 0 || row >= R || column >= K) return 0;
     const size_t cells = static_cast<size_t>(R) * K;
     if (ctx.Blocks.HorizontalTransitions.size < cells || ctx.Blocks.VerticalTransitions.size < cells) return 0;
-    const uint16_t* H = ctx.Blocks.HorizontalTransitions.get();
-    const uint16_t* V = ctx.Blocks.VerticalTransitions.get();
-    const size_t c = static_cast<size_t>(row) * K + column;
-    auto pick = [&](size_t cell) {
-        return kind == 1 ? H[cell] : kind == 2 ? V[cell] : H[cell] + V[cell];
-    };
-    int value;
-    if (row >= R - 1 || column >= K - 1)
-        value = pick(c);
-    else
-        value = (pick(c) + pick(c + 1) + pick(c + K) + pick(c + K + 1) + 2) >> 2;
-    int scale = 1600 / g.BlockSize;  // to a block of 16 pixels, in percent
-    if (scale == 0) scale = 1;
-    return static_cast<int>(static_cast<int64_t>(value) * scale / 100);
+    return SmoothedBlocks(ctx).Value(row, column, kind);
 }
 
 void BinaryBlockMap(EngineContext& ctx) {

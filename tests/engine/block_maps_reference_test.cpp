@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/area_search.h"
+#include "engine/area_search_orientation.h"
+#include "engine/area_search_regions.h"
 #include "engine/context.h"
 #include "engine/threshold_map.h"
 #include "tests/support/prep_fixtures.h"
@@ -111,6 +113,18 @@ TEST_P(BlockMapsAgainstReference, ExtremesAndTransitions) {
         for (int j = 0; j + 1 < K; ++j)
             EXPECT_EQ(b.EdgeEnergy[static_cast<size_t>(i) * K + j],
                       std::clamp(SmoothedBlockValue(ctx, i, j, 3), 0, 65535)) << i << "," << j;
+
+    // Orientation labels of every block: BlockOrientation, or excluded where too weak.
+    SegmentByOrientation(ctx);
+    for (int i = 0; i < R; ++i)
+        for (int j = 0; j < K; ++j) {
+            const size_t c = static_cast<size_t>(i) * K + j;
+            const int label = BlockOrientation(ctx, i, j);
+            const bool weakH = b.HorizontalTransitions[c] < b.EnergyThreshold;
+            const bool weakV = b.VerticalTransitions[c] < b.EnergyThreshold;
+            const bool weak = label <= 3 ? weakH : label <= 12 ? weakH && weakV : label <= 16 ? weakV : false;
+            EXPECT_EQ(b.OrientationLabels[c], weak ? kExcludedLabel : label) << i << "," << j;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(OddSizes, BlockMapsAgainstReference,
