@@ -14,6 +14,33 @@ constexpr int kMaxMapValue = 65535;  // the transition and energy maps hold 16-b
 
 uint16_t Saturate16(int64_t v) { return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, kMaxMapValue)); }
 
+// The colour before a line's first pixel: equal to neither colour.
+constexpr uint8_t kNoTransitionColour = 2;
+// Block columns whose vertical lines are followed together (a multiple of 8).
+constexpr int kBandBlocks = 32;
+
+// Colour changes between neighbours of p[0..16], every pixel taken against t (0..254).
+int PairChanges16(const uint8_t* p, uint8_t t) {
+    uint8_t n = 0;
+    for (int k = 0; k < 16; ++k) n = static_cast<uint8_t>(n + ((p[k] > t) != (p[k + 1] > t)));
+    return n;
+}
+
+// Colour changes along the e pixels of p (e a multiple of 16) against threshold t, the colour
+// before p[0] in previous (updated to that of p[e - 1]). Reads p[e].
+int BlockLineTransitions(const uint8_t* p, int e, int t, int& previous) {
+    const int first = p[0] > t;
+    int n = first != previous;
+    // A threshold below 0 or from 255 up gives every pixel one colour.
+    if (t >= 0 && t < 255) {
+        const uint8_t u = static_cast<uint8_t>(t);
+        for (int x = 0; x < e; x += 16) n += PairChanges16(p + x, u);
+        n -= (p[e - 1] > t) != (p[e] > t);  // the pair across the block's end
+    }
+    previous = p[e - 1] > t;
+    return n;
+}
+
 }  // namespace
 
 bool AreaSearchMapsReady(const EngineContext& ctx) {
@@ -57,49 +84,63 @@ void BlockTransitions(EngineContext& ctx) {
     BlockMaps& b = ctx.Blocks;
     const int R = g.BlockRows, K = g.BlockColumns, e = g.BlockSize;
     const size_t cells = static_cast<size_t>(R) * K;
-    std::fill(b.HorizontalTransitions.get(), b.HorizontalTransitions.get() + cells, 0);
-    std::fill(b.VerticalTransitions.get(), b.VerticalTransitions.get() + cells, 0);
-    auto threshold = [&](int i, int j) {
-        return b.ThresholdMap[static_cast<size_t>(i) * K + j] + b.TransitionOffset;
-    };
-    constexpr int kNoColour = -1;  // the colour before a line's first pixel: equal to neither
+    uint16_t* H = b.HorizontalTransitions.get();
+    uint16_t* V = b.VerticalTransitions.get();
+    const int offset = b.TransitionOffset;
 
     // The last block row and column are not counted (they lie partly outside the image).
+    for (int j = 0; j < K; ++j) H[static_cast<size_t>(R - 1) * K + j] = V[static_cast<size_t>(R - 1) * K + j] = 0;
+    for (int i = 0; i < R; ++i) H[static_cast<size_t>(i) * K + K - 1] = V[static_cast<size_t>(i) * K + K - 1] = 0;
+
+    // Horizontal: a line's colour carries over from block to block; a counted block ends at
+    // least one pixel before the image edge, so the pixel after it can be read.
     for (int i = 0; i + 1 < R; ++i) {
-        const uint8_t* lines[2] = {g.ImageRows[e * i], g.ImageRows[e * i + e / 2]};
-        int previous[2] = {kNoColour, kNoColour};
-        for (int j = 0; j + 1 < K; ++j) {
-            const int t = threshold(i, j);
-            int count = 0;
-            for (int l = 0; l < 2; ++l) {
-                for (int x = e * j; x < e * j + e; ++x) {
-                    const int colour = lines[l][x] > t;
-                    count += colour != previous[l];
-                    previous[l] = colour;
-                }
+        const int32_t* thresholds = b.ThresholdMap.get() + static_cast<size_t>(i) * K;
+        uint16_t* counts = H + static_cast<size_t>(i) * K;
+        for (int l = 0; l < 2; ++l) {
+            const uint8_t* line = g.ImageRows[e * i + l * (e / 2)];
+            int previous = kNoTransitionColour;
+            for (int j = 0; j + 1 < K; ++j) {
+                const int n = BlockLineTransitions(line + e * j, e, thresholds[j] + offset, previous);
+                counts[j] = static_cast<uint16_t>(l == 0 ? n : counts[j] + n);
             }
-            b.HorizontalTransitions[static_cast<size_t>(i) * K + j] = static_cast<uint16_t>(count);
         }
     }
-    for (int j = 0; j + 1 < K; ++j) {
-        const int columns[2] = {e * j, e * j + e / 2};
-        int previous[2] = {kNoColour, kNoColour};
+
+    // Vertical: the two columns of every block are followed row by row, each row read once,
+    // in bands of block columns whose samples are gathered per row and counted 16 a step.
+    const int half = e / 2;
+    for (int j0 = 0; j0 + 1 < K; j0 += kBandBlocks) {
+        const int blocks = std::min(kBandBlocks, K - 1 - j0), lanes = 2 * blocks;
+        int16_t grey[2 * kBandBlocks] = {}, threshold[2 * kBandBlocks] = {};
+        uint16_t previous[2 * kBandBlocks], counts[2 * kBandBlocks];
+        std::fill(previous, previous + 2 * kBandBlocks, kNoTransitionColour);
         for (int i = 0; i + 1 < R; ++i) {
-            const int t = threshold(i, j);
-            int count = 0;
-            for (int l = 0; l < 2; ++l) {
-                for (int y = e * i; y < e * i + e; ++y) {
-                    const int colour = g.ImageRows[y][columns[l]] > t;
-                    count += colour != previous[l];
-                    previous[l] = colour;
+            const int32_t* thresholds = b.ThresholdMap.get() + static_cast<size_t>(i) * K + j0;
+            // Clamped to -1..255, a threshold splits the greys as before.
+            for (int k = 0; k < lanes; ++k)
+                threshold[k] = static_cast<int16_t>(std::clamp(thresholds[k / 2] + offset, -1, 255));
+            std::fill(counts, counts + 2 * kBandBlocks, 0);
+            for (int y = e * i; y < e * i + e; ++y) {
+                const uint8_t* p = g.ImageRows[y] + e * j0;
+                for (int k = 0; k < lanes; k += 2, p += e) {
+                    grey[k] = p[0];
+                    grey[k + 1] = p[half];
                 }
+                for (int c = 0; c < lanes; c += 16)
+                    for (int k = c; k < c + 16; ++k) {
+                        const uint16_t colour = grey[k] > threshold[k];
+                        counts[k] = static_cast<uint16_t>(counts[k] + (colour != previous[k]));
+                        previous[k] = colour;
+                    }
             }
-            b.VerticalTransitions[static_cast<size_t>(i) * K + j] = static_cast<uint16_t>(count);
+            uint16_t* out = V + static_cast<size_t>(i) * K + j0;
+            for (int m = 0; m < blocks; ++m) out[m] = static_cast<uint16_t>(counts[2 * m] + counts[2 * m + 1]);
         }
     }
     for (size_t c = 0; c < cells; ++c) {
-        ctx.Linear.TransitionBytesH[c] = static_cast<uint8_t>(b.HorizontalTransitions[c]);
-        ctx.Linear.TransitionBytesV[c] = static_cast<uint8_t>(b.VerticalTransitions[c]);
+        ctx.Linear.TransitionBytesH[c] = static_cast<uint8_t>(H[c]);
+        ctx.Linear.TransitionBytesV[c] = static_cast<uint8_t>(V[c]);
     }
 }
 
@@ -148,11 +189,12 @@ void BlockEdgeEnergy(EngineContext& ctx) {
             peak = std::max<int>(peak, E[c]);
         }
     } else {
+        const SmoothedBlocks smoothed(ctx);
         for (int i = 0; i < R; ++i) {
             for (int j = 0; j < K; ++j) {
                 const size_t c = static_cast<size_t>(i) * K + j;
                 if (i + 1 < R && j + 1 < K) {
-                    E[c] = Saturate16(SmoothedBlockValue(ctx, i, j, 3));
+                    E[c] = Saturate16(smoothed.Inner(c, 3));
                     peak = std::max<int>(peak, E[c]);
                 } else {
                     E[c] = static_cast<uint16_t>((H[c] + V[c]) >> 1);
@@ -163,26 +205,20 @@ void BlockEdgeEnergy(EngineContext& ctx) {
     b.EnergyThreshold = peak / 3;
 }
 
+SmoothedBlocks::SmoothedBlocks(const EngineContext& ctx)
+    : H(ctx.Blocks.HorizontalTransitions.get()),
+      V(ctx.Blocks.VerticalTransitions.get()),
+      R(ctx.Geometry.BlockRows),
+      K(ctx.Geometry.BlockColumns),
+      Scale(std::max(1600 / ctx.Geometry.BlockSize, 1)) {}  // to a block of 16 pixels, in percent
+
 int SmoothedBlockValue(const EngineContext& ctx, int row, int column, int kind) {
     const ImageGeometry& g = ctx.Geometry;
     const int R = g.BlockRows, K = g.BlockColumns;
     if (row < 0 || column < 0 || row >= R || column >= K) return 0;
     const size_t cells = static_cast<size_t>(R) * K;
     if (ctx.Blocks.HorizontalTransitions.size < cells || ctx.Blocks.VerticalTransitions.size < cells) return 0;
-    const uint16_t* H = ctx.Blocks.HorizontalTransitions.get();
-    const uint16_t* V = ctx.Blocks.VerticalTransitions.get();
-    const size_t c = static_cast<size_t>(row) * K + column;
-    auto pick = [&](size_t cell) {
-        return kind == 1 ? H[cell] : kind == 2 ? V[cell] : H[cell] + V[cell];
-    };
-    int value;
-    if (row >= R - 1 || column >= K - 1)
-        value = pick(c);
-    else
-        value = (pick(c) + pick(c + 1) + pick(c + K) + pick(c + K + 1) + 2) >> 2;
-    int scale = 1600 / g.BlockSize;  // to a block of 16 pixels, in percent
-    if (scale == 0) scale = 1;
-    return static_cast<int>(static_cast<int64_t>(value) * scale / 100);
+    return SmoothedBlocks(ctx).Value(row, column, kind);
 }
 
 void BinaryBlockMap(EngineContext& ctx) {

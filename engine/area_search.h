@@ -3,10 +3,33 @@
 // the block's contrast into an edge energy; energetic blocks form the binary block map, from
 // which (or from the blocks' bar orientation) regions are traced, scored and sorted.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 
 namespace vistrel {
 
 struct EngineContext;
+
+// The transition maps of the current grid with the scale to a 16-pixel block, read without
+// checks by the loops that visit every block once the maps are known to be allocated.
+struct SmoothedBlocks {
+    const uint16_t* H;
+    const uint16_t* V;
+    int R, K, Scale;
+
+    explicit SmoothedBlocks(const EngineContext& ctx);
+    int Pick(size_t c, int kind) const { return kind == 1 ? H[c] : kind == 2 ? V[c] : H[c] + V[c]; }
+    int Scaled(int value) const { return static_cast<int>(static_cast<int64_t>(value) * Scale / 100); }
+    // SmoothedBlockValue of block c, which lies off the last block row and column.
+    int Inner(size_t c, int kind) const {
+        return Scaled((Pick(c, kind) + Pick(c + 1, kind) + Pick(c + K, kind) + Pick(c + K + 1, kind) + 2) >> 2);
+    }
+    // SmoothedBlockValue of a block on the grid.
+    int Value(int row, int column, int kind) const {
+        const size_t c = static_cast<size_t>(row) * K + column;
+        return row >= R - 1 || column >= K - 1 ? Scaled(Pick(c, kind)) : Inner(c, kind);
+    }
+};
 
 // Transitions, energy, binary block map, then the segmentation the control has chosen.
 void AreaSearch(EngineContext& ctx);

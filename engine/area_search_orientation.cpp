@@ -43,8 +43,10 @@ int EvaluateHistogram(BlockMaps& b) {
 
 int BlockOrientation(const EngineContext& ctx, int row, int column) {
     if (!OnGrid(ctx, row, column)) return kExcludedLabel;
-    const int h = SmoothedBlockValue(ctx, row, column, 1);
-    const int v = SmoothedBlockValue(ctx, row, column, 2);
+    return OrientationOfValues(SmoothedBlockValue(ctx, row, column, 1), SmoothedBlockValue(ctx, row, column, 2));
+}
+
+int OrientationOfValues(int h, int v) {
     if (h > v) return OrientationBins[(25 * v + h / 2) / h];
     if (v > 0) return 16 - OrientationBins[(25 * h + v / 2) / v];
     return kExcludedLabel;

@@ -17,6 +17,8 @@ constexpr uint8_t OrientationBins[26] = {0, 1, 1, 2, 2, 2, 3, 3, 4, 4, 4, 5, 5,
 
 // Bin 0..16 of block (row, column), the ratio rounded; 99 when it has no transitions.
 int BlockOrientation(const EngineContext& ctx, int row, int column);
+// The same bin from the block's smoothed horizontal and vertical values.
+int OrientationOfValues(int h, int v);
 // Row -1: clears the bins, returns 0. Row -2: stores the dominant bin of the best three-bin
 // window and returns the window's share of all bins in percent (0 when empty). Row >= 0:
 // adds the block's larger value to its bin (ratio truncated) and returns the bin.

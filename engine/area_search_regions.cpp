@@ -161,10 +161,11 @@ void SegmentByOrientation(EngineContext& ctx) {
     const int threshold = b.EnergyThreshold;
 
     // A block keeps its label only when the direction that gives it is energetic enough.
+    const SmoothedBlocks smoothed(ctx);
     for (int i = 0; i < R; ++i) {
         for (int k = 0; k < K; ++k) {
             const size_t c = static_cast<size_t>(i) * K + k;
-            int label = BlockOrientation(ctx, i, k);
+            int label = OrientationOfValues(smoothed.Value(i, k, 1), smoothed.Value(i, k, 2));
             const bool weakH = b.HorizontalTransitions[c] < threshold;
             const bool weakV = b.VerticalTransitions[c] < threshold;
             if ((label <= 3 && weakH) || (label >= 13 && label <= 16 && weakV) ||

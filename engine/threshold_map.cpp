@@ -61,6 +61,28 @@ int MeanContrast(const int32_t* n, int m) {
     return cnt > 0 ? static_cast<int>(4 * sum / cnt) : 0;
 }
 
+// Block columns whose vertical centre lines are followed together (a multiple of 16).
+constexpr int kExtremesBand = 64;
+
+// Grey maximum and minimum of p[0..n - 1] (n >= 1), 16 pixels a step (vectorised) where
+// they fill one.
+void LineExtremes(const uint8_t* p, int n, uint8_t& hi, uint8_t& lo) {
+    uint8_t h = p[0], l = p[0];
+    int x = 0;
+    for (; x + 16 <= n; x += 16)
+        for (int k = 0; k < 16; ++k) {
+            const uint8_t v = p[x + k];  // written out: std::max keeps GCC from vectorising
+            h = v > h ? v : h;
+            l = v < l ? v : l;
+        }
+    for (; x < n; ++x) {
+        h = std::max(h, p[x]);
+        l = std::min(l, p[x]);
+    }
+    hi = h;
+    lo = l;
+}
+
 }  // namespace
 
 void BuildThresholdMap(EngineContext& ctx) {
@@ -73,30 +95,44 @@ void BlockExtremes(EngineContext& ctx) {
     if (!ThresholdMapsReady(ctx)) return;
     const ImageGeometry& g = ctx.Geometry;
     BlockMaps& b = ctx.Blocks;
-    const int e = g.BlockSize, K = g.BlockColumns;
+    const int e = g.BlockSize, K = g.BlockColumns, columns = MeasuredCount(K);
+    const uint8_t* const* rows = g.ImageRows.get();
     // Lines are clipped to the image: only a single block row or column can reach past it.
+    const int firstColumn = std::min(e / 2, g.LastColumn);
     for (int i = 0; i < MeasuredCount(g.BlockRows); ++i) {
-        for (int j = 0; j < MeasuredCount(K); ++j) {
+        const uint8_t* line = rows[std::min(e * i + e / 2, g.LastRow)];
+        for (int j = 0; j < columns; ++j) {
             const size_t cell = static_cast<size_t>(i) * K + j;
-            const uint8_t* line = g.ImageRows[std::min(e * i + e / 2, g.LastRow)];
             const int xa = e * j, xb = std::min(e * j + e - 1, g.LastColumn);
-            int hi = line[xa], lo = line[xa];
-            for (int x = xa + 1; x <= xb; ++x) {
-                hi = std::max<int>(hi, line[x]);
-                lo = std::min<int>(lo, line[x]);
-            }
-            b.HorizontalMax[cell] = static_cast<uint16_t>(hi);
-            b.HorizontalMin[cell] = static_cast<uint16_t>(lo);
+            uint8_t hi, lo;
+            LineExtremes(line + xa, xb - xa + 1, hi, lo);
+            b.HorizontalMax[cell] = hi;
+            b.HorizontalMin[cell] = lo;
+        }
 
-            const int x = std::min(e * j + e / 2, g.LastColumn);
-            const int ya = e * i, yb = std::min(e * i + e - 1, g.LastRow);
-            hi = lo = g.ImageRows[ya][x];
+        // The vertical centre lines in bands of block columns: each row read once, its
+        // samples gathered and folded in 16 a step.
+        const int ya = e * i, yb = std::min(e * i + e - 1, g.LastRow);
+        for (int j0 = 0; j0 < columns; j0 += kExtremesBand) {
+            const int n = std::min(kExtremesBand, columns - j0);
+            uint8_t hi[kExtremesBand] = {}, lo[kExtremesBand] = {}, grey[kExtremesBand] = {};
+            const int x0 = firstColumn + e * j0;
+            for (int k = 0; k < n; ++k) hi[k] = lo[k] = rows[ya][x0 + e * k];
             for (int y = ya + 1; y <= yb; ++y) {
-                hi = std::max<int>(hi, g.ImageRows[y][x]);
-                lo = std::min<int>(lo, g.ImageRows[y][x]);
+                const uint8_t* p = rows[y] + x0;
+                for (int k = 0; k < n; ++k, p += e) grey[k] = *p;
+                for (int c = 0; c < n; c += 16)
+                    for (int k = c; k < c + 16; ++k) {
+                        const uint8_t v = grey[k];
+                        hi[k] = v > hi[k] ? v : hi[k];
+                        lo[k] = v < lo[k] ? v : lo[k];
+                    }
             }
-            b.VerticalMax[cell] = static_cast<uint16_t>(hi);
-            b.VerticalMin[cell] = static_cast<uint16_t>(lo);
+            const size_t cell = static_cast<size_t>(i) * K + j0;
+            for (int k = 0; k < n; ++k) {
+                b.VerticalMax[cell + k] = hi[k];
+                b.VerticalMin[cell + k] = lo[k];
+            }
         }
     }
 }
@@ -145,11 +181,15 @@ int OtsuThreshold(EngineContext& ctx, int x0, int y0, int x1, int y1) {
         const uint8_t* row = g.ImageRows[y];
         if (!row) continue;
         int x = x0;
-        for (; x + 6 <= x1; x += 8) {
+        for (; x + 14 <= x1; x += 16) {
             ++part[0][row[x]];
             ++part[1][row[x + 2]];
             ++part[2][row[x + 4]];
             ++part[3][row[x + 6]];
+            ++part[0][row[x + 8]];
+            ++part[1][row[x + 10]];
+            ++part[2][row[x + 12]];
+            ++part[3][row[x + 14]];
         }
         for (; x <= x1; x += 2) ++part[0][row[x]];
     }
@@ -167,9 +207,11 @@ int OtsuThreshold(EngineContext& ctx, int x0, int y0, int x1, int y1) {
     double bestSigma = 0.0;
     int64_t c = 0, s = 0;
     for (int k = 0; k < 256; ++k) {
+        // An empty bin repeats the split before it, which cannot beat itself.
+        if (counts[k] == 0) continue;
         c += counts[k];
         s += static_cast<int64_t>(k) * counts[k];
-        if (c == 0 || c == n) continue;
+        if (c == n) break;
         const double omega = static_cast<double>(c) / n;
         const double mu = static_cast<double>(s) / n;
         const double diff = muT * omega - mu;
