@@ -4,8 +4,16 @@
 
 namespace vistrel {
 
+struct DirectionSet;
 struct EngineContext;
 struct Pdf417LineCodeword;
+
+// 1 for a variant code that names a whole MicroPDF417 or CC-A size.
+bool MicroPdf417FullVariant(int code);
+// The scan direction of lines along an axis (0 along x, 1 along y), and the direction set of
+// a line with tangent t (x 1024).
+DirectionSet& AxisDirection(EngineContext& ctx, int axis);
+DirectionSet DirectionFromTangent(int t);
 
 // 1 when the runs (runs[0] the leading margin, count >= 21) begin like a MicroPDF417 row: a
 // 10-module row address pattern followed by a 17-module codeword, or an 11-module right

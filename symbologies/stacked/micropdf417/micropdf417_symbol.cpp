@@ -1,6 +1,5 @@
-// MicroPDF417 and CC-A / CC-B symbol reading: the first line, the lines laid across the
-// symbol along its traced near edge, the matrix rows their row address patterns give,
-// correction and data.
+// MicroPDF417 and CC-A / CC-B symbol reading: the first line, the near edge traced, the
+// rounds of lines laid along it (scan/micropdf417_extract), correction and data.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -14,15 +13,11 @@
 #include "symbologies/stacked/ecc/gf929.h"
 #include "symbologies/stacked/ecc/pdf417_correction.h"
 #include "symbologies/stacked/micropdf417/micropdf417_reader.h"
+#include "symbologies/stacked/micropdf417/scan/micropdf417_extract.h"
 #include "symbologies/stacked/pdf417/pdf417_reader.h"
 
 namespace vistrel {
 namespace {
-
-bool IsFull(int code) {
-    return (code >= 0 && code < kMicroPdf417VersionCount) ||
-           (code >= kVariantCcaBase && code < kVariantCcaBase + kCcaVersionCount);
-}
 
 const MicroPdf417Version& VersionOf(int code) {
     return code >= kVariantCcaBase ? CcaVersions[code - kVariantCcaBase] : MicroPdf417Versions[code];
@@ -30,28 +25,12 @@ const MicroPdf417Version& VersionOf(int code) {
 
 // The columns a variant code tells: a full or size-only code's, a column code's; 0 none.
 int ColumnsOf(int code) {
-    if (IsFull(code)) return VersionOf(code).columns;
+    if (MicroPdf417FullVariant(code)) return VersionOf(code).columns;
     if (code >= 40 && code <= 73) return MicroPdf417Versions[code - 40].columns;
     if (code >= 120 && code <= 136) return CcaVersions[code - 120].columns;
     if (code >= 81 && code <= 84) return code - 80;
     if (code >= 142 && code <= 144) return code - 140;
     return 0;
-}
-
-// The symbol's width in modules by its columns (a 3-column CC-A has no left pattern).
-int SymbolModules(const Pdf417Symbol& s) {
-    static constexpr int kModules[5] = {99, 38, 55, 82, 99};
-    if (s.variant == kPdf417VariantCcA && s.columns == 3) return 72;
-    return kModules[std::clamp(s.columns, 0, 4)];
-}
-
-DirectionSet& Dir(EngineContext& ctx, int axis) { return axis ? ctx.Direction.YMajor : ctx.Direction.XMajor; }
-
-// The direction set of a line with tangent t (x 1024).
-DirectionSet FromTangent(int t) {
-    const uint32_t q = ISqrt(static_cast<uint32_t>(1024 * 1024 + int64_t{t} * t));
-    const int cos = q > 0 ? static_cast<int>(int64_t{1024} * 1024 / q) : 1024;
-    return {t, static_cast<int>(int64_t{t} * cos / 1024), cos};
 }
 
 // The codeword width (1/16 sample) of a line's records: the mean of its codewords, else its
@@ -65,17 +44,23 @@ int CodewordWidth(const Pdf417LineCodeword* rec, int count) {
     return count > 0 ? rec[0].width * 17 / (rec[0].code > 2900 ? 11 : 10) : 0;
 }
 
-// The distance (1/16 sample) from a line's first record to its last row address pattern.
-int LineLength16(const Pdf417LineCodeword* rec, int count) {
-    for (int i = count - 1; i > 0; --i)
-        if (rec[i].code >= 2000) return rec[i].position - rec[0].position;
-    return 0;
-}
-
 }  // namespace
 
+bool MicroPdf417FullVariant(int code) {
+    return (code >= 0 && code < kMicroPdf417VersionCount) ||
+           (code >= kVariantCcaBase && code < kVariantCcaBase + kCcaVersionCount);
+}
+
+DirectionSet& AxisDirection(EngineContext& ctx, int axis) { return axis ? ctx.Direction.YMajor : ctx.Direction.XMajor; }
+
+DirectionSet DirectionFromTangent(int t) {
+    const uint32_t q = ISqrt(static_cast<uint32_t>(1024 * 1024 + int64_t{t} * t));
+    const int cos = q > 0 ? static_cast<int>(int64_t{1024} * 1024 / q) : 1024;
+    return {t, static_cast<int>(int64_t{t} * cos / 1024), cos};
+}
+
 void MicroPdf417SetVariant(EngineContext& ctx, int code) {
-    if (!IsFull(code)) return;
+    if (!MicroPdf417FullVariant(code)) return;
     StackedWorkArea& w = ctx.Stacked;
     Pdf417Symbol& s = w.Symbol;
     const MicroPdf417Version& v = VersionOf(code);
@@ -157,10 +142,10 @@ int MicroPdf417ReadRowLine(EngineContext& ctx, int lineType, int position, int& 
     // A size of other columns than the symbol's takes over only from a line that matched all
     // its row address patterns: a line that left its row can name a wrong size.
     const int columns = w.Symbol.columns;
-    const bool foreign = IsFull(code) && columns > 0 && VersionOf(code).columns != columns && m.LineVariant.confidence < 3;
+    const bool foreign = MicroPdf417FullVariant(code) && columns > 0 && VersionOf(code).columns != columns && m.LineVariant.confidence < 3;
     if (code >= 0 && code != kVariantUnknown && !foreign)
         MicroPdf417VoteVariant(code, m.LineVariant.confidence, m.LineVariant.support, m.Vote);
-    if (IsFull(m.Vote.code) && (m.Vote.code != before || w.Symbol.rows <= 0)) MicroPdf417SetVariant(ctx, m.Vote.code);
+    if (MicroPdf417FullVariant(m.Vote.code) && (m.Vote.code != before || w.Symbol.rows <= 0)) MicroPdf417SetVariant(ctx, m.Vote.code);
     w.Reader.StackedCandidateSeen = 1;
     return MicroPdf417LineRow(ctx, st.Line, st.LineCount, span);
 }
@@ -208,223 +193,6 @@ int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count) {
 }
 
 namespace {
-
-// The lines of one sweep along the near edge; Line returns 1 for a line that placed
-// codewords in a row, 0 for one that did not, -1 for one that could not be sampled.
-struct Sweep {
-    EngineContext& ctx;
-    int axis, sense;
-    int e1y, e1x, e2y, e2x;  // the traced near edge, first end towards smaller coordinates
-    int length;              // its length in pixels
-    int module16;            // module width in 1/16 pixel
-
-    int Line(int t16) {
-        StackedWorkArea& w = ctx.Stacked;
-        Pdf417Symbol& s = w.Symbol;
-        const ImageGeometry& g = ctx.Geometry;
-        // The edge point t16 / 16 pixels from the first end.
-        const int64_t dy = e2y - e1y, dx = e2x - e1x;
-        const int ey = e1y + static_cast<int>(dy * t16 / (16 * int64_t{length}));
-        const int ex = e1x + static_cast<int>(dx * t16 / (16 * int64_t{length}));
-        const DirectionSet& d = Dir(ctx, axis);
-        int back16 = backModules * module16;
-        int sy = 0, sx = 0;
-        for (; back16 >= 16; back16 /= 2) {
-            Pdf417PointAlongLine(ctx, axis, -sense, ey, ex, back16, 16, sy, sx);
-            if (sy >= 1 && sy < g.ImageHeight - 1 && sx >= 1 && sx < g.ImageWidth - 1) break;
-        }
-        if (back16 < 16) return -1;
-        // Over the symbol's modules, or to a little beyond its far edge where that lies further.
-        const int64_t reach = std::max<int64_t>(int64_t{SymbolModules(s) + 12} * module16, reach16 + 6 * int64_t{module16});
-        int extent = static_cast<int>(reach / 16 * d.Cos / 1024) + back16 / 16;
-        const int major = axis == 0 ? sx : sy, limit = (axis == 0 ? g.ImageWidth : g.ImageHeight) - 2;
-        extent = std::min(extent, sense > 0 ? limit - major : major - 1);
-        if (extent < 20) return -1;
-        if (Pdf417SampleLine(ctx, axis, sense, sy, sx, extent, 0) <= 8) return -1;
-        if (w.Pdf.LineSamples < 50) return -1;
-        // A line counts when it placed codewords in a row of the symbol.
-        const int stored = MicroPdf417ReadRowLine(ctx, s.lineSide > 0 ? 4 : 5, back16, lastSpan);
-        lastLength16 = LineLength16(w.Pdf.Line, w.Pdf.LineCount);
-        return stored > 0 ? 1 : 0;
-    }
-
-    // While the extraction's lines have read no row, the places along the edge before
-    // `coveredFirst` and after `coveredSecond` (1/16 pixel) were read in vain in the direction
-    // the sweep begins with (nothing is covered once a row was read or the size changed).
-    int coveredFirst = 0, coveredSecond = 0;
-    int backModules = 6;    // modules a line begins before the near edge
-    int reach16 = 0;        // from the near edge to beyond the far one, 1/16 pixel (0 not known)
-    int lastSpan = 99;      // the row span of the line last read
-    int lastLength16 = 0;   // its length from its first to its last pattern, 1/16 pixel
-    int adjustments = 0;    // re-aimings tried in this sweep
-
-    // Whether the line last read saw both the symbol's outer patterns (a 3-column CC-A's
-    // centre pattern standing for its left one).
-    bool BothEnds() const {
-        const Pdf417Symbol& s = ctx.Stacked.Symbol;
-        const uint8_t f = ctx.Stacked.Reader.LinePatternFlags;
-        const bool left = (f & kLineSawStart) || (s.variant == kPdf417VariantCcA && s.columns == 3 && (f & kLineSawCentre));
-        return left && (f & kLineSawStop);
-    }
-
-    // The line at t16 along the edge crossed `span` rows over `length16`: lines around it,
-    // alternately on either side and moving outwards a quarter of a row height apart, are
-    // turned so that their far end moves back by span row heights (2 modules each), until one
-    // reads one row from end to end; its direction is kept (1). A turn that makes the span
-    // grow is taken the other way; otherwise the direction is restored (0). A trial that
-    // loses a pattern (span 99) hands over, once, to lines across the mean of the symbol's
-    // two edge slopes; when those lose a pattern too the turned trials start again, and a
-    // span they grow or turn round ends the search.
-    int MicroPdf417AdjustScan(int t16, int span, int length16) {
-        DirectionSet& d = Dir(ctx, axis);
-        const DirectionSet saved = d;
-        if (span == 0 || span == 99 || length16 <= 0 || ++adjustments > 6) return 0;
-        const Pdf417Symbol& s = ctx.Stacked.Symbol;
-        const int64_t h16 = 2 * int64_t{module16};
-        int turn = static_cast<int>(std::clamp<int64_t>(-span * h16 * 1024 / length16, -400, 400));
-        const int step16 = std::max<int>(16, static_cast<int>(h16 / 4));
-        int edgeTangent = 0;
-        bool fromEdges = false, edgesTried = false;
-        for (int k = 0; k < 10; ++k) {
-            int t = edgeTangent;
-            if (!fromEdges) {
-                const int64_t t0 = saved.Tan, u = turn;
-                const int64_t den = 1024 * 1024 - t0 * u;
-                if (den <= 0) break;
-                t = static_cast<int>((t0 + u) * 1024 * 1024 / den);
-                if (std::abs(t) > 1024) break;
-            }
-            d = FromTangent(t);
-            const int shift = (k + 1) / 2 * (k % 2 ? 1 : -1) * step16;
-            if (Line(t16 + shift) < 0 && k > 0) break;
-            if (lastSpan == 0 && BothEnds()) return 1;
-            if (lastSpan == 99 && !edgesTried) {
-                // Lines across the mean of the two edges, as the sweep first laid them across
-                // the near one (the far one traced now when it was not yet).
-                edgesTried = true;
-                if (s.leftSlope == 9999 || s.rightSlope == 9999) MicroPdf417FarEdge(ctx);
-                edgeTangent = -(s.leftSlope + s.rightSlope) / 2;
-                if (s.leftSlope != 9999 && s.rightSlope != 9999 && std::abs(edgeTangent) <= 1024) {
-                    fromEdges = true;
-                    k = -1;
-                }
-                continue;
-            }
-            if (fromEdges) {
-                // Across the edges: a lost pattern starts the turned trials again, a span
-                // grown or turned round ends the search.
-                if (lastSpan == 99) {
-                    fromEdges = false;
-                    k = -1;
-                    continue;
-                }
-                if (std::abs(lastSpan) > std::abs(span) || (lastSpan != 0 && (lastSpan > 0) != (span > 0))) break;
-                continue;
-            }
-            // The first trial tells which way the rows run: a span grown or kept turns back.
-            if (k == 0 && lastSpan != 99 && (lastSpan > 0) == (span > 0) && std::abs(lastSpan) >= std::abs(span))
-                turn = -turn;
-        }
-        d = saved;
-        return 0;
-    }
-
-    // Half a row along the near edge (1/16 pixel); a module while the rows are not known.
-    int HalfRow() const {
-        const int rows = ctx.Stacked.Symbol.rows;
-        return std::max(8, rows > 0 ? 16 * length / (2 * rows) : module16);
-    }
-
-    // Lines along the near edge half a row apart, alternately from its first end on and from
-    // its second end back, until they meet (4 lines a row at most, 100 while the rows are not
-    // known); a line across more than one row is re-aimed. At the first line that reads a row
-    // of a symbol of known size, the corners are fitted and one line per row read between
-    // them; the lines then go on between the reading side's corners. 2 corrected by the row
-    // lines, 1 done, 0 stopped.
-    int MicroPdf417ExtractCodewords() {
-        StackedWorkArea& w = ctx.Stacked;
-        Pdf417Symbol& s = w.Symbol;
-        auto& road = ctx.Linear.Road;
-        int rows = s.rows, step = HalfRow(), limit = rows > 0 ? 4 * rows : 100;
-        int first = 0, second = 16 * length, previous = -1, misses = 0;
-        bool fitted = false, inVain = true;
-        const int code = w.Micro.Vote.code;
-        for (int n = 0; n < limit && first <= second; ++n) {
-            if (ctx.Trace.StopWord) return 0;
-            const bool fromFirst = n % 2 == 0;
-            const int t = fromFirst ? first : second;
-            (fromFirst ? first : second) += fromFirst ? step : -step;
-            if (t == previous) continue;
-            previous = t;
-            // A run of lines that read no row ends the extraction: the traced edge is no
-            // symbol's, the lines have left it at both ends, or they cross its rows. A line
-            // that met no row address pattern where it crossed the edge counts twice.
-            Line(t);
-            if (lastSpan != 0 && lastSpan != 99) MicroPdf417AdjustScan(t, lastSpan, lastLength16);
-            misses = lastSpan != 99 ? 0 : misses + (w.Pdf.LineCount > 0 ? 1 : 2);
-            // (Lines read before the symbol's size changed may read otherwise now.)
-            inVain = inVain && lastSpan == 99 && w.Micro.Vote.code == code;
-            coveredFirst = inVain ? first : 0;
-            coveredSecond = inVain ? second : 16 * length;
-            if (misses >= 12) return 0;
-            if (s.rows != rows) {
-                rows = s.rows;
-                step = HalfRow();
-                limit = std::max(limit, n + 4 * rows);
-            }
-            if (fitted || !IsFull(w.Micro.Vote.code) || lastSpan == 99) continue;
-            fitted = true;
-            const ScanDirection kept = ctx.Direction;
-            if (MicroPdf417FitCorners(ctx)) {
-                const int refinement = road.LineEdgeRefinement;
-                road.LineEdgeRefinement = 1;
-                const int r = Pdf417ScanRowByRow(ctx, 1);
-                road.LineEdgeRefinement = refinement;
-                ctx.Direction = kept;
-                if (r == 2 || r == 1) return r;
-                // The rest of the lines along the reading side between its exact corners.
-                const int* a = w.Pdf.ExactCorners[s.lineSide > 0 ? 0 : 2];
-                const int* b = w.Pdf.ExactCorners[s.lineSide > 0 ? 1 : 3];
-                const int64_t dy = b[0] - a[0], dx = b[1] - a[1];
-                const int l = static_cast<int>(ISqrt(static_cast<uint32_t>(std::min<int64_t>(dy * dy + dx * dx, 1 << 30))));
-                if (l >= 2) {
-                    e1y = a[0], e1x = a[1], e2y = b[0], e2x = b[1], length = l;
-                    step = HalfRow();
-                    first = step / 2, second = 16 * length - step / 2, previous = -1;
-                    limit = n + 1 + 4 * rows;
-                }
-            }
-            ctx.Direction = kept;
-        }
-        return 1;
-    }
-
-    // Lines from the first line's place outwards to both sides until they leave the symbol.
-    void Run(int t0, int step16) {
-        for (int side = 1; side >= -1; side -= 2) {
-            int misses = 0;
-            for (int k = side > 0 ? 0 : 1; k < 400; ++k) {
-                if (ctx.Trace.StopWord) return;
-                const int t = t0 + side * k * step16;
-                const bool inside = t >= 0 && t <= 16 * length;
-                // Places the extraction read in vain in this direction are passed over, and
-                // the side ends beyond an edge end whose lines it read in vain.
-                if (inside && (t < coveredFirst || t > coveredSecond)) continue;
-                if (!inside && (t < 0 ? coveredFirst > 0 : coveredSecond < 16 * length)) break;
-                int r = Line(t);
-                if (lastSpan != 0 && lastSpan != 99 && MicroPdf417AdjustScan(t, lastSpan, lastLength16)) {
-                    r = 1;
-                    coveredFirst = 0, coveredSecond = 16 * length;  // a new direction
-                }
-                // Beyond the traced edge a few lines without a pattern end the side; along
-                // it only a long run of them (a traced edge that is no symbol's).
-                if (r > 0) misses = 0;
-                else if (++misses >= (inside ? 12 : 6)) break;
-                if (r < 0 && !inside) break;
-            }
-        }
-    }
-};
 
 // Corrects the matrix when its empty cells fit the erasure budget; 1 corrected.
 int Correct(EngineContext& ctx) {
@@ -474,7 +242,7 @@ int CompositeRowSlope(EngineContext& ctx) {
     if (n == 0) return 0;
     const int t = static_cast<int>(sum / n);
     if (std::abs(t) > 1100) return 0;
-    Dir(ctx, s.axis) = FromTangent(t);
+    AxisDirection(ctx, s.axis) = DirectionFromTangent(t);
     return 1;
 }
 
@@ -489,7 +257,7 @@ bool MicroPdf417TurnFirstLine(EngineContext& ctx, int axis, int sense, int y, in
     StackedWorkArea& w = ctx.Stacked;
     Pdf417State& st = w.Pdf;
     const ImageGeometry& g = ctx.Geometry;
-    DirectionSet& d = Dir(ctx, axis);
+    DirectionSet& d = AxisDirection(ctx, axis);
     const DirectionSet given = d;
     const int module16 = pattern16 / 10;
     if (module16 < 12) return false;
@@ -504,7 +272,7 @@ bool MicroPdf417TurnFirstLine(EngineContext& ctx, int axis, int sense, int y, in
         if (den <= 0) continue;
         const int64_t t = (int64_t{given.Tan} + u) * 1024 * 1024 / den;
         if (std::abs(t) > 1024) continue;
-        d = FromTangent(static_cast<int>(t));
+        d = DirectionFromTangent(static_cast<int>(t));
         const int py = axis == 0 ? y + shift / 16 : y, px = axis == 0 ? x : x + shift / 16;
         int back16 = 5 * module16, sy = 0, sx = 0;
         for (; back16 >= 16; back16 /= 2) {
@@ -593,7 +361,7 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     const int code = m.Vote.code;
     if (ColumnsOf(code) <= 0) return -1;
     s.columns = ColumnsOf(code);
-    if (IsFull(code)) MicroPdf417SetVariant(ctx, code);
+    if (MicroPdf417FullVariant(code)) MicroPdf417SetVariant(ctx, code);
     if (codewordWidth < 17 * 16 * 3 / 4) return -1;  // below 0.75 pixel a module
     if (!traceNearEdge()) return -1;
     const bool flipped = s.axis != axis;
@@ -603,7 +371,7 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     const bool backwards = (axis != 0 && direction > 0) || (axis == 0 && direction < 0);
     s.reversed = (readingSide > 0) == backwards ? 1 : 0;
     const BarEdgeTrace t = ctx.BarEdge;
-    Sweep sweep{ctx, axis, direction, t.FirstEndRow, t.FirstEndColumn, t.SecondEndRow, t.SecondEndColumn, 0,
+    MicroPdf417EdgeLines sweep{ctx, axis, direction, t.FirstEndRow, t.FirstEndColumn, t.SecondEndRow, t.SecondEndColumn, 0,
                 codewordWidth / 17};
     road.BarEdgeEnds[0] = t.FirstEndRow, road.BarEdgeEnds[1] = t.FirstEndColumn;
     road.BarEdgeEnds[2] = t.SecondEndRow, road.BarEdgeEnds[3] = t.SecondEndColumn;
@@ -617,8 +385,8 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     const int tangent = static_cast<int>(-int64_t{across} * 1024 / along);
     // (A turned first line's direction has just read a row from end to end: it stays, unless
     // the symbol went over to the other axis.)
-    if ((!turn || flipped) && std::abs(tangent) <= 1100) Dir(ctx, axis) = FromTangent(tangent);
-    s.tan = Dir(ctx, axis).Tan, s.sin = Dir(ctx, axis).Sin, s.cos = Dir(ctx, axis).Cos;
+    if ((!turn || flipped) && std::abs(tangent) <= 1100) AxisDirection(ctx, axis) = DirectionFromTangent(tangent);
+    s.tan = AxisDirection(ctx, axis).Tan, s.sin = AxisDirection(ctx, axis).Sin, s.cos = AxisDirection(ctx, axis).Cos;
     // The far edge traced where the first line met it, and both edges' ends tested for the
     // symbol's first and last row. Its slope stays; the corner fit traces it again at the far
     // pattern of the row nearest the middle, which follows the edge better than one traced
