@@ -9,6 +9,14 @@
 
 namespace vistrel {
 
+DirectionSet& AxisDirection(EngineContext& ctx, int axis) { return axis ? ctx.Direction.YMajor : ctx.Direction.XMajor; }
+
+DirectionSet DirectionFromTangent(int t) {
+    const uint32_t q = ISqrt(static_cast<uint32_t>(1024 * 1024 + int64_t{t} * t));
+    const int cos = q > 0 ? static_cast<int>(int64_t{1024} * 1024 / q) : 1024;
+    return {t, static_cast<int>(int64_t{t} * cos / 1024), cos};
+}
+
 int SampleScanLine(EngineContext& ctx, int axis, int direction, int startRow, int startColumn,
                    int extent, uint8_t* buffer, size_t capacity) {
     const int* rowLimits = ctx.Linear.LinearScanRowLimits;

@@ -37,6 +37,11 @@ struct ScanProfile {
 constexpr int kScanAxisRows = 0;     // x-major
 constexpr int kScanAxisColumns = 1;  // y-major
 
+// The current direction set of lines along `axis` (0 x-major, 1 y-major).
+DirectionSet& AxisDirection(EngineContext& ctx, int axis);
+// The direction set of a line with tangent t (x 1024).
+DirectionSet DirectionFromTangent(int t);
+
 // Samples from (startRow, startColumn) along the direction set of `axis`, forward for
 // direction > 0, for `extent` pixels of the major axis, into buffer[0 .. capacity).
 // Returns the samples written; 0 when the start lies outside the scan rows or columns.

@@ -4,16 +4,11 @@
 
 namespace vistrel {
 
-struct DirectionSet;
 struct EngineContext;
 struct Pdf417LineCodeword;
 
 // 1 for a variant code that names a whole MicroPDF417 or CC-A size.
 bool MicroPdf417FullVariant(int code);
-// The scan direction of lines along an axis (0 along x, 1 along y), and the direction set of
-// a line with tangent t (x 1024).
-DirectionSet& AxisDirection(EngineContext& ctx, int axis);
-DirectionSet DirectionFromTangent(int t);
 
 // 1 when the runs (runs[0] the leading margin, count >= 21) begin like a MicroPDF417 row: a
 // 10-module row address pattern followed by a 17-module codeword, or an 11-module right
@@ -65,6 +60,12 @@ int MicroPdf417RescanRows(EngineContext& ctx);
 // along the lines than across them turns the symbol onto the other scan axis (its axis,
 // direction, line sense and scan direction), where it is traced again.
 int MicroPdf417EdgeLine(EngineContext& ctx, int side, int sense, int y, int x);
+// The start of a line begun `back16` (1/16 pixel) before (y, x), against `sense` along the
+// current direction of `axis`, the back-off halved until the start lies inside the image:
+// the back-off kept (16 or more) with the start in (sy, sx) and the room left towards `sense`
+// along the axis in `room`; 0 when no start lies inside.
+int MicroPdf417LineStart(EngineContext& ctx, int axis, int sense, int y, int x, int back16, int& sy, int& sx,
+                         int& room);
 // The far edge traced at a far row address pattern read (kept once traced): 1, else 0 or -1.
 int MicroPdf417FarEdge(EngineContext& ctx);
 // The far edge traced, the edge lines fitted to the row address patterns read and the

@@ -51,14 +51,6 @@ bool MicroPdf417FullVariant(int code) {
            (code >= kVariantCcaBase && code < kVariantCcaBase + kCcaVersionCount);
 }
 
-DirectionSet& AxisDirection(EngineContext& ctx, int axis) { return axis ? ctx.Direction.YMajor : ctx.Direction.XMajor; }
-
-DirectionSet DirectionFromTangent(int t) {
-    const uint32_t q = ISqrt(static_cast<uint32_t>(1024 * 1024 + int64_t{t} * t));
-    const int cos = q > 0 ? static_cast<int>(int64_t{1024} * 1024 / q) : 1024;
-    return {t, static_cast<int>(int64_t{t} * cos / 1024), cos};
-}
-
 void MicroPdf417SetVariant(EngineContext& ctx, int code) {
     if (!MicroPdf417FullVariant(code)) return;
     StackedWorkArea& w = ctx.Stacked;
@@ -256,7 +248,6 @@ bool MicroPdf417TurnFirstLine(EngineContext& ctx, int axis, int sense, int y, in
     static constexpr int kTurns[8] = {54, -54, 108, -108, 162, -162, 218, -218};  // tan x 1024
     StackedWorkArea& w = ctx.Stacked;
     Pdf417State& st = w.Pdf;
-    const ImageGeometry& g = ctx.Geometry;
     DirectionSet& d = AxisDirection(ctx, axis);
     const DirectionSet given = d;
     const int module16 = pattern16 / 10;
@@ -274,14 +265,10 @@ bool MicroPdf417TurnFirstLine(EngineContext& ctx, int axis, int sense, int y, in
         if (std::abs(t) > 1024) continue;
         d = DirectionFromTangent(static_cast<int>(t));
         const int py = axis == 0 ? y + shift / 16 : y, px = axis == 0 ? x : x + shift / 16;
-        int back16 = 5 * module16, sy = 0, sx = 0;
-        for (; back16 >= 16; back16 /= 2) {
-            Pdf417PointAlongLine(ctx, axis, -sense, py, px, back16, 16, sy, sx);
-            if (sy >= 1 && sy < g.ImageHeight - 1 && sx >= 1 && sx < g.ImageWidth - 1) break;
-        }
-        if (back16 < 16) continue;
-        const int major = axis == 0 ? sx : sy, limit = (axis == 0 ? g.ImageWidth : g.ImageHeight) - 2;
-        const int extent = std::min(110 * module16 / 16, sense > 0 ? limit - major : major - 1);
+        int sy = 0, sx = 0, room = 0;
+        const int back16 = MicroPdf417LineStart(ctx, axis, sense, py, px, 5 * module16, sy, sx, room);
+        if (back16 == 0) continue;
+        const int extent = std::min(110 * module16 / 16, room);
         if (extent < 20 || Pdf417SampleLine(ctx, axis, sense, sy, sx, extent, 0) <= 8) continue;
         st.Line[0] = Pdf417LineCodeword{};
         st.Line[0].position = std::max(0, back16 - 2 * module16);

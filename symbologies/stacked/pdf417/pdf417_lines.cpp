@@ -72,7 +72,7 @@ int Pdf417ReadFromMarker(EngineContext& ctx, bool stop, int cluster, int pattern
 
 void Pdf417LinePoint(EngineContext& ctx, int position, int& y, int& x) {
     const Pdf417State& st = ctx.Stacked.Pdf;
-    const DirectionSet& d = st.LineAxis ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+    const DirectionSet& d = AxisDirection(ctx, st.LineAxis);
     const int64_t along = int64_t{position} * d.Cos / 16384 * st.LineSense;
     const int64_t across = int64_t{position} * d.Sin / 16384 * st.LineSense;
     if (st.LineAxis == 0) {
@@ -96,7 +96,7 @@ void Pdf417StoreIndicator(EngineContext& ctx, int side, int row, const Pdf417Lin
 
 void Pdf417PointAlongLine(EngineContext& ctx, int axis, int direction, int y, int x, int distance,
                           int unitShift, int& yOut, int& xOut) {
-    const DirectionSet& d = axis ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+    const DirectionSet& d = AxisDirection(ctx, axis);
     const int64_t f = int64_t{1024} * std::max(1, unitShift);
     const int64_t s = int64_t{distance} * d.Sin / f, c = int64_t{distance} * d.Cos / f;
     const int sign = direction > 0 ? 1 : -1;

@@ -20,7 +20,7 @@ namespace {
 // the new, or 0 when the new direction is not in the trigonometry table.
 int FlipAxis(EngineContext& ctx, int dy, int dx) {
     Pdf417Symbol& s = ctx.Stacked.Symbol;
-    const DirectionSet& d = s.axis ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+    const DirectionSet& d = AxisDirection(ctx, s.axis);
     const int64_t vy = s.direction * int64_t{s.axis ? 1024 : d.Tan}, vx = s.direction * int64_t{s.axis ? d.Tan : 1024};
     int64_t py = dx, px = -dy;
     if (py * vy + px * vx < 0) py = -py, px = -px;
@@ -35,7 +35,7 @@ int FlipAxis(EngineContext& ctx, int dy, int dx) {
     s.direction = direction;
     s.lineSense *= factor;
     s.tan = tan, s.sin = sn, s.cos = cs;
-    (axis ? ctx.Direction.YMajor : ctx.Direction.XMajor) = DirectionSet{tan, sn, cs};
+    AxisDirection(ctx, axis) = DirectionSet{tan, sn, cs};
     return factor;
 }
 

@@ -28,27 +28,33 @@ int LineLength16(const Pdf417LineCodeword* rec, int count) {
 
 }  // namespace
 
+int MicroPdf417LineStart(EngineContext& ctx, int axis, int sense, int y, int x, int back16, int& sy, int& sx,
+                         int& room) {
+    const ImageGeometry& g = ctx.Geometry;
+    for (; back16 >= 16; back16 /= 2) {
+        Pdf417PointAlongLine(ctx, axis, -sense, y, x, back16, 16, sy, sx);
+        if (sy >= 1 && sy < g.ImageHeight - 1 && sx >= 1 && sx < g.ImageWidth - 1) break;
+    }
+    if (back16 < 16) return 0;
+    const int major = axis == 0 ? sx : sy, limit = (axis == 0 ? g.ImageWidth : g.ImageHeight) - 2;
+    room = sense > 0 ? limit - major : major - 1;
+    return back16;
+}
+
 int MicroPdf417EdgeLines::Line(int t16) {
     StackedWorkArea& w = ctx.Stacked;
     Pdf417Symbol& s = w.Symbol;
-    const ImageGeometry& g = ctx.Geometry;
     // The edge point t16 / 16 pixels from the first end.
     const int64_t dy = e2y - e1y, dx = e2x - e1x;
     const int ey = e1y + static_cast<int>(dy * t16 / (16 * int64_t{length}));
     const int ex = e1x + static_cast<int>(dx * t16 / (16 * int64_t{length}));
     const DirectionSet& d = AxisDirection(ctx, axis);
-    int back16 = backModules * module16;
-    int sy = 0, sx = 0;
-    for (; back16 >= 16; back16 /= 2) {
-        Pdf417PointAlongLine(ctx, axis, -sense, ey, ex, back16, 16, sy, sx);
-        if (sy >= 1 && sy < g.ImageHeight - 1 && sx >= 1 && sx < g.ImageWidth - 1) break;
-    }
-    if (back16 < 16) return -1;
+    int sy = 0, sx = 0, room = 0;
+    const int back16 = MicroPdf417LineStart(ctx, axis, sense, ey, ex, backModules * module16, sy, sx, room);
+    if (back16 == 0) return -1;
     // Over the symbol's modules, or to a little beyond its far edge where that lies further.
     const int64_t reach = std::max<int64_t>(int64_t{SymbolModules(s) + 12} * module16, reach16 + 6 * int64_t{module16});
-    int extent = static_cast<int>(reach / 16 * d.Cos / 1024) + back16 / 16;
-    const int major = axis == 0 ? sx : sy, limit = (axis == 0 ? g.ImageWidth : g.ImageHeight) - 2;
-    extent = std::min(extent, sense > 0 ? limit - major : major - 1);
+    const int extent = std::min(static_cast<int>(reach / 16 * d.Cos / 1024) + back16 / 16, room);
     if (extent < 20) return -1;
     if (Pdf417SampleLine(ctx, axis, sense, sy, sx, extent, 0) <= 8) return -1;
     if (w.Pdf.LineSamples < 50) return -1;

@@ -67,32 +67,23 @@ bool FitTable(const EngineContext& ctx, int table, RowFit& f) {
     return true;
 }
 
-DirectionSet& Dir(EngineContext& ctx, int axis) { return axis ? ctx.Direction.YMajor : ctx.Direction.XMajor; }
 
 // Samples and reads the line from a near point towards a far one, begun `back` modules before
 // the near point and reaching `ahead` modules beyond the far one (module width in 1/16 pixel);
 // its direction is the one through the two points, with the major axis the steeper
 // coordinate. The codewords stored, 0 none, -1 a line too short.
 int ReadBetween(EngineContext& ctx, int ny, int nx, int fy, int fx, int module16, int back, int ahead, int fromRight) {
-    const ImageGeometry& g = ctx.Geometry;
     const int dy = fy - ny, dx = fx - nx;
     const int axis = std::abs(dx) >= std::abs(dy) ? 0 : 1;
     const int major = axis == 0 ? dx : dy, minor = axis == 0 ? dy : dx;
     if (major == 0) return -1;
     const int sense = major > 0 ? 1 : -1;
     const int t = static_cast<int>(int64_t{minor} * 1024 / major);
-    const uint32_t q = ISqrt(static_cast<uint32_t>(1024 * 1024 + int64_t{t} * t));
-    const int cos = q > 0 ? static_cast<int>(int64_t{1024} * 1024 / q) : 1024;
-    Dir(ctx, axis) = DirectionSet{t, static_cast<int>(int64_t{t} * cos / 1024), cos};
-    int back16 = back * module16, sy = 0, sx = 0;
-    for (; back16 >= 16; back16 /= 2) {
-        Pdf417PointAlongLine(ctx, axis, -sense, ny, nx, back16, 16, sy, sx);
-        if (sy >= 1 && sy < g.ImageHeight - 1 && sx >= 1 && sx < g.ImageWidth - 1) break;
-    }
-    if (back16 < 16) return -1;
-    const int startMajor = axis == 0 ? sx : sy, limit = (axis == 0 ? g.ImageWidth : g.ImageHeight) - 2;
-    int extent = std::abs(major) + static_cast<int>(int64_t{back16 + ahead * module16} * cos / 16384);
-    extent = std::min(extent, sense > 0 ? limit - startMajor : startMajor - 1);
+    const DirectionSet& d = AxisDirection(ctx, axis) = DirectionFromTangent(t);
+    int sy = 0, sx = 0, room = 0;
+    const int back16 = MicroPdf417LineStart(ctx, axis, sense, ny, nx, back * module16, sy, sx, room);
+    if (back16 == 0) return -1;
+    const int extent = std::min(std::abs(major) + static_cast<int>(int64_t{back16 + ahead * module16} * d.Cos / 16384), room);
     if (extent < 20) return -1;
     Pdf417SampleLine(ctx, axis, sense, sy, sx, extent, 0);
     StackedWorkArea& w = ctx.Stacked;

@@ -10,7 +10,6 @@
 namespace vistrel {
 namespace {
 
-DirectionSet& Dir(EngineContext& ctx, int axis) { return axis ? ctx.Direction.YMajor : ctx.Direction.XMajor; }
 
 // One line tried by the first-line search.
 struct Attempt {
@@ -95,7 +94,7 @@ void Pdf417InitSymbol(EngineContext& ctx, int axis, int direction, int startY, i
     s.fromStop = ctx.Stacked.Reader.StopPatternWidth != -1 ? 1 : 0;
     s.startY = startY;
     s.startX = startX;
-    const DirectionSet& d = Dir(ctx, axis);
+    const DirectionSet& d = AxisDirection(ctx, axis);
     s.tan = d.Tan;
     s.sin = d.Sin;
     s.cos = d.Cos;
@@ -148,7 +147,7 @@ int Pdf417ScanFirstLine(EngineContext& ctx, const int* runs, int runCount) {
     bool resampled = false, nearTraced = false, farTraced = false;
     if (Pdf417TraceSideEdge(ctx, 0, py, px, slope) >= 0) {
         nearTraced = true;
-        DirectionSet& d = Dir(ctx, s.axis);
+        DirectionSet& d = AxisDirection(ctx, s.axis);
         const int tan = -slope;
         const int sn = FixedTrig(ctx, 4, tan), cs = FixedTrig(ctx, 5, tan);
         if (sn != kFixedTrigNone && cs != kFixedTrigNone) {
@@ -189,7 +188,7 @@ int Pdf417ScanFirstLine(EngineContext& ctx, const int* runs, int runCount) {
         Pdf417ReadLine(ctx, 0, -1);
         const int need = succeeded ? 1 : 2;
         current = Attempt{};
-        current.set = Dir(ctx, s.axis);
+        current.set = AxisDirection(ctx, s.axis);
         current.y = baseY;
         current.x = baseX;
         current.angle = searchAngle;
@@ -282,7 +281,7 @@ int Pdf417ScanFirstLine(EngineContext& ctx, const int* runs, int runCount) {
             best = current;
             if (columnsEstimate >= 1 && columnsEstimate <= 5) step = current.run ? 10 : 30;
             else step = current.run < 2 ? 50 : 10;
-            const int a = FixedTrig(ctx, 3, Dir(ctx, s.axis).Tan);
+            const int a = FixedTrig(ctx, 3, AxisDirection(ctx, s.axis).Tan);
             if (a == kFixedTrigNone) return 0;
             searchAngle = a;
             best.angle = a;
@@ -300,7 +299,7 @@ int Pdf417ScanFirstLine(EngineContext& ctx, const int* runs, int runCount) {
         searchAngle = best.angle + (turn == 0 ? step : -step);
         const int tan = FixedTrig(ctx, 0, searchAngle);
         if (tan == kFixedTrigNone) return 0;
-        Dir(ctx, s.axis) = DirectionSet{tan, FixedTrig(ctx, 1, searchAngle), FixedTrig(ctx, 2, searchAngle)};
+        AxisDirection(ctx, s.axis) = DirectionSet{tan, FixedTrig(ctx, 1, searchAngle), FixedTrig(ctx, 2, searchAngle)};
         baseY = best.y;
         baseX = best.x;
         ownProfile = true;
@@ -309,7 +308,7 @@ int Pdf417ScanFirstLine(EngineContext& ctx, const int* runs, int runCount) {
     if (!best.valid) return 0;
     if (!accepted) {
         // The best line of the search, read again so that its records are the current ones.
-        Dir(ctx, s.axis) = best.set;
+        AxisDirection(ctx, s.axis) = best.set;
     }
     if (leastStart) {
         s.patternsSeen |= 2;
@@ -331,7 +330,7 @@ int Pdf417ScanFirstLine(EngineContext& ctx, const int* runs, int runCount) {
     }
     if (columnsEstimate > 2) s.columns = columnsEstimate - 2;
     if (span > 0) s.lineSpan = span;
-    const DirectionSet& d = Dir(ctx, s.axis) = best.set;
+    const DirectionSet& d = AxisDirection(ctx, s.axis) = best.set;
     s.tan = d.Tan;
     s.sin = d.Sin;
     s.cos = d.Cos;

@@ -56,7 +56,7 @@ int RecordIndicators(EngineContext& ctx, int step) {
         ++added;
         st.RowStats[row].status = static_cast<uint8_t>(std::min(255, st.RowStats[row].status + 1));
         Pdf417StoreIndicator(ctx, right ? kSideRight : kSideLeft, row, r, nearSide);
-        const DirectionSet& d = s.axis ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+        const DirectionSet& d = AxisDirection(ctx, s.axis);
         Pdf417RowDir& rd2 = st.RowDirection[row];
         if (rd2.grade < 32) {
             rd2.tan = d.Tan;
@@ -312,7 +312,7 @@ int Pdf417ReadRowIndicators(EngineContext& ctx) {
         if (s.lineSpan > 0 && length > 2 * s.lineSpan / 16) length = 3 * s.lineSpan / 32;
         lines[0] = {0, s.direction, -l, length + l / 16};
     }
-    const DirectionSet base = s.axis ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+    const DirectionSet base = AxisDirection(ctx, s.axis);
     int stepPx = std::max(1, (s.leftRowPitch + s.rightRowPitch) / 32);
     // Per side (0 negative, 1 positive): the offset across the rows in pixels and the number
     // of steps taken, both grown by the step as it stands when the side moves on.

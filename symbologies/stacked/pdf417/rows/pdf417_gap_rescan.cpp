@@ -168,7 +168,7 @@ int Pdf417RescanGap(EngineContext& ctx, int side, int row, int column, int known
     }
     r0.position = r0.width / 2;
     // The row's direction, or the line between its two row points when it has none.
-    DirectionSet& d = s.axis ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+    DirectionSet& d = AxisDirection(ctx, s.axis);
     const Pdf417RowDir& rd = st.RowDirection[row];
     if (rd.tan == 99999) {
         if (s.tan == 9999) return 0;

@@ -94,7 +94,7 @@ int Pdf417ScanRowByRow(EngineContext& ctx, int mode) {
     const int64_t ratio = b * 128 / u;
     const bool perspective = ratio < 124 || ratio > 132;
     const int n = s.rows;
-    DirectionSet& d = s.axis ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+    DirectionSet& d = AxisDirection(ctx, s.axis);
     Pdf417CorrectionSchedule& sc = st.Schedule;
     for (int k = 0; k < n; ++k) {
         // Row k lies (k + 1/2) / n of the way from the first line to the last; when the two

@@ -112,7 +112,7 @@ int Pdf417RescanRow(EngineContext& ctx, int row, int side, int tan, int sin, int
     int pattern = side == kSideLeft ? s.startWidth : s.stopWidth;
     if (pattern <= 0) pattern = side == kSideLeft ? s.stopWidth : s.startWidth;
     if (pattern <= 0) return 0;
-    DirectionSet& d = s.axis ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+    DirectionSet& d = AxisDirection(ctx, s.axis);
     d = DirectionSet{tan, sin, cos};
     const int slope = Pdf417RowSlope(s, side, tan);
     const bool stop = side == kSideRight;

@@ -283,7 +283,7 @@ int ScanOneRow(EngineContext& ctx, int row, bool fromStopSide) {
             Pdf417RowPoint(ctx, side, row, p[side][0], p[side][1]);
         }
     }
-    DirectionSet& d = s.axis ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+    DirectionSet& d = AxisDirection(ctx, s.axis);
     // The first line between the row's points, moved outwards by half a pattern at each end.
     RowLine base;
     for (int k = 0; k < 2; ++k) {
