@@ -163,24 +163,29 @@ int DmSeparatorScore(EngineContext& ctx, ImagePoint P1, ImagePoint P2, int e, in
     return static_cast<int>(std::min<int64_t>(across * 1024 / along, kNoScore));
 }
 
+int DmRegionLayout(int rows, int columns, int& Q, int& R) {
+    const int nr = DmSymbolAttr(kDmAttrRegions, rows, columns);
+    if (nr < 0) return nr;
+    if (nr <= 2)
+        Q = 1, R = nr;
+    else
+        R = Q = static_cast<int>(ISqrt(static_cast<uint32_t>(nr)));
+    return nr;
+}
+
 int DmLocateSeparators(EngineContext& ctx, ImagePoint P0, ImagePoint P1, ImagePoint P2, ImagePoint P3,
                        const DmClockProfile& KA, const DmClockProfile& KB) {
     DataMatrixWorkArea& dm = ctx.DataMatrix;
     const int rows = dm.rows, columns = dm.columns;
-    const int nr = DmSymbolAttr(kDmAttrRegions, rows, columns);
+    int Q = 0, R = 0;
+    const int nr = DmRegionLayout(rows, columns, Q, R);
     if (nr < 0) return 0;
     auto& N = dm.DmRegionCorners;
     if (nr == 1) {
         N[0][0] = P0, N[0][1] = P1, N[1][1] = P2, N[1][0] = P3;
         return 1;
     }
-    int R, Q, w, h;
-    if (nr == 2) {
-        R = 2, Q = 1, w = (columns - 1) / 2, h = rows - 1;
-    } else {
-        R = Q = static_cast<int>(ISqrt(static_cast<uint32_t>(nr)));
-        w = (columns - 1) / R, h = (rows - 1) / Q;
-    }
+    const int w = (columns - 1) / R, h = (rows - 1) / Q;
     if (R < 1 || Q < 1 || R > kMaxSeparators || Q > kMaxSeparators) return 0;
     ImagePoint T[kMaxSeparators], S[kMaxSeparators];
     if (!SeparatorPositions(1, R, columns, T, KA) || !SeparatorPositions(2, Q, rows, S, KB)) return 0;
@@ -231,18 +236,12 @@ int DmLocateSeparators(EngineContext& ctx, ImagePoint P0, ImagePoint P1, ImagePo
 int DmBuildModuleGrid(EngineContext& ctx) {
     DataMatrixWorkArea& dm = ctx.DataMatrix;
     const int rows = dm.rows, columns = dm.columns;
-    const int nr = DmSymbolAttr(kDmAttrRegions, rows, columns);
+    int Q = 0, R = 0;
+    const int nr = DmRegionLayout(rows, columns, Q, R);
     if (nr < 0) return 0;
-    int R, Q, cw, rh, kind = 0;
-    if (nr == 1) {
-        R = Q = 1, cw = columns - 1, rh = rows - 1;
-    } else if (nr == 2) {
-        R = 2, Q = 1, cw = (columns - 1) / 2, rh = rows - 1, kind = 1;
-    } else {
-        R = Q = static_cast<int>(ISqrt(static_cast<uint32_t>(nr)));
-        cw = (columns - 1) / R, rh = (rows - 1) / Q;
-    }
-    if (ctx.Source.WorkRecord) (*ctx.Source.WorkRecord)[3] = kind;
+    const int cw = (columns - 1) / R, rh = (rows - 1) / Q;
+    // 1 exactly for the two-region rectangles.
+    if (ctx.Source.WorkRecord) (*ctx.Source.WorkRecord)[3] = nr == 2 ? 1 : 0;
     int result = 1;
     const auto& N = dm.DmRegionCorners;
     int rowOrigin = 0;

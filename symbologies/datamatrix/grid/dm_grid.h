@@ -15,6 +15,10 @@ constexpr int kDmGridSecondRoute = 0;    // separators or centre lines failed
 constexpr int kDmGridCornerOutside = -1;
 constexpr int kDmGridMeshFailed = -2;
 
+// The data regions of a size: their count (-1 for no ECC200 size), with Q region rows and
+// R region columns as the grid lays them out.
+int DmRegionLayout(int rows, int columns, int& Q, int& R);
+
 // True when the symbol's rows run along the L side AB and its columns along AD (the mirror
 // setting and the L's orientation agree); false for the other way round.
 bool DmRowsAlongAB(const EngineContext& ctx);

@@ -16,20 +16,6 @@ constexpr int kPassesPerStep = 6;
 constexpr int kMostWrongShare = 8;  // at most one fixed module in this many may sample wrong
 constexpr int kEvaluations = 256;   // grids built and scored at most per candidate
 
-// Region rows and columns of the size (as the grid builder lays them out); false for no size.
-bool RegionLayout(int rows, int columns, int& Q, int& R) {
-    const int nr = DmSymbolAttr(kDmAttrRegions, rows, columns);
-    if (nr < 1) return false;
-    if (nr == 1) {
-        Q = R = 1;
-    } else if (nr == 2) {
-        Q = 1, R = 2;
-    } else {
-        Q = R = static_cast<int>(ISqrt(static_cast<uint32_t>(nr)));
-    }
-    return Q >= 1 && R >= 1 && Q < kDmRegionNodes && R < kDmRegionNodes;
-}
-
 // Calls visit(row, column, dark) for every module of the fixed pattern: each region's finder
 // (left column and bottom row, dark) and clock tracks (top row from a dark module at the
 // finder, right column ending dark at it). False when the size has no region period.
@@ -61,10 +47,9 @@ int CentreGrey(const EngineContext& ctx, const GreyRows& grey, int r, int c) {
     return grey.Within(x >> 5, y >> 5);
 }
 
-// Fixed modules on the wrong side of the grey threshold t after rebuilding the grid; -1 when the
-// grid cannot be built or a centre leaves the image.
-int ThresholdErrors(EngineContext& ctx, const GreyRows& grey, int t) {
-    if (!DmBuildModuleGrid(ctx)) return -1;
+// Fixed modules of the grid as built on the wrong side of the grey threshold t; -1 when a
+// centre leaves the image.
+int ThresholdErrors(const EngineContext& ctx, const GreyRows& grey, int t) {
     int errors = 0;
     bool inside = true;
     ForEachFixedModule(ctx.DataMatrix, [&](int r, int c, bool dark) {
@@ -80,7 +65,9 @@ int ThresholdErrors(EngineContext& ctx, const GreyRows& grey, int t) {
 bool DmRefineGridNodes(EngineContext& ctx) {
     DataMatrixWorkArea& dm = ctx.DataMatrix;
     int Q = 0, R = 0;
-    if (!RegionLayout(dm.rows, dm.columns, Q, R) || !DmBuildModuleGrid(ctx)) return false;
+    if (DmRegionLayout(dm.rows, dm.columns, Q, R) < 1 || Q >= kDmRegionNodes || R >= kDmRegionNodes ||
+        !DmBuildModuleGrid(ctx))
+        return false;
     // The grey threshold halfway between the mean greys of the fixed modules that must be dark
     // and of those that must be light, on the grid as it is.
     const GreyRows grey = GreyRows::Working(ctx);
@@ -113,7 +100,7 @@ bool DmRefineGridNodes(EngineContext& ctx) {
                     for (const auto& m : kMoves) {
                         if (--budget < 0) break;
                         N[i][k] = ImagePoint{origin.x + m[0] * step, origin.y + m[1] * step};
-                        const int errors = ThresholdErrors(ctx, grey, t);
+                        const int errors = DmBuildModuleGrid(ctx) ? ThresholdErrors(ctx, grey, t) : -1;
                         if (errors >= 0 && errors < best) best = errors, chosen = N[i][k];
                     }
                     N[i][k] = chosen;
