@@ -9,7 +9,13 @@ const DialogResource* CDialog::GetTemplate() const {
 }
 
 INT_PTR CDialog::DoModal() {
-    const std::function<void(CDialog&)>& hook = AfxGetModuleState()->m_dialogHook;
+    // The hook as it is when the dialog opens; a hook set meanwhile serves the next dialog.
+    std::function<void(CDialog&)> hook;
+    {
+        AFX_MODULE_STATE* state = AfxGetModuleState();
+        const std::lock_guard<std::mutex> lock(state->m_dialogHookLock);
+        hook = state->m_dialogHook;
+    }
     if (!GetTemplate() || !hook) return -1;
     m_open = true;
     m_ended = false;
@@ -24,4 +30,8 @@ void CDialog::EndDialog(int nResult) {
     m_ended = true;
 }
 
-void AfxSetDialogHook(std::function<void(CDialog&)> hook) { AfxGetModuleState()->m_dialogHook = std::move(hook); }
+void AfxSetDialogHook(std::function<void(CDialog&)> hook) {
+    AFX_MODULE_STATE* state = AfxGetModuleState();
+    const std::lock_guard<std::mutex> lock(state->m_dialogHookLock);
+    state->m_dialogHook = std::move(hook);
+}

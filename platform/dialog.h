@@ -48,6 +48,7 @@ private:
 };
 
 #ifndef _WIN32
-// Installs the function that plays the user for every modal dialog (empty: none).
+// Installs the function that plays the user for every modal dialog (empty: none). Safe to
+// call while controls run on other threads: a dialog already open keeps the hook it opened with.
 void AfxSetDialogHook(std::function<void(CDialog&)> hook);
 #endif

@@ -33,13 +33,11 @@ void AfxOleUnlockApp() {
 
 bool AfxOleCanExitApp() { return AfxGetModuleState()->m_nObjectCount.load(std::memory_order_acquire) == 0; }
 
-CRegistry* AfxGetRegistry() { return AfxGetModuleState()->m_registry; }
+CRegistry* AfxGetRegistry() { return AfxGetModuleState()->m_registry.load(std::memory_order_acquire); }
 
 CRegistry* AfxSetRegistry(CRegistry* registry) {
     AFX_MODULE_STATE* state = AfxGetModuleState();
-    CRegistry* previous = state->m_registry;
-    state->m_registry = registry ? registry : &state->m_ownRegistry;
-    return previous;
+    return state->m_registry.exchange(registry ? registry : &state->m_ownRegistry, std::memory_order_acq_rel);
 }
 
 #ifndef _WIN32

@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "platform/guid.h"
@@ -51,13 +52,14 @@ private:
 struct AFX_MODULE_STATE {
 #ifndef _WIN32
     ModuleInstance m_instance{nullptr};
+    std::mutex m_dialogHookLock;  // AfxSetDialogHook may run while controls show dialogs
     std::function<void(CDialog&)> m_dialogHook;
 #endif
     COleObjectFactory* m_factoryList = nullptr;
     std::atomic<LONG> m_nObjectCount{0};  // live objects and server locks, of every thread
     CTypeLibCache m_typeLibCache;
     CRegistry m_ownRegistry;  // used until AfxSetRegistry names another
-    CRegistry* m_registry = &m_ownRegistry;
+    std::atomic<CRegistry*> m_registry{&m_ownRegistry};
 };
 
 AFX_MODULE_STATE* AfxGetModuleState();
@@ -72,6 +74,8 @@ bool AfxOleCanExitApp();
 CRegistry* AfxGetRegistry();
 // Makes self-registration and type-library look-ups use `registry` (null: the module's own
 // registry, the system's on Windows, in memory in the stand-in); returns the one used before.
+// Safe to call while controls run on other threads: each look-up uses the registry named
+// when it starts, which must stay alive as long as a look-up may still use it.
 CRegistry* AfxSetRegistry(CRegistry* registry);
 
 #ifndef _WIN32

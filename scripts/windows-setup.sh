@@ -15,24 +15,37 @@ for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
 
-# The suite of the running system, for the source line.
+# libtiff's source comes from the distribution's own archive: the deb-src entries are copies of
+# the system's deb entries for its own suite (codename, -updates, -security), addresses and
+# keys as the system has them.
 . /etc/os-release
-src_list=/etc/apt/sources.list.d/vistrel-deb-src.sources
+src_list=/etc/apt/sources.list.d/vistrel-deb-src
 need_update=0
 if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  $sudo tee "$src_list" >/dev/null <<SOURCES
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: $VERSION_CODENAME $VERSION_CODENAME-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: $VERSION_CODENAME-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SOURCES
+  # One-line entries (deb [options] URI SUITE COMPONENT...) into a .list file.
+  lines=$({ cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true; } |
+    awk -v c="$VERSION_CODENAME" '$1 == "deb" {
+        i = 2; if ($2 ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
+        if ($(i + 1) ~ ("^" c "(-|$)")) { sub(/^deb/, "deb-src"); print } }')
+  # deb822 stanzas (blank-line separated fields) into a .sources file.
+  stanzas=$(for f in /etc/apt/sources.list.d/*.sources; do
+      if [ -f "$f" ]; then cat "$f"; echo; fi
+    done | awk -v c="$VERSION_CODENAME" 'BEGIN { RS = ""; FS = "\n" } {
+      types = 0; own = 0; off = 0; out = ""
+      for (i = 1; i <= NF; i++) {
+        if ($i ~ /^#/) continue
+        if ($i ~ /^Types:/) { types = $i ~ /[: ]deb( |$)/; continue }
+        if ($i ~ /^Enabled: *no/) off = 1
+        if ($i ~ /^Suites:/) { n = split($i, w, " "); for (j = 2; j <= n; j++) if (w[j] ~ ("^" c "(-|$)")) own = 1 }
+        out = out $i "\n"
+      }
+      if (types && own && !off) printf "Types: deb-src\n%s\n", out }')
+  if [ -z "$lines$stanzas" ]; then
+    echo "windows-setup: no package source for $VERSION_CODENAME to take a deb-src entry from" >&2
+    exit 1
+  fi
+  [ -z "$lines" ] || printf '%s\n' "$lines" | $sudo tee "$src_list.list" >/dev/null
+  [ -z "$stanzas" ] || printf '%s\n' "$stanzas" | $sudo tee "$src_list.sources" >/dev/null
   need_update=1
 fi
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -4,6 +4,7 @@
 // module's count of live objects and locks comes back to zero.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,9 +14,12 @@
 
 #include "control/vistrel_guids.h"
 #include "platform/class_factory.h"
+#include "platform/dialog.h"
 #include "platform/dispatch_driver.h"
 #include "platform/module_exports.h"
 #include "platform/safearray.h"
+#include "platform/registry.h"
+#include "tests/support/control_fixtures.h"
 
 namespace vistrel {
 namespace {
@@ -131,6 +135,61 @@ TEST(ControlThreads, EightThreadsReadTheCorpusQrImagesAsOneThreadDoes) {
         for (size_t i = 0; i < images.size(); ++i)
             EXPECT_EQ(results[t][i], expected[i]) << "thread " << t << ": " << images[i].Path;
     EXPECT_EQ(DllCanUnloadNow(), S_OK) << "every object and lock counted out";
+}
+
+// The module-wide registry override and dialog hook switched while controls on other threads
+// look up their type library and show their About box: every call sees one whole registry
+// and one whole hook.
+TEST(ControlThreads, RegistryAndDialogHookSwitchWhileControlsRun) {
+    CRegistry registries[2];
+    for (CRegistry& r : registries) {
+        AfxSetRegistry(&r);
+        ASSERT_EQ(DllRegisterServer(), S_OK);
+    }
+    std::atomic<int> shown[2] = {{0}, {0}};
+    auto hook = [&](int k) {
+        return [&, k](CDialog& dlg) {
+            ++shown[k];
+            dlg.EndDialog(IDOK);
+        };
+    };
+    fixtures::ScopedDialogHook scoped(hook(0));
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            IClassFactory* factory = ControlFactory();
+            if (!factory) return;
+            while (!done) {
+                IDispatch* control = nullptr;
+                if (FAILED(factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&control)))) {
+                    ++failures;
+                    continue;
+                }
+                ITypeInfo* info = nullptr;
+                if (FAILED(control->GetTypeInfo(0, 0x409, &info)) || !info)
+                    ++failures;
+                else
+                    info->Release();
+                const CDispatchDriver driver(control);
+                DISPID about = 0;
+                if (FAILED(driver.GetIDOfName("AboutBox", &about)) || FAILED(driver.Invoke0(about))) ++failures;
+                control->Release();
+            }
+            factory->Release();
+        });
+    for (int round = 0; round < 400; ++round) {
+        AfxSetRegistry(&registries[round % 2]);
+        AfxSetDialogHook(hook(round % 2));
+        std::this_thread::yield();
+    }
+    done = true;
+    for (std::thread& th : threads) th.join();
+    AfxSetRegistry(nullptr);
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(shown[0] + shown[1], 0);
+    EXPECT_EQ(DllCanUnloadNow(), S_OK);
 }
 
 }  // namespace

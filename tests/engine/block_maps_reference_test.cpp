@@ -12,6 +12,7 @@
 #include "engine/context.h"
 #include "engine/threshold_map.h"
 #include "tests/support/prep_fixtures.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -132,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(OddSizes, BlockMapsAgainstReference,
                                            Grid{1, 100, 200, 0}, Grid{47, 95, 200, 0}, Grid{129, 67, 200, 2},
                                            Grid{250, 170, 400, 2}, Grid{240, 240, 200, 0},
                                            Grid{300, 17, 200, 0}, Grid{17, 300, 400, 4}, Grid{600, 40, 200, 0},
-                                           Grid{1100, 50, 200, 0}, Grid{2100, 20, 200, 0}));
+                                           Grid{1100, 50, 200, 0}, Grid{2100, 20, 200, 0}),
+    [](const auto& info) { return fixtures::TestName(std::to_string(info.param.width) + "x" + std::to_string(info.param.height) + "_dpi" + std::to_string(info.param.resolution) + "_mod" + std::to_string(info.param.modSize)); });
 
 // Otsu over every second pixel against the plain search of the largest between-class variance.
 TEST(OtsuAgainstReference, WindowsOfOddSizes) {

@@ -8,6 +8,7 @@
 
 #include "engine/context.h"
 #include "tests/support/image_fixtures.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -97,7 +98,8 @@ TEST_P(BmpChannels, EachAreaTakesItsSelectRgbChannel) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, BmpChannels,
                          ::testing::Values(BmpOptions{8}, BmpOptions{16}, BmpOptions{24}, BmpOptions{32},
-                                           BmpOptions{32, 124, 0, true}));
+                                           BmpOptions{32, 124, 0, true}),
+    [](const auto& info) { return fixtures::TestName(info.index, std::to_string(info.param.Bits) + "bits_header" + std::to_string(info.param.HeaderSize)); });
 
 TEST(BmpInput, SixteenBitFieldsAreShiftedUpAndTheTopBitIgnored) {
     TempDir dir;

@@ -7,6 +7,7 @@
 
 #include "engine/context.h"
 #include "engine/driver.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -215,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TranslationCase{8, 0, 0, 0x0004, 0, 0, 0, 0x51FE, 0, 1},
                       TranslationCase{16, 0x1001, 0, 0x0002, 0xFF80, 0, 3, 0xD1FE, 50, 1},
                       TranslationCase{32, 0x6, 0, 0x0040, 0, 0, 0, 0x79FE, 0, 1},
-                      TranslationCase{64, 0, 2, 0x0080, 0, 0x733, 0, 0x51FE, 0, 5}));
+                      TranslationCase{64, 0, 2, 0x0080, 0, 0x733, 0, 0x51FE, 0, 5}),
+    [](const auto& info) { return "CodeKind" + std::to_string(info.param.codeKind); });
 
 TEST(Driver, FirstStartFixesSegmentationForLife) {
     Harness h;

@@ -5,6 +5,7 @@
 
 #include "engine/context.h"
 #include "engine/geometry.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -45,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         GeometryCase{4799, 0, 640, 480, 128, 7, 5, 4, 4},       // class 10
         GeometryCase{1000, 4, 5000, 9000, 256, 8, 20, 36, 13},
         GeometryCase{4800, 4, 8192, 10240, 1024, 10, 8, 10, 66},
-        GeometryCase{4800, 4, 1, 1, 16, 4, 1, 1, 66}));
+        GeometryCase{4800, 4, 1, 1, 16, 4, 1, 1, 66}),
+    [](const auto& info) { return fixtures::TestName(info.index, "dpi" + std::to_string(info.param.resolution) + "_mod" + std::to_string(info.param.modSize) + "_" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height)); });
 
 std::unique_ptr<EngineContext> ContextWithImage(std::vector<uint8_t>& pixels, int w, int h) {
     auto ctx = std::make_unique<EngineContext>();

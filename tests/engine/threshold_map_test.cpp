@@ -8,6 +8,7 @@
 #include "engine/image_prep.h"
 #include "engine/primitives/pixel_access.h"
 #include "tests/support/prep_fixtures.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -124,7 +125,8 @@ TEST_P(ContrastOffsetsOfStripes, MeanContrastFortyGivesTheStatedOffsets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ContrastOffsetsOfStripes,
-                         ::testing::Values(StripeCase{320, 200}, StripeCase{3000, 100}));
+                         ::testing::Values(StripeCase{320, 200}, StripeCase{3000, 100}),
+    [](const auto& info) { return fixtures::TestName(std::to_string(info.param.size) + "px_dpi" + std::to_string(info.param.resolution)); });
 
 TEST(ThresholdMap, OtsuFirstBestSplitAndFixedAnswerWithoutOne) {
     GreyImage halves(40, 30, 200);

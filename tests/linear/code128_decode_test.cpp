@@ -10,6 +10,7 @@
 #include "engine/context.h"
 #include "symbologies/linear/code128/code128_reader.h"
 #include "symbologies/linear/code128/code128_tables.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -126,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         InterpretCase{{kCode128StartC, 102, 1, 23, 102, 45}, "0123\x1d" "45", 1},  // GS1: FNC1 first, then GS
         InterpretCase{{kCode128StartC, 12, 102, 34}, "1234", 0},            // FNC1 in position 2 outputs nothing
         InterpretCase{{kCode128StartB, 33, 96, 34}, "", 0},                 // FNC3: no data
-        InterpretCase{{kCode128StartC, 100, 33, 101, 65}, "A\x01", 0}));    // Code B from C, Code A from B
+        InterpretCase{{kCode128StartC, 100, 33, 101, 65}, "A\x01", 0}),
+    [](const auto& info) { return fixtures::TestName(info.index, info.param.data); });    // Code B from C, Code A from B
 
 TEST_F(Code128Decode, InterpretFailsOnAStartAmongTheData) {
     EXPECT_EQ(Interpret(WithCheck({kCode128StartC, 98, 1})), "9801");

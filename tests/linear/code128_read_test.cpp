@@ -8,6 +8,7 @@
 #include "tests/support/image_fixtures.h"
 #include "tests/support/linear_fixtures.h"
 #include "tests/support/prep_fixtures.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -84,7 +85,8 @@ TEST_P(Code128Corners, FollowTheTurnedSymbol) {
     ExpectTurnedCorners(bmp, quarter, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Quarters, Code128Corners, ::testing::Values(0, 1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Quarters, Code128Corners, ::testing::Values(0, 1, 2, 3),
+    [](const auto& info) { return "turn" + std::to_string(90 * info.param); });
 
 TEST_F(LinearThroughControl, NothingFoundWithoutASymbol) {
     const std::string bmp = ZintLinearBmp("qr", "-b 58 --scale=4", "not a linear symbol");

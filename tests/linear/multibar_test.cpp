@@ -5,6 +5,7 @@
 
 #include "engine/context.h"
 #include "symbologies/linear/multibar.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -48,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"M:x", 0, 0, "- 0 0 "}, ParseCase{"M:255", 1, 1, "M 255 255 "},
                       ParseCase{"M:256", 0, 0, "- 0 0 "}, ParseCase{"M::$4", 0, 0, "- 0 0 "},
                       ParseCase{"N::ab", 1, 1, "N 0 0 ab"}, ParseCase{"MX", 0, 0, "- 0 0 "},
-                      ParseCase{"I:10,M::AB", 1, 2, "I 10 10 "}));
+                      ParseCase{"I:10,M::AB", 1, 2, "I 10 10 "}),
+    [](const auto& info) { return fixtures::TestName(info.index, info.param.text); });
 
 TEST(MultiBar, SecondEntryOfTheExample) {
     auto ctx = std::make_unique<EngineContext>();

@@ -5,6 +5,7 @@
 #include "engine/context.h"
 #include "engine/primitives/fixed_trig.h"
 #include "symbologies/linear/linear_reader.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -46,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TrigCase{2, -300, 886},                     // cos is unsigned
                       TrigCase{0, 3, (3 + 7) / 2},                // odd tenth: rows 1 and 2
                       TrigCase{0, -451, -(1024 + 1031) / 2}, TrigCase{2, 451, (724 + 721) / 2},
-                      TrigCase{6, 0, kFixedTrigNone}, TrigCase{-1, 0, kFixedTrigNone}));
+                      TrigCase{6, 0, kFixedTrigNone}, TrigCase{-1, 0, kFixedTrigNone}),
+    [](const auto& info) { return fixtures::TestName(info.index, "kind" + std::to_string(info.param.type) + "_" + std::to_string(info.param.value)); });
 
 INSTANTIATE_TEST_SUITE_P(
     Slopes, FixedTrigCases,
@@ -57,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TrigCase{3, 5, 3}, TrigCase{3, -5, -3},           // exact middle: odd tenth
                       TrigCase{4, 5, (3 + 7) / 2}, TrigCase{5, -5, 1023},
                       TrigCase{4, -1024, -724}, TrigCase{5, -1024, 724},
-                      TrigCase{3, INT32_MIN, kFixedTrigNone}));
+                      TrigCase{3, INT32_MIN, kFixedTrigNone}),
+    [](const auto& info) { return fixtures::TestName(info.index, "kind" + std::to_string(info.param.type) + "_" + std::to_string(info.param.value)); });
 
 TEST_F(FixedTrigTest, InverseRecoversTheAngle) {
     for (int tenths = -600; tenths <= 600; tenths += 2) {

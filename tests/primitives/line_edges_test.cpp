@@ -9,6 +9,7 @@
 #include "engine/primitives/scan_line.h"
 #include "tests/primitives/test_image.h"
 #include "tests/support/zint_dump.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -88,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Zint, BarPatterns,
                                            BarCase{"--barcode=20", "Code 128 edges", 3, 1},
                                            BarCase{"--barcode=20", "0123456789", 4, 2},
                                            BarCase{"--barcode=8", "CODE39", 3, 1},
-                                           BarCase{"--barcode=13", "501234567890", 2, 1}));
+                                           BarCase{"--barcode=13", "501234567890", 2, 1}),
+    [](const auto& info) { return fixtures::TestName(info.index, std::string(info.param.data) + "_scale" + std::to_string(info.param.scale)); });
 
 std::vector<uint8_t> Runs(std::initializer_list<std::pair<int, uint8_t>> runs) {
     std::vector<uint8_t> s;

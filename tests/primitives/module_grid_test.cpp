@@ -7,6 +7,7 @@
 #include "engine/primitives/module_grid.h"
 #include "engine/primitives/module_grid_curved.h"
 #include "tests/primitives/test_image.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -73,7 +74,8 @@ TEST_P(SquareMesh, CornersLandOnTheCornerModules) {
 INSTANTIATE_TEST_SUITE_P(Quads, SquareMesh,
                          ::testing::Values(SquareCase{{3200, 3200}, {7040, 3200}, {3200, 7040}},
                                            SquareCase{{1000, 2000}, {3013, 2000}, {1000, 4013}},
-                                           SquareCase{{5000, 1000}, {8734, 2585}, {3415, 4734}}));
+                                           SquareCase{{5000, 1000}, {8734, 2585}, {3415, 4734}}),
+    [](const auto& info) { return fixtures::TestName(info.index, "tl" + std::to_string(info.param.tl.x) + "_" + std::to_string(info.param.tl.y)); });
 
 // Under perspective the mesh follows the projection far better than straight interpolation.
 TEST(BuildMesh, PerspectiveQuadFollowsTheProjection) {
@@ -144,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MeshFailure{"size not listed", kLeftLonger, 22, 22, 0, 0},
                       MeshFailure{"negative offset", kSquare, 21, 21, -1, 0},
                       MeshFailure{"beyond the last column", kSquare, 21, 21, 160, 0},
-                      MeshFailure{"beyond the last row", kLeftLonger, 57, 57, 0, 121}));
+                      MeshFailure{"beyond the last row", kLeftLonger, 57, 57, 0, 121}),
+    [](const auto& info) { return fixtures::TestName(info.param.what); });
 
 TEST(SideRatioClass, ClassesByTheirThresholds) {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include "engine/primitives/pixel_access.h"
 #include "tests/primitives/test_image.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ThresholdCase{100, 100, -1, 255, 255},  // negative offset: at map reads light
                       ThresholdCase{105, 100, 5, 0, 255},
                       ThresholdCase{0, 10, -20, 255, 255},    // threshold below 0: all light
-                      ThresholdCase{255, 250, 10, 0, 0}));    // above 255: all dark
+                      ThresholdCase{255, 250, 10, 0, 0}),
+    [](const auto& info) { return fixtures::TestName(info.index, "grey" + std::to_string(info.param.grey) + "_map" + std::to_string(info.param.map) + "_offset" + std::to_string(info.param.offset)); });    // above 255: all dark
 
 TEST(PixelAccess, FixedThresholdUsesNoMap) {
     TestImage img(8, 8, 50);

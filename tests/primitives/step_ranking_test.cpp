@@ -5,6 +5,7 @@
 
 #include "engine/context.h"
 #include "engine/primitives/step_ranking.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -67,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A chosen pair that would reach past the list reports no sign.
         StepCase{{1, 9}, 1, 0, 0, 2, 0},
         StepCase{{4}, 1, 0, 0, 1, 0},
-        StepCase{{}, 1, 0, 0, 1, 0}));
+        StepCase{{}, 1, 0, 0, 1, 0}),
+    [](const auto& info) { return fixtures::TestName(info.index, std::to_string(info.param.steps.size()) + "steps_mode" + std::to_string(info.param.mode)); });
 
 }  // namespace
 }  // namespace vistrel

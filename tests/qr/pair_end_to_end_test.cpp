@@ -13,6 +13,7 @@
 #include "symbologies/qr/decode/qr_version_pair.h"
 #include "tests/support/prep_fixtures.h"
 #include "tests/support/qr_fixtures.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -101,7 +102,8 @@ std::vector<PairCase> AllCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(VersionsCoversTurns, TwoFinderSymbols, ::testing::ValuesIn(AllCases()));
+INSTANTIATE_TEST_SUITE_P(VersionsCoversTurns, TwoFinderSymbols, ::testing::ValuesIn(AllCases()),
+    [](const auto& info) { return fixtures::TestName(::testing::PrintToString(info.param)); });
 
 // Symbols of version 7 and up bent by a lens or around a cylinder: their alignment lines are
 // followed along the traced borders and the missing finder rebuilt from curves. The same
@@ -142,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BentCase{14, kCoverBottomLeft, "-distort Arc 20"},
                       BentCase{20, kCoverTopLeft, "-distort Barrel '0 0 -0.1'"},
                       BentCase{25, kCoverTopRight, "-distort Arc 20"},
-                      BentCase{20, kCoverBottomLeft, "-distort Barrel '0 0 -0.1'"}));
+                      BentCase{20, kCoverBottomLeft, "-distort Barrel '0 0 -0.1'"}),
+    [](const auto& info) { return fixtures::TestName(info.index, ::testing::PrintToString(info.param)); });
 
 // The role the pair plays follows from the finder that is missing.
 struct RoleCase {
@@ -190,7 +193,8 @@ TEST_P(PairRoles, FollowTheMissingFinder) {
 INSTANTIATE_TEST_SUITE_P(EachCover, PairRoles,
                          ::testing::Values(RoleCase{kCoverTopLeft, 0, 1, 5}, RoleCase{kCoverBottomLeft, 1, 2, 5},
                                            RoleCase{kCoverTopRight, 2, 3, 5}, RoleCase{kCoverTopLeft, 0, 1, 10},
-                                           RoleCase{kCoverBottomLeft, 1, 2, 10}, RoleCase{kCoverTopRight, 2, 3, 10}));
+                                           RoleCase{kCoverBottomLeft, 1, 2, 10}, RoleCase{kCoverTopRight, 2, 3, 10}),
+    [](const auto& info) { return fixtures::TestName(::testing::PrintToString(info.param)); });
 
 }  // namespace
 }  // namespace vistrel

@@ -9,6 +9,7 @@
 #include "tests/support/control_fixtures.h"
 #include "tests/support/prep_fixtures.h"
 #include "tests/support/qr_fixtures.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -90,7 +91,8 @@ std::vector<VersionLevel> AllVersionsAndLevels() {
         for (int level = 1; level <= 4; ++level) cases.push_back({v, level});
     return cases;
 }
-INSTANTIATE_TEST_SUITE_P(Zint, QrVersionsAndLevels, ::testing::ValuesIn(AllVersionsAndLevels()));
+INSTANTIATE_TEST_SUITE_P(Zint, QrVersionsAndLevels, ::testing::ValuesIn(AllVersionsAndLevels()),
+    [](const auto& info) { return "v" + std::to_string(info.param.version) + "_level" + std::to_string(info.param.level); });
 
 TEST_F(QrThroughControl, CodewordCountsFollowTheVersionTable) {
     const int totals[] = {26, 44, 172, 196, 581, 1588, 3706};  // from the QR Code standard, table 1

@@ -3,6 +3,7 @@
 #include "symbologies/linear/codabar/codabar_reader.h"
 #include "tests/support/decoder_fixtures.h"
 #include "tests/support/bar_runs.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -51,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Check character verified and kept (0x80), or verified and removed.
         Case{"A1234B", "--vers=1", 0x71FE, 7, "a12345b"},
         Case{"A1234B", "--vers=1", 0x717E, 7, "a1234b"},
-        Case{"A1234B", "", 0x71FE, -1, ""}));
+        Case{"A1234B", "", 0x71FE, -1, ""}),
+    [](const auto& info) { return fixtures::TestName(info.index, info.param.data); });
 
 TEST(Codabar, StartAndStopAloneRefused) {
     // "A" "B" alone cannot be made by zint: cut the data characters out of A1B.

@@ -4,6 +4,7 @@
 #include "symbologies/linear/code39/code39_tables.h"
 #include "tests/support/decoder_fixtures.h"
 #include "tests/support/bar_runs.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CODE39", "--vers=1", 0xD0FE, 9, "*CODE39*"},
         // No check character: verification refuses, no verification reports it as data.
         Case{"CODE39", "", 0xD1FE, -1, ""},
-        Case{"CODE39W", "", 0x51FE, 9, "*CODE39W*"}));
+        Case{"CODE39W", "", 0x51FE, 9, "*CODE39W*"}),
+    [](const auto& info) { return fixtures::TestName(info.index, info.param.data); });
 
 TEST(Code39, WrongCheckCharacterRefusedOnlyWhenVerified) {
     // "CODE39X": X is not the check character of CODE39 (W is).

@@ -4,6 +4,7 @@
 #include "symbologies/linear/code93/code93_tables.h"
 #include "tests/support/decoder_fixtures.h"
 #include "tests/support/bar_runs.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -79,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Case{"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%", "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%"},
                       Case{"DATA", "DATA"},
                       // Full ASCII through all four shifts.
-                      Case{"Code 93!\x01\x1b{@", "Code 93!\x01\x1b{@"}));
+                      Case{"Code 93!\x01\x1b{@", "Code 93!\x01\x1b{@"}),
+    [](const auto& info) { return fixtures::TestName(info.index, info.param.data); });
 
 TEST(Code93, WrongCheckCharactersRefused) {
     EXPECT_GT(Read(RunList(Bars93({10, 11, 12}), 48, 12)).result, 0);

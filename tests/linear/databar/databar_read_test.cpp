@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "tests/support/linear_fixtures.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -78,7 +79,8 @@ TEST_P(DataBarStackedCorners, CoverEveryRowOfTheTurnedSymbol) {
     ExpectTurnedCorners(bmp, quarter, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Quarters, DataBarStackedCorners, ::testing::Values(0, 1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Quarters, DataBarStackedCorners, ::testing::Values(0, 1, 2, 3),
+    [](const auto& info) { return "turn" + std::to_string(90 * info.param); });
 
 // A symbol of one row, read by lines that meet it from its end as often as from its start:
 // its finders tell which way it reads, so its rotation is that of the turned symbol, and its
@@ -109,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          TurnedCase{"-b DBAR_EXP", "[01]98898765432106[3202]012345",
                                                     "01988987654321063202012345"},
                                          TurnedCase{"-b DBAR_LTD", "1234567890123", "0112345678901231"}),
-                       ::testing::Values(0, 1, 2, 3)));
+                       ::testing::Values(0, 1, 2, 3)),
+    [](const auto& info) { return fixtures::TestName(std::string(std::get<0>(info.param).zint).substr(3) + "_turn" + std::to_string(90 * std::get<1>(info.param))); });
 
 }  // namespace
 }  // namespace vistrel

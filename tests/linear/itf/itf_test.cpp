@@ -5,6 +5,7 @@
 #include "symbologies/linear/itf/itf_reader.h"
 #include "tests/support/decoder_fixtures.h"
 #include "tests/support/bar_runs.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -60,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Check digit (1234567 -> 12345670): verified and kept (0x40), verified and removed.
         Case{"1234567", "--vers=1", 0x59FE, 4, 8, "12345670"},
         Case{"1234567", "--vers=1", 0x59BE, 4, 8, "1234567"},
-        Case{"12345678", "", 0x59FE, 4, -1, ""}));
+        Case{"12345678", "", 0x59FE, 4, -1, ""}),
+    [](const auto& info) { return fixtures::TestName(info.index, info.param.data); });
 
 TEST(Itf, ShorterReadAfterAFullReadSetsTheMismatch) {
     auto ctx = LinearContext();

@@ -3,6 +3,7 @@
 #include "symbologies/linear/std2of5/std2of5_reader.h"
 #include "tests/support/decoder_fixtures.h"
 #include "tests/support/bar_runs.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -37,7 +38,8 @@ TEST_P(Std2of5Table, ReadsBothFormsBothDirections) {
 
 INSTANTIATE_TEST_SUITE_P(Symbols, Std2of5Table,
                          ::testing::Values(Case{"C25IND", "0123456789", 111}, Case{"C25IND", "7", 21},
-                                           Case{"C25IATA", "0123456789", 107}, Case{"C25IATA", "42", 27}));
+                                           Case{"C25IATA", "0123456789", 107}, Case{"C25IATA", "42", 27}),
+    [](const auto& info) { return fixtures::TestName(info.param.symbology + "_" + info.param.data); });
 
 TEST(Std2of5, UnevenInnerSpacesRefused) {
     auto list = RunList(ZintBarRuns("-b C25IND", "1234"), 48, 12);

@@ -11,6 +11,7 @@
 #include "symbologies/qr/curvature/qr_curved_grid.h"
 #include "symbologies/qr/timing/qr_timing_curved.h"
 #include "tests/support/qr_grid_fixtures.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -200,7 +201,8 @@ TEST_P(CurvedTimingScene, FinderEdgeExtension) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Warps, CurvedTimingScene,
-                         ::testing::Values(Warp::kUpright, Warp::kRotated23, Warp::kPerspective));
+                         ::testing::Values(Warp::kUpright, Warp::kRotated23, Warp::kPerspective),
+    [](const auto& info) { return std::string(info.param == Warp::kUpright ? "upright" : info.param == Warp::kRotated23 ? "rot23" : "perspective"); });
 
 // No profile along a curve that leaves the image: failure, whatever the finders say.
 TEST(CurvedTiming, CurveOutsideTheImageFails) {

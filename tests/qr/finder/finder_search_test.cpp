@@ -11,6 +11,7 @@
 #include "symbologies/qr/finder/qr_finder_search.h"
 #include "symbologies/qr/qr_reader.h"
 #include "tests/support/qr_fixtures.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -57,7 +58,8 @@ TEST_P(FinderSearchVersions, RecordsHoldTheThreeFinders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, FinderSearchVersions,
-                         ::testing::Combine(::testing::Values(1, 7, 40), ::testing::Values(0, 2)));
+                         ::testing::Combine(::testing::Values(1, 7, 40), ::testing::Values(0, 2)),
+    [](const auto& info) { return "v" + std::to_string(std::get<0>(info.param)) + "_step" + std::to_string(std::get<1>(info.param)); });
 
 TEST(FinderSearch, TwoSymbolsGiveAllSixFinders) {
     const GreyImage a = testing::ZintQrImage("pair-a", 2, "LEFT SYMBOL");

@@ -10,6 +10,7 @@
 #include "symbologies/qr/finder/qr_finder_triple.h"
 #include "symbologies/qr/qr_reader.h"
 #include "tests/support/qr_grid_fixtures.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -137,7 +138,8 @@ TEST_P(EveryVersion, SamplesTheModuleMatrix) {
     EXPECT_EQ(MatrixMismatches(ctx, f), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, EveryVersion, ::testing::Range(1, 41));
+INSTANTIATE_TEST_SUITE_P(Versions, EveryVersion, ::testing::Range(1, 41),
+    [](const auto& info) { return "v" + std::to_string(info.param); });
 
 // The grid lines fall on the standard's alignment-pattern rows and columns, every version.
 TEST(AlignmentSpacings, GridLinesAreTheAlignmentPositions) {

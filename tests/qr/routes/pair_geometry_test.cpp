@@ -13,6 +13,7 @@
 #include "symbologies/qr/routes/qr_two_finder.h"
 #include "symbologies/qr/decode/qr_version_pair.h"
 #include "tests/support/qr_fixtures.h"
+#include "tests/support/test_names.h"
 
 namespace vistrel {
 namespace {
@@ -43,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AlongCase{{0, 0}, {300, 400}, 500, {300, 400}},  // a 3-4-5 diagonal
                       // Nearly horizontal: the point still moves the full distance along x.
                       AlongCase{{0, 0}, {3200, 1}, 1600, {1600, 0}},
-                      AlongCase{{0, 0}, {-3200, 20}, 1600, {-1600, 10}}));
+                      AlongCase{{0, 0}, {-3200, 20}, 1600, {-1600, 10}}),
+    [](const auto& info) { return fixtures::TestName(info.index, "to" + std::to_string(info.param.b.x) + "_" + std::to_string(info.param.b.y) + "_by" + std::to_string(info.param.distance)); });
 
 // Corner sets of an upright symbol of n modules, module m (1/32 px), top-left corner module
 // centre at (x0, y0).
@@ -84,7 +86,8 @@ TEST_P(PairCornerOrder, AcceptsOnlyIncreasingCorners) {
 INSTANTIATE_TEST_SUITE_P(Roles, PairCornerOrder,
                          ::testing::Values(OrderCase{1, false, 0}, OrderCase{2, false, 0}, OrderCase{0, false, 0},
                                            OrderCase{1, true, -1}, OrderCase{2, true, -1}, OrderCase{0, true, -1},
-                                           OrderCase{3, false, -1}, OrderCase{-1, false, -1}));
+                                           OrderCase{3, false, -1}, OrderCase{-1, false, -1}),
+    [](const auto& info) { return fixtures::TestName(info.index, "roles" + std::to_string(info.param.roles) + (info.param.swapInner ? "_swapped" : "")); });
 
 TEST(PairCornerOrder, ReversedLinesAreReadTheOtherWay) {
     auto ctx = std::make_unique<EngineContext>();
@@ -112,7 +115,8 @@ TEST_P(SizeFromPair, IsTheDistanceAcrossTheSymbol) {
 
 INSTANTIATE_TEST_SUITE_P(RolesAndSizes, SizeFromPair,
                          ::testing::Values(SizeCase{0, 25}, SizeCase{1, 25}, SizeCase{2, 25}, SizeCase{0, 57},
-                                           SizeCase{1, 57}, SizeCase{2, 57}, SizeCase{1, 117}));
+                                           SizeCase{1, 57}, SizeCase{2, 57}, SizeCase{1, 117}),
+    [](const auto& info) { return "roles" + std::to_string(info.param.roles) + "_" + std::to_string(info.param.n) + "modules"; });
 
 TEST(SizeFromPair, DegenerateFindersGiveNoSize) {
     auto ctx = std::make_unique<EngineContext>();
@@ -154,7 +158,8 @@ TEST_P(PairOffset, TooCloseNeverFormsACandidate) {
 INSTANTIATE_TEST_SUITE_P(Offsets, PairOffset,
                          ::testing::Values(OffsetCase{288, 288, false}, OffsetCase{-288, 319, false},
                                            OffsetCase{320, 0, true}, OffsetCase{0, 320, true},
-                                           OffsetCase{-320, 100, true}, OffsetCase{0, -330, true}));
+                                           OffsetCase{-320, 100, true}, OffsetCase{0, -330, true}),
+    [](const auto& info) { return fixtures::TestName(info.index, "dx" + std::to_string(info.param.dx) + "_dy" + std::to_string(info.param.dy)); });
 
 TEST(PairOffset, JoinModeKeepsTheFinders) {
     PreparedQrArea area(testing::Blank(200, 200, 255));
