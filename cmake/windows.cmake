@@ -91,3 +91,15 @@ add_executable(typelib_check ${CMAKE_SOURCE_DIR}/tests/windows/typelib_check.cpp
 target_link_libraries(typelib_check PRIVATE vistrel_control)
 add_executable(container ${CMAKE_SOURCE_DIR}/tests/windows/container.cpp)
 target_link_libraries(container PRIVATE oleaut32 ole32 uuid user32 gdi32)
+
+# What ships is stripped; the symbols and any debug information stay beside it in NAME.debug,
+# which gdb finds through the link the stripped file carries.
+find_program(VISTREL_OBJCOPY NAMES ${CMAKE_OBJCOPY} ${triple}-objcopy REQUIRED)
+foreach(shipped vistrel_dll vistrel)
+  add_custom_command(TARGET ${shipped} POST_BUILD
+    COMMAND ${VISTREL_OBJCOPY} --only-keep-debug $<TARGET_FILE:${shipped}> $<TARGET_FILE:${shipped}>.debug
+    COMMAND ${VISTREL_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE:${shipped}>.debug
+            $<TARGET_FILE:${shipped}>
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${shipped}>
+    VERBATIM)
+endforeach()

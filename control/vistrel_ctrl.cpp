@@ -60,6 +60,14 @@ UINT CVistrelCtrl::GetUserTypeNameID() { return IDS_VISTREL; }
 
 DWORD CVistrelCtrl::GetMiscStatus() { return kMiscStatus; }
 
+#ifdef _WIN32
+const OleVerbEntry* CVistrelCtrl::GetVerbMap(ULONG& count) {
+    static constexpr OleVerbEntry kVerbs[] = {kOleVerbProperties};
+    count = 1;
+    return kVerbs;
+}
+#endif
+
 // Only the version and the framework's own state are saved: no property of the control
 // is, so every instance starts from the constructor's defaults.
 void CVistrelCtrl::DoPropExchange(CPropExchange* pPX) {

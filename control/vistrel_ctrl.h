@@ -35,6 +35,10 @@ protected:
     void OnDraw(CDC* pdc, const CRect& rcBounds, const CRect& rcInvalid) override;
     UINT GetUserTypeNameID() override;
     DWORD GetMiscStatus() override;
+#ifdef _WIN32
+    // The message map: the framework's properties verb only.
+    const OleVerbEntry* GetVerbMap(ULONG& count) override;
+#endif
 
     // Image sources (vistrel_image_props.cpp).
     void OnMemAddrChanged();

@@ -42,6 +42,15 @@ constexpr DWORD USERCLASSTYPE_FULL = 1;
 #endif
 
 #ifdef _WIN32
+// A verb of a control's message map: the number DoVerb takes and the text a container's
+// menu shows for it.
+struct OleVerbEntry {
+    LONG Verb;
+    const wchar_t* Text;
+};
+// The framework's properties verb, routed to its properties handler (DoVerb).
+inline constexpr OleVerbEntry kOleVerbProperties{OLEIVERB_PROPERTIES, L"&Properties..."};
+
 // The window class of controls active in place; the module unregisters it when it unloads,
 // so that a reloaded module registers its own window procedure.
 void AfxUnregisterControlWindowClass();
@@ -204,6 +213,11 @@ protected:
     virtual DWORD GetMiscStatus() = 0;
     // The control's property pages; the base names none.
     virtual const CLSID* GetPropPageIDs(ULONG& cPropPages);
+#ifdef _WIN32
+    // The verbs of the control's message map; EnumVerbs lists them, or the verbs registered
+    // for the class when the map has none. The base has none.
+    virtual const OleVerbEntry* GetVerbMap(ULONG& count);
+#endif
 
     void* GetInterface(REFIID riid) override;
     // The dispatch interface the control answers to by IID, and its event interface (on

@@ -3,8 +3,10 @@
 # configures and builds into the given folder.
 #   scripts/setup.sh BUILD_DIR [cmake options...]
 #   scripts/setup.sh --target NAME BUILD_DIR [cmake options...]
-# With --target only that target and what it links are built, a folder already configured is
-# not configured again, and nothing is printed unless something is compiled or a step fails.
+# With --target only that target and what it links are built and a folder already configured is
+# not configured again; the first build says so in one line before it starts, every build shows
+# what it compiles as it goes, and a failing step shows its errors. Nothing is printed when all
+# is up to date.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,13 +40,19 @@ if [ -z "$target" ]; then
 fi
 
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
-if [ ! -f "$build_dir/CMakeCache.txt" ] && ! cmake -S . -B "$build_dir" "$@" >"$log" 2>&1; then
-  cat "$log" >&2
+failed=$(mktemp)
+trap 'rm -f "$log" "$failed"' EXIT
+progress='^\[ *[0-9]+%\] (Building|Linking)'
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+  echo "setup: first run: configuring and building $target into $build_dir (a minute or so; later runs start at once)" >&2
+  if ! cmake -S . -B "$build_dir" "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    exit 1
+  fi
+fi
+{ cmake --build "$build_dir" --target "$target" -j "$(nproc)" 2>&1 || echo failed >"$failed"; } |
+  tee "$log" | { grep --line-buffered -E "$progress" >&2 || true; }
+if [ -s "$failed" ]; then
+  grep -v -E "$progress" "$log" >&2
   exit 1
 fi
-if ! cmake --build "$build_dir" --target "$target" -j "$(nproc)" >"$log" 2>&1; then
-  cat "$log" >&2
-  exit 1
-fi
-grep -E '^\[ *[0-9]+%\] (Building|Linking)' "$log" >&2 || true

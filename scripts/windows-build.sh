@@ -14,22 +14,28 @@ archs=("$@")
 jobs="$(nproc)"
 
 # libtiff's Debian source, unpacked with Debian's patches applied. The security archive may
-# not serve sources, so the newest version whose source can be fetched is taken.
+# not serve sources, so the newest version whose source can be fetched is taken. The
+# download is removed once unpacked; what dpkg-source says (its signature check among it) is
+# shown only when it fails.
 tiff_src() {
-  local dir="$out/tiff-src"
+  local dir="$out/tiff-src" dl="$out/tiff-dl"
   if [ ! -f "$dir/.unpacked" ]; then
-    rm -rf "$dir" "$out/tiff-dl"
-    mkdir -p "$out/tiff-dl"
+    rm -rf "$dir" "$dl"
+    mkdir -p "$dl"
     (
-      cd "$out/tiff-dl"
+      cd "$dl"
       fetched=0
       for v in $(apt-cache showsrc tiff | sed -n 's/^Version: //p' | sort -rV); do
         if apt-get source -q --download-only "tiff=$v" >/dev/null 2>&1; then fetched=1; break; fi
         rm -f ./*
       done
       [ $fetched -eq 1 ] || { echo "windows-build: cannot fetch libtiff's source package" >&2; exit 1; }
-      dpkg-source -q -x ./*.dsc "$dir" >/dev/null
+      if ! dpkg-source -q --no-copy -x ./*.dsc "$dir" >unpack.log 2>&1; then
+        cat unpack.log >&2
+        exit 1
+      fi
     )
+    rm -rf "$dl"
     touch "$dir/.unpacked"
   fi
   echo "$dir"

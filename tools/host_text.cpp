@@ -194,6 +194,9 @@ std::string DataText(const std::string& bytes, const std::string& indent) {
 
 std::string AreaText(const AreaResult& a, bool raw) {
     std::string out = "  area " + std::to_string(a.Area) + ": " + StatusText(a.Status, a.ErrorStatus) + "\n";
+    if (static_cast<uint32_t>(a.ErrorStatus) == 0x80000000u && a.CodeKind == 1)
+        out += "    only QR Code is looked for under the default CodeKind=1; set CodeKind for other symbols\n"
+               "    (CodeKind=16 linear, 4 Data Matrix, 8 PDF417; --help lists them)\n";
     for (const std::vector<int32_t>& r : a.Records) {
         // Record 0 of an area that found nothing, and records no reader wrote, say nothing.
         if (r.size() != static_cast<size_t>(kRecordFields) || r[kResult] != 0 || r[kLetter] == 0) continue;

@@ -13,6 +13,7 @@ struct AreaResult {
     int Area = 0;
     int32_t Status = 0;
     int32_t ErrorStatus = 0;
+    int32_t CodeKind = 0;  // the area's setting when it was decoded
     std::string Data;
     std::vector<std::vector<int32_t>> Records;  // record 0 up to the last one not all zero
 };
@@ -24,7 +25,8 @@ std::string RecordText(const std::vector<int32_t>& record, const std::string& in
 // The data as text when every byte is printable (ASCII or UTF-8, with tabs and line
 // breaks), otherwise as hex.
 std::string DataText(const std::string& bytes, const std::string& indent);
-// The block of one area; with raw the 23 fields of every record follow.
+// The block of one area; with raw the 23 fields of every record follow. An area that found
+// nothing under the default CodeKind says that only QR Code was looked for.
 std::string AreaText(const AreaResult& area, bool raw);
 
 }  // namespace host

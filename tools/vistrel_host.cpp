@@ -53,21 +53,25 @@ constexpr int kExitUsage = 2;
 constexpr int kMaxWidth = 8192;
 constexpr int kMaxHeight = 10240;
 
-#ifdef _WIN32
-const char kUsage[] =
-    "usage: vistrel [--json] [--records] ARG...\n"
-#else
-const char kUsage[] =
-    "usage: vistrel [--json] [--records] [--registry REGFILE] ARG...\n"
-    "       vistrel --register REGFILE\n"
-    "       vistrel --unregister REGFILE\n"
+// The usage lines, under the name the host was called by.
+std::string UsageText(const std::string& name) {
+    std::string text = "usage: " + name + " [--json] [--records]";
+#ifndef _WIN32
+    text += " [--registry REGFILE]";
 #endif
-    "       vistrel --help\n"
-    "ARG is Name=Value (a property write) or an image: *.bmp, *.tif, *.tiff, or binary 8-bit *.pgm\n";
+    text += " ARG...\n";
+#ifndef _WIN32
+    text += "       " + name + " --register REGFILE\n";
+    text += "       " + name + " --unregister REGFILE\n";
+#endif
+    return text + "       " + name + " --help\n" +
+           "ARG is Name=Value (a property write) or an image: *.bmp, *.tif, *.tiff, or binary 8-bit *.pgm\n";
+}
 
 const char kOptions[] =
     "\n"
     "Each image is decoded after the property writes before it; settings carry over to the next image.\n"
+    "Property names are matched without regard to case (codekind=16 is CodeKind=16).\n"
     "\n"
     "Options:\n"
     "  --json               one JSON line per image, for scripts\n"
@@ -78,14 +82,34 @@ const char kOptions[] =
 #endif
     "  --help               this text\n";
 
-const char kExamples[] =
-    "The host itself writes LoadBMPFile, LoadTIFFFile, MemSizeX, MemSizeY, MemAddr and Start for each image.\n"
-    "\n"
-    "Examples:\n"
-    "  vistrel photo.bmp                          read a QR Code and print what was found\n"
-    "  vistrel --json AreaNum=2 SelectArea=1 CodeKind=16 scan.tif\n"
-    "                                             QR Code in area 0, linear symbols in area 1,\n"
-    "                                             one JSON line\n";
+const char kExitCodes[] =
+    "Exit status:\n"
+    "  0  every property write and decode call succeeded; an image that could not be read or a\n"
+    "     value the control rejected shows in the area's error bits (and a message), not here\n"
+    "  1  a call failed: an unknown or read-only property, a value of the wrong type, a PGM that\n"
+    "     cannot be read, or the control could not be created\n"
+    "  2  usage error: an unknown option, or an argument that is neither Name=Value nor an image\n";
+
+// One example: the command, then what it does in a column of its own (on the next line when
+// the command reaches it).
+std::string Example(const std::string& command, const std::string& what) {
+    constexpr size_t kColumn = 45;
+    const std::string line = "  " + command;
+    return line + (line.size() + 1 < kColumn ? std::string(kColumn - line.size(), ' ')
+                                             : "\n" + std::string(kColumn, ' ')) +
+           what + "\n";
+}
+
+// The examples under the name the host was called by.
+std::string ExamplesText(const std::string& name) {
+    return "The host itself writes LoadBMPFile, LoadTIFFFile, MemSizeX, MemSizeY, MemAddr and Start for each image.\n"
+           "\n"
+           "Examples:\n" +
+           Example(name + " photo.bmp", "read a QR Code and print what was found") +
+           Example(name + " CodeKind=16 label.bmp", "read linear symbols (Code 128, EAN, ...)") +
+           Example(name + " --json AreaNum=2 SelectArea=1 CodeKind=16 scan.tif",
+                   "QR Code in area 0, linear symbols in area 1, one JSON line");
+}
 
 void Message(const std::string& text) { std::fprintf(stderr, "vistrel: %s\n", text.c_str()); }
 
@@ -175,9 +199,10 @@ struct GreyImage {
 
 // A binary (P5) PGM of at most 255 grey levels, scaled to 0..255.
 bool ReadPgm(const std::string& path, GreyImage* image, std::string* error) {
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        *error = "cannot open";
+        *error = errno ? std::strerror(errno) : "cannot open";
         return false;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -278,6 +303,19 @@ template <class T> bool ArrayElements(const VARIANT& v, VARTYPE vt, std::vector<
     return true;
 }
 
+// Why a file cannot be read, as the system says it ("No such file or directory", ...);
+// empty when it can.
+std::string UnreadableReason(const std::string& path) {
+    errno = 0;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    int error = f ? 0 : errno;
+    if (f) {
+        if (std::fgetc(f) == EOF && std::ferror(f)) error = errno;  // a directory, say
+        std::fclose(f);
+    }
+    return error ? std::strerror(error) : (f ? "" : "cannot open");
+}
+
 class Host {
 public:
     Host(bool json, bool records, const CDispatchDriver& control)
@@ -311,8 +349,15 @@ private:
         VariantClear(&v);
     }
 
+    // A file the control is to read and cannot open is named with the system's reason; the
+    // control still gets the path, and the area's error bits say what it made of it.
     bool LoadImage(const std::string& path) {
-        switch (KindOf(path)) {
+        const ImageKind kind = KindOf(path);
+        if (kind == ImageKind::Bmp || kind == ImageKind::Tiff) {
+            const std::string reason = UnreadableReason(path);
+            if (!reason.empty()) Message(path + ": " + reason);
+        }
+        switch (kind) {
             case ImageKind::Bmp: Check(m_control.PutString("LoadBMPFile", path), path); return true;
             case ImageKind::Tiff: Check(m_control.PutString("LoadTIFFFile", path), path); return true;
             case ImageKind::Pgm: return LoadPgm(path);
@@ -378,6 +423,9 @@ private:
         Check(m_control.GetLong("ErrorStatus", &errorStatus), file + ": ErrorStatus");
         r.Status = status;
         r.ErrorStatus = errorStatus;
+        LONG codeKind = 0;
+        Check(m_control.GetLong("CodeKind", &codeKind), file + ": CodeKind");
+        r.CodeKind = codeKind;
 
         VARIANT v;
         std::vector<LONG> fields;
@@ -584,7 +632,7 @@ IDispatch* CreateControl(REFCLSID clsid);
 // --help: the usage, the options, the writable properties from the control's own type
 // library and two examples. The stand-in registers the module in a scratch registry first,
 // as an installer would; on Windows the registered DLL's type library serves.
-int Help() {
+int Help(const std::string& name) {
 #ifndef _WIN32
     CRegistry scratch;
     AfxSetRegistry(&scratch);
@@ -600,14 +648,15 @@ int Help() {
         Message("cannot read the control's type library");
         return kExitFailed;
     }
-    std::string out = std::string(kUsage) + kOptions + "\nProperties (Name=Value):\n" + table + "\n" + kExamples;
+    const std::string out = UsageText(name) + kOptions + "\nProperties (Name=Value):\n" + table + "\n" + kExitCodes +
+                            "\n" + ExamplesText(name);
     std::fputs(out.c_str(), stdout);
     return kExitOk;
 }
 
-int Usage(const std::string& problem) {
+int Usage(const std::string& name, const std::string& problem) {
     if (!problem.empty()) Message(problem);
-    std::fputs(kUsage, stderr);
+    std::fputs(UsageText(name).c_str(), stderr);
     return kExitUsage;
 }
 
@@ -615,9 +664,10 @@ int Usage(const std::string& problem) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string program = argc > 0 && argv[0][0] ? argv[0] : "vistrel";
 #ifndef _WIN32
     if (!args.empty() && (args[0] == "--register" || args[0] == "--unregister")) {
-        if (args.size() != 2) return Usage(args[0] + " takes one registry file");
+        if (args.size() != 2) return Usage(program, args[0] + " takes one registry file");
         return RunRegistration(args[1], args[0] == "--register");
     }
 #endif
@@ -629,7 +679,7 @@ int main(int argc, char** argv) {
     size_t i = 0;
     for (; i < args.size() && args[i].compare(0, 2, "--") == 0; ++i) {
         if (args[i] == "--help") {
-            return Help();
+            return Help(program);
         } else if (args[i] == "--json") {
             json = true;
         } else if (args[i] == "--records") {
@@ -639,14 +689,14 @@ int main(int argc, char** argv) {
             registryFile = args[++i];
 #endif
         } else {
-            return Usage("unknown option " + args[i]);
+            return Usage(program, "unknown option " + args[i]);
         }
     }
-    if (i == args.size()) return Usage("");
+    if (i == args.size()) return Usage(program, "");
     for (size_t k = i; k < args.size(); ++k) {
         std::string name, value;
         if (!SplitWrite(args[k], &name, &value) && KindOf(args[k]) == ImageKind::None)
-            return Usage(args[k] + ": neither Name=Value nor a .bmp, .tif, .tiff or .pgm image");
+            return Usage(program, args[k] + ": neither Name=Value nor a .bmp, .tif, .tiff or .pgm image");
     }
 
 #ifdef _WIN32

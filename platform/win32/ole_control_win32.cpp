@@ -2,6 +2,7 @@
 // activate it in place in a window of its own, draw it, save and load its state, read its
 // class information and connect to its event interface.
 #include <cstring>
+#include <cwchar>
 #include <new>
 
 #include "platform/codepage.h"
@@ -36,21 +37,40 @@ bool ReadAll(IStream* s, void* data, ULONG bytes) {
     return SUCCEEDED(s->Read(data, bytes, &read)) && read == bytes;
 }
 
-// The connection points of a control: its event interface's only.
-class CEnumConnectionPoints : public CCmdTarget, public IEnumConnectionPoints {
+// The common part of the enumerators handed out here: a counted object answering the one
+// enumerator interface I (IID iid), with its position.
+template <class I, const IID& iid> class CEnum : public CCmdTarget, public I {
 public:
-    explicit CEnumConnectionPoints(IConnectionPoint* point, ULONG position = 0) : m_point(point), m_position(position) {
-        if (m_point) m_point->AddRef();
-    }
-    ~CEnumConnectionPoints() override {
-        if (m_point) m_point->Release();
-    }
+    explicit CEnum(ULONG position) : m_position(position) {}
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
         return InternalQueryInterface(riid, ppv);
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return InternalAddRef(); }
     ULONG STDMETHODCALLTYPE Release() override { return InternalRelease(); }
+    HRESULT STDMETHODCALLTYPE Reset() override {
+        m_position = 0;
+        return S_OK;
+    }
+
+protected:
+    void* GetInterface(REFIID riid) override {
+        if (riid == iid) return static_cast<I*>(this);
+        return CCmdTarget::GetInterface(riid);
+    }
+
+    ULONG m_position;
+};
+
+// The connection points of a control: its event interface's only.
+class CEnumConnectionPoints : public CEnum<IEnumConnectionPoints, IID_IEnumConnectionPoints> {
+public:
+    explicit CEnumConnectionPoints(IConnectionPoint* point, ULONG position = 0) : CEnum(position), m_point(point) {
+        if (m_point) m_point->AddRef();
+    }
+    ~CEnumConnectionPoints() override {
+        if (m_point) m_point->Release();
+    }
 
     HRESULT STDMETHODCALLTYPE Next(ULONG cConnections, LPCONNECTIONPOINT* ppCP, ULONG* pcFetched) override {
         if (!ppCP || (cConnections != 1 && !pcFetched)) return E_POINTER;
@@ -69,25 +89,56 @@ public:
         m_position = cConnections > 0 ? 1 : m_position;
         return cConnections <= left ? S_OK : S_FALSE;
     }
-    HRESULT STDMETHODCALLTYPE Reset() override {
-        m_position = 0;
-        return S_OK;
-    }
     HRESULT STDMETHODCALLTYPE Clone(IEnumConnectionPoints** ppEnum) override {
         if (!ppEnum) return E_POINTER;
         *ppEnum = new (std::nothrow) CEnumConnectionPoints(m_point, m_position);
         return *ppEnum ? S_OK : E_OUTOFMEMORY;
     }
 
-protected:
-    void* GetInterface(REFIID riid) override {
-        if (riid == IID_IEnumConnectionPoints) return static_cast<IEnumConnectionPoints*>(this);
-        return CCmdTarget::GetInterface(riid);
+private:
+    IConnectionPoint* m_point;
+};
+
+// The verbs of a message map; each verb handed out carries its own copy of the text, which
+// the caller frees with CoTaskMemFree.
+class CEnumOleVerbs : public CEnum<IEnumOLEVERB, IID_IEnumOLEVERB> {
+public:
+    CEnumOleVerbs(const OleVerbEntry* verbs, ULONG count, ULONG position = 0)
+        : CEnum(position), m_verbs(verbs), m_count(count) {}
+
+    HRESULT STDMETHODCALLTYPE Next(ULONG celt, LPOLEVERB rgelt, ULONG* pceltFetched) override {
+        if (!rgelt || (celt != 1 && !pceltFetched)) return E_POINTER;
+        ULONG fetched = 0;
+        for (; fetched < celt && m_position < m_count; ++fetched, ++m_position) {
+            const OleVerbEntry& v = m_verbs[m_position];
+            const size_t bytes = (std::wcslen(v.Text) + 1) * sizeof(wchar_t);
+            LPOLESTR text = static_cast<LPOLESTR>(CoTaskMemAlloc(bytes));
+            if (!text) {
+                for (ULONG i = 0; i < fetched; ++i) CoTaskMemFree(rgelt[i].lpszVerbName);
+                if (pceltFetched) *pceltFetched = 0;
+                m_position -= fetched;
+                return E_OUTOFMEMORY;
+            }
+            std::memcpy(text, v.Text, bytes);
+            rgelt[fetched] = {v.Verb, text, MF_STRING | MF_ENABLED, OLEVERBATTRIB_ONCONTAINERMENU};
+        }
+        if (pceltFetched) *pceltFetched = fetched;
+        return fetched == celt ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Skip(ULONG celt) override {
+        const ULONG left = m_count - m_position;
+        m_position += celt < left ? celt : left;
+        return celt <= left ? S_OK : S_FALSE;
+    }
+    HRESULT STDMETHODCALLTYPE Clone(IEnumOLEVERB** ppEnum) override {
+        if (!ppEnum) return E_POINTER;
+        *ppEnum = new (std::nothrow) CEnumOleVerbs(m_verbs, m_count, m_position);
+        return *ppEnum ? S_OK : E_OUTOFMEMORY;
     }
 
 private:
-    IConnectionPoint* m_point;
-    ULONG m_position;
+    const OleVerbEntry* m_verbs;
+    ULONG m_count;
 };
 
 }  // namespace
@@ -190,10 +241,22 @@ HRESULT STDMETHODCALLTYPE COleControl::DoVerb(LONG iVerb, LPMSG, IOleClientSite*
     }
 }
 
+const OleVerbEntry* COleControl::GetVerbMap(ULONG& count) {
+    count = 0;
+    return nullptr;
+}
+
+// The message map's verbs; without any, those the registry holds for the class.
 HRESULT STDMETHODCALLTYPE COleControl::EnumVerbs(IEnumOLEVERB** ppEnumOleVerb) {
-    CLSID clsid;
     if (!ppEnumOleVerb) return E_POINTER;
     *ppEnumOleVerb = nullptr;
+    ULONG count = 0;
+    const OleVerbEntry* verbs = GetVerbMap(count);
+    if (verbs && count > 0) {
+        *ppEnumOleVerb = new (std::nothrow) CEnumOleVerbs(verbs, count);
+        return *ppEnumOleVerb ? S_OK : E_OUTOFMEMORY;
+    }
+    CLSID clsid;
     const HRESULT hr = GetClassID(&clsid);
     return FAILED(hr) ? hr : OleRegEnumVerbs(clsid, ppEnumOleVerb);
 }

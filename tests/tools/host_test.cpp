@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -268,6 +269,61 @@ TEST_F(HostTest, LoadFailuresAndRejectedSettingsInWords) {
         EXPECT_EQ(r.Status, 0) << r.Err;
         EXPECT_NE(r.Out.find(c.Line), std::string::npos) << c.Args[0] << "\n" << r.Out;
     }
+}
+
+// A file that cannot be opened is named with the system's reason, while the area keeps the
+// engine's error bits and the run its exit status; an area that found nothing under the
+// default CodeKind says where to look next, in the text output only.
+TEST_F(HostTest, SaysWhyAFileIsNotReadAndWhatCodeKindLooksFor) {
+    const std::string pgm = BlankPgm("blank.pgm");
+    std::ofstream(dir_.Path("empty.bmp")) << "";
+    std::filesystem::create_directory(dir_.Path("folder.bmp"));
+    struct Case {
+        std::string Path;
+        const char* Reason;  // on standard error; null: none
+    };
+    const Case cases[] = {
+        {dir_.Path("missing.bmp"), "No such file or directory"},
+        {dir_.Path("missing.tif"), "No such file or directory"},
+        {dir_.Path("folder.bmp"), "Is a directory"},
+        {dir_.Path("empty.bmp"), nullptr},
+    };
+    for (const Case& c : cases) {
+        const HostRun r = Host({c.Path});
+        EXPECT_EQ(r.Status, 0) << c.Path;
+        EXPECT_NE(r.Out.find("  area 0: file could not be read (0x80)\n"), std::string::npos) << r.Out;
+        if (c.Reason)
+            EXPECT_EQ(r.Err, "vistrel: " + c.Path + ": " + c.Reason + "\n");
+        else
+            EXPECT_EQ(r.Err, "");
+    }
+
+    const std::string hint = "only QR Code is looked for under the default CodeKind=1";
+    EXPECT_NE(Host({pgm}).Out.find(hint), std::string::npos);
+    EXPECT_EQ(Host({"CodeKind=16", pgm}).Out.find("CodeKind"), std::string::npos);
+    EXPECT_EQ(Host({"--json", pgm}).Out.find("CodeKind"), std::string::npos);
+}
+
+// The usage and --help name the program as it was called, and --help states the exit
+// status and how property names are matched, which the host honours.
+TEST_F(HostTest, UsageAndHelpUseTheCalledName) {
+    const std::string link = dir_.Path("myreader");
+    std::filesystem::create_symlink(VISTREL_HOST, link);
+    const std::string cmd = Quote(link) + " >" + Quote(dir_.Path("out")) + " 2>" + Quote(dir_.Path("err"));
+    const int status = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+    EXPECT_EQ(Slurp(dir_.Path("err")).compare(0, 7 + link.size() + 1, "usage: " + link + " "), 0)
+        << Slurp(dir_.Path("err"));
+    std::system((Quote(link) + " --help >" + Quote(dir_.Path("out"))).c_str());
+    const std::string help = Slurp(dir_.Path("out"));
+    EXPECT_EQ(help.compare(0, 7 + link.size(), "usage: " + link), 0) << help;
+    EXPECT_NE(help.find("\n  " + link + " photo.bmp"), std::string::npos) << help;
+    for (const char* line : {"Exit status:\n  0  ", "\n  1  a call failed", "\n  2  usage error",
+                             "matched without regard to case"})
+        EXPECT_NE(help.find(line), std::string::npos) << line;
+
+    const std::string pgm = BlankPgm("blank.pgm");
+    EXPECT_EQ(Summary(Host({"--json", "aReAnUm=2", pgm})), Summary(Host({"--json", "AreaNum=2", pgm})));
 }
 
 // --help lists each writable member of the dispatch interface once, with its default and

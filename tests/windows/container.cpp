@@ -431,6 +431,20 @@ void CheckClassInfo(IOleObject* object) {
           "the default source interface is the event interface");
     Drop(info);
 
+    // The message map's one verb: the properties verb, which opens no frame without pages.
+    IEnumOLEVERB* verbs = nullptr;
+    OLEVERB verb[2] = {};
+    ULONG verbCount = 0;
+    Check(SUCCEEDED(object->EnumVerbs(&verbs)) && verbs && verbs->Next(2, verb, &verbCount) == S_FALSE && verbCount == 1 &&
+              verb[0].lVerb == OLEIVERB_PROPERTIES && verb[0].lpszVerbName &&
+              std::wstring(verb[0].lpszVerbName) == L"&Properties..." &&
+              verb[0].grfAttribs == OLEVERBATTRIB_ONCONTAINERMENU,
+          "EnumVerbs lists the properties verb only");
+    if (verbCount == 1) CoTaskMemFree(verb[0].lpszVerbName);
+    Drop(verbs);
+    Check(object->DoVerb(OLEIVERB_PROPERTIES, nullptr, nullptr, 0, nullptr, nullptr) == S_OK,
+          "DoVerb(OLEIVERB_PROPERTIES) succeeds without a property page");
+
     ISpecifyPropertyPages* pages = Query<ISpecifyPropertyPages>(object, IID_ISpecifyPropertyPages);
     CAUUID list = {};
     Check(pages && SUCCEEDED(pages->GetPages(&list)) && list.cElems == 0, "the control lists no property pages");
