@@ -630,8 +630,8 @@ bool PropertyTable(IDispatch* control, std::string* out) {
 IDispatch* CreateControl(REFCLSID clsid);
 
 // --help: the usage, the options, the writable properties from the control's own type
-// library and two examples. The stand-in registers the module in a scratch registry first,
-// as an installer would; on Windows the registered DLL's type library serves.
+// library, the exit status and examples. The stand-in registers the module in a scratch
+// registry first, as an installer would; on Windows the registered DLL's type library serves.
 int Help(const std::string& name) {
 #ifndef _WIN32
     CRegistry scratch;

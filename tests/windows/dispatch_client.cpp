@@ -3,7 +3,7 @@
 // and calls everything through IDispatch by name.
 //   dispatch_client IMAGE.bmp EXPECTED
 //   dispatch_client --unregistered
-// IMAGE is an 8-bit grey BMP holding one QR Code symbol whose data is the EXPECTED file;
+// IMAGE is an 8-bit grey or 1-bit BMP holding one QR Code symbol whose data is the EXPECTED file;
 // --unregistered checks that the control can no longer be created.
 // Prints one line per failed check and "N passed, N failed"; exits 1 when a check failed.
 #include <windows.h>
@@ -134,15 +134,23 @@ uint32_t Le32(const std::vector<BYTE>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
-// The grey pixels of an 8-bit BMP with a grey palette, top row first; empty when it is not one.
+// The pixels of an uncompressed 8-bit or 1-bit BMP, top row first: the file's bytes for 8
+// bits, the palette entries' grey for 1 bit.
 std::vector<BYTE> GreyPixels(const std::vector<BYTE>& bmp, int* width, int* height) {
     std::vector<BYTE> pixels;
-    if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M' || (bmp[28] | bmp[29] << 8) != 8) return pixels;
+    if (bmp.size() < 62 || bmp[0] != 'B' || bmp[1] != 'M' || Le32(bmp, 30) != 0) return pixels;
+    const int bits = bmp[28] | bmp[29] << 8;
     const int w = static_cast<int>(Le32(bmp, 18));
     const int h = static_cast<int>(Le32(bmp, 22));
-    const size_t offset = Le32(bmp, 10), stride = (static_cast<size_t>(w) + 3) / 4 * 4;
-    if (w <= 0 || h <= 0 || offset + stride * h > bmp.size()) return pixels;
-    for (int y = h - 1; y >= 0; --y) pixels.insert(pixels.end(), &bmp[offset + stride * y], &bmp[offset + stride * y] + w);
+    if ((bits != 8 && bits != 1) || w <= 0 || h <= 0) return pixels;
+    const size_t offset = Le32(bmp, 10), stride = (static_cast<size_t>(w) * bits + 31) / 32 * 4;
+    const size_t palette = 14 + Le32(bmp, 14);
+    if (offset + stride * h > bmp.size() || palette + 8 > bmp.size()) return pixels;
+    for (int y = h - 1; y >= 0; --y) {
+        const BYTE* row = &bmp[offset + stride * y];
+        for (int x = 0; x < w; ++x)
+            pixels.push_back(bits == 8 ? row[x] : bmp[palette + 4 * ((row[x / 8] >> (7 - x % 8)) & 1)]);
+    }
     *width = w;
     *height = h;
     return pixels;

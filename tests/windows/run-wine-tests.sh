@@ -4,8 +4,9 @@
 #  - regsvr32 registers vistrel.dll and its keys are there;
 #  - the type library embedded in the DLL agrees with the control's dispatch map;
 #  - a VBScript run by cscript and a late-bound C++ client drive the registered control;
-#  - vistrel.exe --json over ../shared/corpus prints what the Linux host (build/vistrel)
-#    prints, the timings aside;
+#  - vistrel.exe --json over the sample images (samples/, with their settings) and over
+#    ../shared/corpus prints what the Linux host (build/vistrel) prints, the timings aside
+#    (the corpus part is skipped when there is no corpus beside the checkout);
 #  - a test container sites the control: drawing, in-place activation, persistence, class
 #    information, property pages, connection points and the About box;
 #  - regsvr32 /u leaves no key of ours, a second /u changes nothing, and the control can no
@@ -25,8 +26,10 @@ linux_host="$root/build/vistrel"
 archs=("$@")
 [ ${#archs[@]} -gt 0 ] || archs=(x86_64 i686)
 
-qr_image='qrcode-2/14.bmp'
-qr_expected='qrcode-2/14.expected'
+samples="$root/samples"
+# The QR Code image the script and the late-bound client read, relative to samples/.
+qr_image='qr.bmp'
+qr_expected='qr.expected'
 # The keys registration writes: the control's and the property page's classes and ProgIDs,
 # the type library and its two dispatch interfaces.
 our_keys=(
@@ -87,32 +90,59 @@ corpus_runs() {
 windows_json() {
   local errors
   errors="$(mktemp)"
-  run_output="$(cd "$corpus" && "$wine" "$dir/vistrel.exe" --json "$@" 2>"$errors" | tr -d '\r' |
+  run_output="$(cd "$images_dir" && "$wine" "$dir/vistrel.exe" --json "$@" 2>"$errors" </dev/null | tr -d '\r' |
                 sed 's/"ms":[0-9.]*,//'; exit "${PIPESTATUS[0]}")"
   run_status=$?
   run_errors="$(tail -20 "$errors")"
   rm -f "$errors"
 }
 
+# Both hosts over one run of images (in $images_dir): the same lines, the timings aside. Sets
+# $same to 0 when they differ.
+compare_run() {
+  local a b
+  a="$(cd "$images_dir" && "$linux_host" --json "$@" </dev/null | sed 's/"ms":[0-9.]*,//')"
+  windows_json "$@"
+  if [ -z "$run_output" ]; then
+    # Nothing at all was printed, not even the first image: the program did not get going
+    # under Wine. Say how it ended and run it once more.
+    echo "note [$arch]: vistrel.exe printed nothing for $1 (exit $run_status): $run_errors" >&2
+    windows_json "$@"
+  fi
+  b="$run_output"
+  if [ -z "$a" ] || [ "$a" != "$b" ]; then
+    same=0
+    echo "$1: vistrel.exe exit $run_status, standard error: $run_errors" >&2
+    diff <(printf '%s\n' "$a") <(printf '%s\n' "$b") | head -20 >&2
+  fi
+}
+
+compare_samples() {
+  local image settings expected count=0
+  same=1
+  images_dir="$samples"
+  while IFS=$'\t' read -r image settings expected; do
+    [ "$settings" = - ] && settings=""
+    # shellcheck disable=SC2086
+    compare_run $settings "$image"
+    count=$((count + 1))
+  done < <(tail -n +2 "$samples/manifest.tsv")
+  if [ $same -eq 1 ]; then pass "vistrel.exe --json matches the Linux host over $count sample runs"
+  else fail "vistrel.exe --json differs from the Linux host over the samples"; fi
+}
+
 compare_corpus() {
-  local kind images a b same=1 count=0
+  local kind images count=0
+  if [ ! -f "$corpus/manifest.tsv" ]; then
+    echo "skipped [$arch]: no corpus at $corpus for the corpus comparison"
+    return
+  fi
+  same=1
+  images_dir="$corpus"
   for kind in $(corpus_runs | cut -f1 | uniq); do
     mapfile -t images < <(corpus_runs | awk -F'\t' -v k="$kind" '$1 == k { print $2 }')
     count=$((count + ${#images[@]}))
-    a="$(cd "$corpus" && "$linux_host" --json "CodeKind=$kind" "${images[@]}" | sed 's/"ms":[0-9.]*,//')"
-    windows_json "CodeKind=$kind" "${images[@]}"
-    if [ -z "$run_output" ]; then
-      # Nothing at all was printed, not even the first image: the program did not get going
-      # under Wine. Say how it ended and run it once more.
-      echo "note [$arch]: vistrel.exe printed nothing for CodeKind=$kind (exit $run_status): $run_errors" >&2
-      windows_json "CodeKind=$kind" "${images[@]}"
-    fi
-    b="$run_output"
-    if [ -z "$a" ] || [ "$a" != "$b" ]; then
-      same=0
-      echo "CodeKind=$kind: vistrel.exe exit $run_status, standard error: $run_errors" >&2
-      diff <(printf '%s\n' "$a") <(printf '%s\n' "$b") | head -20 >&2
-    fi
+    compare_run "CodeKind=$kind" "${images[@]}"
   done
   if [ $same -eq 1 ]; then pass "vistrel.exe --json matches the Linux host over $count corpus runs"
   else fail "vistrel.exe --json differs from the Linux host"; fi
@@ -140,10 +170,11 @@ for arch in "${archs[@]}"; do
   [ "$misc" = 131473 ] && pass "the misc status is 0x20191" || fail "the misc status is '$misc'"
 
   counted "type library" "$wine" "$dir/typelib_check.exe" "$(cd "$dir" && "$wine" winepath -w vistrel.dll | tr -d '\r')"
-  counted "VBScript" bash -c "cd '$corpus' && '$wine' cscript //nologo \"\$0\" \"\$1\"" \
+  counted "VBScript" bash -c "cd '$samples' && '$wine' cscript //nologo \"\$0\" \"\$1\"" \
     "$("$wine" winepath -w "$root/tests/windows/control.vbs" | tr -d '\r')" "${qr_image//\//\\}"
-  counted "late-bound client" bash -c "cd '$corpus' && '$wine' '$dir/dispatch_client.exe' '$qr_image' '$qr_expected'"
+  counted "late-bound client" bash -c "cd '$samples' && '$wine' '$dir/dispatch_client.exe' '$qr_image' '$qr_expected'"
   counted "container" "$wine" "$dir/container.exe"
+  compare_samples
   compare_corpus
 
   if (cd "$dir" && "$wine" regsvr32 /s /u vistrel.dll); then pass "regsvr32 /u unregisters"
@@ -181,7 +212,7 @@ if [ ${#archs[@]} -eq 2 ] && [ -f "$root/build-win/x86_64/vistrel.dll" ] && [ -f
     missing="$(missing_keys)"
     [ -z "$missing" ] && pass "the $kept DLL keeps every key" || fail "the $kept DLL lost: $missing"
     counted "the $kept DLL from its ProgID" bash -c \
-      "cd '$corpus' && '$wine' '$root/build-win/$kept/dispatch_client.exe' '$qr_image' '$qr_expected'"
+      "cd '$samples' && '$wine' '$root/build-win/$kept/dispatch_client.exe' '$qr_image' '$qr_expected'"
     regsvr $kept /u || fail "unregistering the $kept DLL"
     left="$(present_keys)"
     wine="$(loader $gone)"
