@@ -179,7 +179,9 @@ TEST(ControlThreads, RegistryAndDialogHookSwitchWhileControlsRun) {
             }
             factory->Release();
         });
-    for (int round = 0; round < 400; ++round) {
+    // Switch until the threads have shown a good number of About boxes (a bound keeps a
+    // control that never shows one from holding the test).
+    for (int round = 0; round < 400 || (shown[0] + shown[1] < 200 && failures == 0 && round < 1000000); ++round) {
         AfxSetRegistry(&registries[round % 2]);
         AfxSetDialogHook(hook(round % 2));
         std::this_thread::yield();
@@ -188,7 +190,7 @@ TEST(ControlThreads, RegistryAndDialogHookSwitchWhileControlsRun) {
     for (std::thread& th : threads) th.join();
     AfxSetRegistry(nullptr);
     EXPECT_EQ(failures, 0);
-    EXPECT_GT(shown[0] + shown[1], 0);
+    EXPECT_GE(shown[0] + shown[1], 200);
     EXPECT_EQ(DllCanUnloadNow(), S_OK);
 }
 
