@@ -15,7 +15,7 @@
 #include "symbologies/qr/grid/qr_pair_alignment.h"
 #include "symbologies/qr/curvature/qr_pair_curves.h"
 #include "symbologies/qr/timing/qr_timing_curved.h"
-#include "symbologies/qr/timing/qr_timing_points.h"
+#include "symbologies/qr/qr_points.h"
 
 namespace vistrel {
 

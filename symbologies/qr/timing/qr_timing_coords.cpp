@@ -1,7 +1,7 @@
 #include "symbologies/qr/timing/qr_timing_coords.h"
 
 #include "engine/context.h"
-#include "symbologies/qr/timing/qr_timing_points.h"
+#include "symbologies/qr/qr_points.h"
 
 namespace vistrel {
 
