@@ -1,5 +1,7 @@
 // Model 2 route of a two-finder candidate: the size from the pair and its version
-// information, the sampling grid and the data, with a second grid variant on failure.
+// information, the sampling grid and the data, with a second grid variant on failure; a bent
+// pair whose missing finder the curves could not rebuild is read once more with that finder
+// constructed from the timing patterns.
 #include "engine/context.h"
 #include "symbologies/qr/decode/qr_bitstream.h"
 #include "symbologies/qr/routes/qr_candidates.h"
