@@ -126,10 +126,6 @@ struct QrWorkArea {
     // Two-finder candidates: the roles the pair plays (-1 undecided, 0 bottom-left and
     // top-right, 1 corner and top-right, 2 corner and bottom-left).
     int QrPairRoles = -1;
-    // A bent pair whose missing finder the curves could not rebuild (set by the fits), and
-    // the retry of such a pair that constructs that finder from the timing patterns instead.
-    uint8_t QrCurveCornersMissed = 0;
-    uint8_t QrCurveCornersByTiming = 0;
 
     // Alignment grid (AlignmentLineCount lines per side) and the area being gridded.
     QrGridPoint QrAlignmentPoints[kQrGridLines][kQrGridLines];

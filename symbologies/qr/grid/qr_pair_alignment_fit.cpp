@@ -87,19 +87,10 @@ bool CornerBlock(EngineContext& ctx, int& b, int& c) {
     return false;
 }
 
-// The missing finder of a bent pair from curves. Where a corner misses its curve the grid
-// goes on as it stands; on the pair's retry such a grid is given up, so that the finder is
-// constructed from the timing patterns.
-bool CurveCorners(EngineContext& ctx, const QuadCurve& columnCurve, const QuadCurve& rowCurve) {
-    if (QrAltCurveModel(ctx, ctx.Qr.QrPairRoles, columnCurve, rowCurve) == 0) return true;
-    ctx.Qr.QrCurveCornersMissed = 1;
-    return !ctx.Qr.QrCurveCornersByTiming;
-}
-
 // The bent-edge ending of the side fits: the missing finder from curves, the outer grid
-// lines by interpolation.
+// lines by interpolation. Where a corner misses its curve the grid goes on as it stands.
 int CurvedEnding(EngineContext& ctx, const QuadCurve& columnCurve, const QuadCurve& rowCurve) {
-    if (!CurveCorners(ctx, columnCurve, rowCurve)) return -1;
+    QrAltCurveModel(ctx, ctx.Qr.QrPairRoles, columnCurve, rowCurve);
     QrInterpolateMissingAlignment(ctx);
     return 0;
 }
@@ -222,7 +213,8 @@ int QrFitAlignmentDiagonal(EngineContext& ctx, int n) {
     }
 
     if (rowFlag == 1 || columnFlag == 1) {
-        if (!CurveCorners(ctx, columnCurve, rowCurve)) return -1;
+        // Where a corner misses its curve the grid goes on as it stands.
+        QrAltCurveModel(ctx, ctx.Qr.QrPairRoles, columnCurve, rowCurve);
         if (columnFlag == 1 && (columnFirst != 0 || columnLast != 0) && columnLast != -2)
             QrEdgeModel3(ctx, 0, columnFirst, columnLast, columnCurve, right);
         if (rowFlag == 1 && (rowFirst != 0 || rowLast != 0) && rowLast != -2)

@@ -1,7 +1,5 @@
 // Model 2 route of a two-finder candidate: the size from the pair and its version
-// information, the sampling grid and the data, with a second grid variant on failure; a bent
-// pair whose missing finder the curves could not rebuild is read once more with that finder
-// constructed from the timing patterns.
+// information, the sampling grid and the data, with a second grid variant on failure.
 #include "engine/context.h"
 #include "symbologies/qr/decode/qr_bitstream.h"
 #include "symbologies/qr/routes/qr_candidates.h"
@@ -15,24 +13,6 @@ namespace {
 
 constexpr int kTimingRefineBelow = 44;  // distances refined along the timing pattern
 constexpr int kVersionInfoFrom = 42;    // distances from which the version blocks are read
-
-constexpr int kNoGrid = -2;
-
-// The data through the sampling grid, with the second grid variant when it fails; kNoGrid
-// when the first grid cannot be built.
-int ReadThroughGrids(EngineContext& ctx, int n) {
-    CurrentSymbol& sym = ctx.Symbol;
-    int curved = 0;
-    if (QrBuildSamplingGrid(ctx, n, curved, 1) != 0) return kNoGrid;
-    QrRecordSymbolLayout(ctx);
-    int r = QrReadModel2Data(ctx, sym.SymbolData);
-    if (r >= 0) return r;
-    if (QrBuildSamplingGrid(ctx, n, curved, 2) == 0) {
-        r = QrReadModel2Data(ctx, sym.SymbolData);
-        if (r > 0) return r;
-    }
-    return -1;
-}
 
 }  // namespace
 
@@ -58,19 +38,19 @@ int QrDecodePairModel2(EngineContext& ctx) {
     const int n = 4 * sym.SymbolVersion + 17;
     sym.SymbolSize = n;
 
-    QrWorkArea& qr = ctx.Qr;
-    qr.QrCurveCornersMissed = 0;
-    int r = ReadThroughGrids(ctx, n);
-    if (r < 0 && qr.QrCurveCornersMissed) {
-        // A bent pair whose missing finder the curves could not rebuild: once more with that
-        // finder constructed from the timing patterns.
-        qr.QrCurveCornersByTiming = 1;
-        const int again = ReadThroughGrids(ctx, n);
-        qr.QrCurveCornersByTiming = 0;
-        if (again >= 0) return again;
+    int curved = 0;
+    if (QrBuildSamplingGrid(ctx, n, curved, 1) != 0) {
+        sym.FailBits |= kQrFailSamplingSetup;
+        return -1;
     }
+    QrRecordSymbolLayout(ctx);
+    int r = QrReadModel2Data(ctx, sym.SymbolData);
     if (r >= 0) return r;
-    sym.FailBits |= r == kNoGrid ? kQrFailSamplingSetup : kQrFailDataRead;
+    if (QrBuildSamplingGrid(ctx, n, curved, 2) == 0) {
+        r = QrReadModel2Data(ctx, sym.SymbolData);
+        if (r > 0) return r;
+    }
+    sym.FailBits |= kQrFailDataRead;
     return -1;
 }
 
