@@ -71,7 +71,7 @@ int DispatchSymbologies(EngineContext& ctx) {
                 if (r == 0) break;
             }
         }
-        // Likewise a small, tightly cropped linear or PDF417 symbol may leave no region at all:
+        // A small, tightly cropped linear or PDF417 symbol may leave no region at all:
         // the linear and stacked driver then scans the whole area once.
         if (!handed && (mask & 0xC6) && !ctx.Trace.StopWord && g.LastColumn >= 7 && g.LastRow >= 7)
             r = readers.ReadLinearStacked(ctx, 0, g.LastColumn, 0, g.LastRow, -1);
@@ -82,7 +82,7 @@ int DispatchSymbologies(EngineContext& ctx) {
             r = readers.ReadDataMatrix(ctx, 0, g.LastColumn, 0, g.LastRow);
     }
     if (ctx.Trace.StopWord) return r;
-    if (ctx.Linear.MultiBarCount != 0) r = FinishMultiBar(ctx, r);
+    if (r == 0 && ctx.Linear.MultiBarCount != 0 && ctx.Linear.Found.AssignedCount > 0) JoinMultiBarResults(ctx);
     return r;
 }
 

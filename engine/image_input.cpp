@@ -9,12 +9,12 @@ namespace vistrel {
 namespace {
 
 // Before a load: an empty rectangle marks its area 0x40; a non-empty one clears the mark
-// unless one of the rectangle properties was last refused. Only areas below AreaNum.
-void CheckLoadRectangles(EngineContext& ctx) {
+// unless one of the rectangle properties was last refused. The areas below `areas`.
+void CheckLoadRectangles(EngineContext& ctx, int areas) {
     const AreaSettings& s = ctx.Settings;
     const bool rejected =
         s.DcdStrLinPosRejected || s.DcdEndLinPosRejected || s.DcdStrColPosRejected || s.DcdEndColPosRejected;
-    for (int a = 0; a < s.AreaNum && a < kAreaCount; ++a) {
+    for (int a = 0; a < areas && a < kAreaCount; ++a) {
         if (s.DcdStrLinPos[a] >= s.DcdEndLinPos[a] || s.DcdStrColPos[a] >= s.DcdEndColPos[a]) {
             ctx.Status.AreaErrorWord[a] |= kErrRectangle;
             ctx.Status.SummaryWord[a] |= kSumParameter;
@@ -54,7 +54,7 @@ void MarkFailedLoad(EngineContext& ctx) {
 }  // namespace
 
 int OnLoadBMPFileChanged(EngineContext& ctx) {
-    CheckLoadRectangles(ctx);
+    CheckLoadRectangles(ctx, ctx.Settings.AreaNum);
     if (!LoadBmpImage(ctx, ctx.LoadBMPFile.c_str())) {
         MarkFailedLoad(ctx);
         return 0;
@@ -65,7 +65,8 @@ int OnLoadBMPFileChanged(EngineContext& ctx) {
 }
 
 int OnLoadTIFFFileChanged(EngineContext& ctx) {
-    CheckLoadRectangles(ctx);
+    // A TIFF load checks all four rectangles, whatever AreaNum says.
+    CheckLoadRectangles(ctx, kAreaCount);
     ctx.Run.CurrentPage = ctx.Settings.PageNo == 0 ? 1 : ctx.Settings.PageNo;
     if (!LoadTiffImage(ctx, ctx.LoadTIFFFile.c_str())) {
         MarkFailedLoad(ctx);
@@ -76,7 +77,7 @@ int OnLoadTIFFFileChanged(EngineContext& ctx) {
 }
 
 int LoadScannedTiffPage(EngineContext& ctx) {
-    CheckLoadRectangles(ctx);
+    CheckLoadRectangles(ctx, ctx.Settings.AreaNum);
     if (!LoadTiffImage(ctx, ctx.LoadTIFFFile.c_str())) return 0;
     ArmLoadedAreas(ctx);
     return 1;

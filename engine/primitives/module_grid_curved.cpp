@@ -257,4 +257,31 @@ int CurvedEdgeMesh(EngineContext& ctx, const CornerQuad& quad, int areaColumn, i
     return 0;
 }
 
+int QrTimingModuleCoords(EngineContext& ctx, int flag, const ImagePoint* first, const ImagePoint* last,
+                         const ImagePoint* reference) {
+    const int n = ctx.Symbol.SymbolSize;
+    if (n < 2 || n > kGridSide) return -1;
+    const ImagePoint r0 = reference[0], rn = reference[n - 1];
+    const bool alongX = std::llabs(int64_t{r0.y} - rn.y) < std::llabs(int64_t{r0.x} - rn.x);
+    auto axis = [&](ImagePoint p) { return int64_t{alongX ? p.x : p.y}; };
+    const int64_t d = std::llabs(axis(rn) - axis(r0));
+    if (d == 0) return -1;
+    int64_t a[kGridSide];
+    for (int j = 0; j < n; ++j) a[j] = std::llabs(axis(reference[j]) - axis(r0));
+
+    ModuleGridTables& grid = ctx.Grid.ModuleGrid;
+    MarkModuleGridUsed(grid, n, n);
+    for (int i = 0; i < n; ++i) {
+        const int64_t dx = int64_t{last[i].x} - first[i].x, dy = int64_t{last[i].y} - first[i].y;
+        for (int j = 0; j < n; ++j) {
+            const int x = ClampToInt(first[i].x + (a[j] * dx + d / 2) / d);
+            const int y = ClampToInt(first[i].y + (a[j] * dy + d / 2) / d);
+            const int row = flag == 1 ? j : i, column = flag == 1 ? i : j;
+            grid.x[row][column] = x;
+            grid.y[row][column] = y;
+        }
+    }
+    return 0;
+}
+
 }  // namespace vistrel

@@ -1,5 +1,7 @@
 // Module grid along curved edges: an interior QR area gridded from the module positions
-// measured along its fitted edge curves (AreaCurves), with the border strips beside it.
+// measured along its fitted edge curves (AreaCurves), with the border strips beside it; and
+// the whole grid laid between two border point lists in the proportions of measured timing
+// positions.
 #pragma once
 
 #include "engine/primitives/module_grid.h"
@@ -29,5 +31,12 @@ int ModuleCentreOffsets(int l, const int* widths, const int* counts, int* offset
 // lies more than about one and a half module pitches beyond the last point.
 int CurvePointsAtOffsets(int n, ImagePoint p1, ImagePoint p2, const QuadCurve& curve,
                          const int* offsets, ImagePoint* out);
+
+// Fills the ModuleGrid line by line between the border point lists first[N] and last[N]
+// (flag 1: line i is module column i from its top to its bottom point; 0: module row i), the
+// modules of every line in the proportions of the reference positions. 0, or -1 when the
+// reference's end points coincide on its axis or the size is out of range.
+int QrTimingModuleCoords(EngineContext& ctx, int flag, const ImagePoint* first, const ImagePoint* last,
+                         const ImagePoint* reference);
 
 }  // namespace vistrel

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "engine/context.h"
+#include "engine/primitives/module_grid_curved.h"
 #include "engine/primitives/pixel_access.h"
 #include "engine/primitives/saturate.h"
-#include "symbologies/qr/timing/qr_timing_coords.h"
 
 namespace vistrel {
 

@@ -42,8 +42,5 @@ int MultiBarStep(EngineContext& ctx, int r, int dir, int sense);
 // Joins the assigned symbols' data into the area's result, one InfData record per entry;
 // returns the number of entries, or 0 (nothing joined) while an entry has no symbol.
 int JoinMultiBarResults(EngineContext& ctx);
-// The area's MultiBar result after the region search returned r: the joined result when
-// every entry has its symbol, else the first kept symbol (0), else r unchanged.
-int FinishMultiBar(EngineContext& ctx, int r);
 
 }  // namespace vistrel

@@ -96,23 +96,6 @@ int64_t PositionAcross(const int* rec, int dir, int c) {
     return b1 + (b2 - b1) * (c - a1) / (a2 - a1);
 }
 
-void CopyKeptToResult(EngineContext& ctx, int k) {
-    const MultiBarFound& f = ctx.Linear.Found;
-    CurrentSymbol& sym = ctx.Symbol;
-    const int len = std::clamp(f.Length[k], 0, kMultiBarSlotBytes - 1);
-    std::memcpy(sym.SymbolData, f.Slots[k], static_cast<size_t>(len));
-    sym.SymbolData[len] = 0;
-    sym.DataLength = len;
-    sym.CodeKindLetter = f.Letter[k];
-    if (ctx.Source.DataOut) std::memcpy(ctx.Source.DataOut, sym.SymbolData, static_cast<size_t>(len) + 1);
-    if (SymbolInfo* work = ctx.Source.WorkRecord) {
-        (*work)[2] = f.Letter[k];
-        (*work)[11] = len;
-        for (int i = 0; i < 8; ++i) (*work)[14 + i] = f.Record[k][11 + i];
-        (*work)[12] = f.Record[k][19];
-    }
-}
-
 }  // namespace
 
 int MultiBarMatch(EngineContext& ctx, char letter, int length, int dir, int reading, const int line[4]) {
@@ -223,21 +206,6 @@ int MultiBarInsideFound(const EngineContext& ctx, int dir, int y1, int x1, int y
             if (y >= top && y <= bottom && x >= left && x <= right) return 1;
         }
     return 0;
-}
-
-int FinishMultiBar(EngineContext& ctx, int r) {
-    const LinearWorkArea& lin = ctx.Linear;
-    if (lin.MultiBarCount <= 0 || !(ctx.Run.RunCodeKind & 0x10)) return r;
-    if (lin.Found.AssignedCount == lin.MultiBarCount) {
-        const int n = JoinMultiBarResults(ctx);
-        if (n > 0 && ctx.Source.WorkRecord) (*ctx.Source.WorkRecord)[11] = std::max(ctx.Symbol.DataLength, 1);
-        return n > 0 ? 0 : r;
-    }
-    if (lin.Found.Count > 0) {
-        CopyKeptToResult(ctx, 0);
-        return 0;
-    }
-    return r;
 }
 
 void MultiBarNoteBand(EngineContext& ctx, int dir, const int* rect) {

@@ -240,7 +240,7 @@ const uint8_t QrFormatBitOrder[8][16] = {
     {8, 7, 6, 5, 4, 3, 1, 7, 6, 5, 4, 3, 2, 1, 0, 0},  // mirrored mix
     {8, 7, 6, 5, 4, 3, 2, 8, 7, 5, 4, 3, 2, 1, 0, 0},  // mirrored mix
 };
-const uint8_t QrFormatPlanLines[8][2] = {{0, 1}, {2, 3}, {0, 3}, {2, 1},
+const uint8_t QrFormatReadPlans[8][2] = {{0, 1}, {2, 3}, {0, 3}, {2, 1},
                                          {1, 0}, {3, 2}, {1, 2}, {3, 0}};
 
 // From the QR Code standard (ISO/IEC 18004), table 3: character-count indicator lengths.

@@ -37,7 +37,7 @@ extern const int QrVersionCodes[kQrVersionCodeCount][2];
 // Format reading plans: the point indices of the 15 bits, most significant first, the
 // first 7 from the plan's first sampling line and the last 8 from its second.
 extern const uint8_t QrFormatBitOrder[8][16];
-extern const uint8_t QrFormatPlanLines[8][2];
+extern const uint8_t QrFormatReadPlans[8][2];
 
 // Character-count indicator lengths by mode column (numeric, alphanumeric, byte, Kanji and
 // the double-byte sets): QR rows for versions 1-9, 10-26, 27-40; Micro QR rows M1..M4.

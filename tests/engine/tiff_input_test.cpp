@@ -228,6 +228,25 @@ TEST(TiffInput, WhiteIsZeroGreysAreInvertedUnlessReverseBwIsSet) {
     EXPECT_EQ(AreaPixels(*ctx, 1), pic.Channel(0));
 }
 
+// A TIFF load checks the rectangles of all four areas, a BMP load only those below
+// AreaNum: an empty rectangle of area 2 is marked, a mended one of area 3 unmarked.
+TEST(TiffInput, LoadChecksTheRectanglesOfAllFourAreas) {
+    TempDir dir;
+    const Picture pic = GreyPicture(kW, kH);
+    WriteBmp(dir.Path("same.bmp"), pic, {8});
+    const std::string tif = Write(dir, {GreyPage(pic)});
+    for (const bool tiff : {true, false}) {
+        auto ctx = std::make_unique<EngineContext>();
+        ctx->Settings.AreaNum = 1;
+        ctx->Settings.DcdEndLinPos[2] = ctx->Settings.DcdStrLinPos[2];
+        ctx->Status.AreaErrorWord[3] = kErrRectangle;
+        ASSERT_EQ(tiff ? LoadTiff(*ctx, tif) : LoadBmp(*ctx, dir.Path("same.bmp")), 1);
+        EXPECT_EQ(ctx->Status.AreaErrorWord[2], tiff ? kErrRectangle : 0u) << tiff;
+        EXPECT_EQ(ctx->Status.AreaErrorWord[3], tiff ? 0u : kErrRectangle) << tiff;
+        EXPECT_EQ(ctx->Status.SourceWord[2], 0u) << "only areas below AreaNum are armed";
+    }
+}
+
 // Three pages of different sizes and kinds: uncompressed grey, Group 4, LZW.
 class TiffPages : public ::testing::Test {
 protected:

@@ -91,16 +91,21 @@ TEST_F(LinearThroughControl, MultiBarListJoinsBothSymbolsInListOrder) {
     EXPECT_EQ(Field(2, 2), 0);
 }
 
-TEST_F(LinearThroughControl, MultiBarListNamingAbsentSymbologyReportsTheOneFound) {
+// A list is read whole or not at all: one naming a symbology the image does not hold reports
+// nothing, though the other symbol was read; the list's entry alone reads it.
+TEST_F(LinearThroughControl, MultiBarListNamingAbsentSymbologyReadsNothing) {
     const std::string bmp = ZintLinearBmp("alone", "-b CODE39" + kBars, "AB12");
     ASSERT_FALSE(bmp.empty());
     ASSERT_EQ(PutText("MultiBar", "M,N"), S_OK);
-    EXPECT_EQ(Decode(bmp), "*AB12*");
-    EXPECT_EQ(Field(0, 2), 'M');
+    EXPECT_EQ(Decode(bmp), "");
+    EXPECT_EQ(Field(0, 0), -1);
     EXPECT_EQ(Field(1, 2), 0);
-    // A list that names only what the image does not hold reads nothing.
     ASSERT_EQ(PutText("MultiBar", "N"), S_OK);
     EXPECT_EQ(Decode(bmp), "");
+    ASSERT_EQ(PutText("MultiBar", "M"), S_OK);
+    EXPECT_EQ(Decode(bmp), "*AB12*");
+    EXPECT_EQ(Field(0, 2), 'M');
+    EXPECT_EQ(Field(0, 7), 1);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(MultiBarMatch, TwoEntriesJoinInListOrderWithOneRecordEach) {
     auto ctx = ListContext("I,M");
     EXPECT_EQ(Match(*ctx, 'M', "*AB*", 50), 1);  // kept, the Interleaved 2 of 5 entry still open
     EXPECT_EQ(Match(*ctx, 'I', "1234", 150), 0);
-    EXPECT_EQ(FinishMultiBar(*ctx, 0), 0);
+    EXPECT_EQ(JoinMultiBarResults(*ctx), 2);
     EXPECT_EQ(Joined(*ctx), "1234*AB*");
     const SymbolInfo& r0 = ctx->InfData[0][0];
     const SymbolInfo& r1 = ctx->InfData[0][1];
@@ -58,7 +58,7 @@ TEST(MultiBarMatch, SameKindEntriesTakeTheirSymbolsInReadingOrder) {
     auto ctx = ListContext("M,M");
     EXPECT_EQ(Match(*ctx, 'M', "*LOWER*", 300), 1);
     EXPECT_EQ(Match(*ctx, 'M', "*UPPER*", 40), 0);
-    FinishMultiBar(*ctx, 0);
+    JoinMultiBarResults(*ctx);
     EXPECT_EQ(Joined(*ctx), "*UPPER**LOWER*");
 }
 
@@ -101,19 +101,14 @@ TEST(MultiBarMatch, LengthsAndLeadingCharactersFilter) {
     }
 }
 
-TEST(MultiBarMatch, AnIncompleteListReportsItsFirstSymbolAndJoinsNothing) {
+TEST(MultiBarMatch, AnIncompleteListJoinsNothing) {
     // The list names a Codabar symbol the image does not hold.
     auto ctx = ListContext("M,N");
     EXPECT_EQ(Match(*ctx, 'M', "*AB*", 50), 1);
     EXPECT_EQ(JoinMultiBarResults(*ctx), 0);
-    EXPECT_EQ(FinishMultiBar(*ctx, -1), 0);
-    EXPECT_EQ(Joined(*ctx), "*AB*");
-    EXPECT_EQ((*ctx->Source.WorkRecord)[2], 'M');
-    EXPECT_EQ((*ctx->Source.WorkRecord)[11], 4);
+    EXPECT_EQ(Joined(*ctx), "");
+    EXPECT_EQ(ctx->InfData[0][0][2], 0);
     EXPECT_EQ(ctx->Source.RecordsWritten, 0);
-    // Nothing kept: the search's own result stands.
-    auto none = ListContext("M,N");
-    EXPECT_EQ(FinishMultiBar(*none, -1), -1);
 }
 
 TEST(MultiBarMatch, SymbolsLongerThanASlotAreNotKept) {

@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,7 +13,9 @@
 
 #include "engine/context.h"
 #include "engine/driver.h"
+#include "symbologies/qr/qr_reader.h"
 #include "tests/support/prep_fixtures.h"
+#include "tests/support/qr_fixtures.h"
 
 namespace vistrel {
 namespace {
@@ -119,6 +122,25 @@ TEST(MicroQrRead, MirroredSymbolNeedsMirrorMode) {
         for (int x = 0; x < image.Width; ++x) flipped.At(y, x) = image.At(x, y);
     EXPECT_EQ(DecodeImage(flipped, 1).Data, "MIRROR");
     EXPECT_EQ(DecodeImage(image, 1).Data, "") << "MirrorMode 1 reads the format reversed";
+}
+
+// A finder-like square above the symbol is the run's first finder record and no Micro QR
+// symbol; the symbol's own finder, a later record, is tried after it and read.
+TEST(MicroQrRead, SymbolBehindAStrayFinderIsRead) {
+    GreyImage image = MicroQrImage("stray", 3, 1, "micro qr!");
+    ASSERT_GT(image.Width, 0);
+    constexpr int kCorner = 8, kModulePixels = 8;
+    for (int y = 0; y < 7 * kModulePixels; ++y)
+        for (int x = 0; x < 7 * kModulePixels; ++x) {
+            const int ring = std::min(std::min(x, y), std::min(7 * kModulePixels - 1 - x, 7 * kModulePixels - 1 - y)) /
+                             kModulePixels;
+            image.At(kCorner + x, kCorner + y) = ring == 1 ? 255 : 0;
+        }
+    testing::PreparedQrArea area(image);
+    ASSERT_TRUE(area.Ready());
+    ASSERT_GE(QrResetAndFindFinders(area.Ctx()), 2);
+    EXPECT_LT(area.Ctx().Qr.QrFinderRecords[0].Y, (kCorner + 7 * kModulePixels) * 32) << "the stray square comes first";
+    EXPECT_EQ(DecodeImage(image).Data, "micro qr!");
 }
 
 // The decoded bytes as the corpus writes them: unchanged, or converted to UTF-8 from

@@ -5,12 +5,10 @@
 #include "engine/context.h"
 #include "engine/primitives/perspective.h"
 #include "engine/primitives/pixel_access.h"
-#include "symbologies/qr/corners/micro_qr_points.h"
+#include "symbologies/qr/qr_points.h"
 #include "symbologies/qr/timing/micro_qr_timing_ends.h"
 
 namespace vistrel {
-
-using namespace qr_points;
 
 namespace {
 
@@ -70,13 +68,13 @@ int EdgePoint(const EngineContext& ctx, ImagePoint start, ImagePoint c2, ImagePo
     if (r == 0) r = f;
     const ImagePoint s{SaturatingTrunc(static_cast<float>((int64_t{m} * d.x) / 128) / 5),
                        SaturatingTrunc(static_cast<float>((int64_t{m} * d.y) / 128) / 5)};
-    const ImagePoint x = Sub(start, Scale(s, r));
+    const ImagePoint x = PtSub(start, PtScale(s, r));
 
     // Across the edge, from one module outside it inward at ten samples a module.
     const float across = DistanceBy32(c2, other);
     const int m2 = SaturatingTrunc(across / (n - 1)), l2 = SaturatingTrunc(across);
     if (l2 == 0) return -1;
-    const ImagePoint b = Add(x, Div(Sub(c2, other), n - 1));
+    const ImagePoint b = PtAdd(x, PtDivide(PtSub(c2, other), n - 1));
     const ImagePoint u = ModuleStep(other, c2, l2, m2);
     if (u.x == 0 && u.y == 0) return -1;
     const int count = SaturatingTrunc(static_cast<float>((int64_t{l2} * 2) / (n - 1)) / Length(u) * 10);
@@ -105,9 +103,9 @@ int MicroQrRefineCorners(EngineContext& ctx, ImagePoint outline[4], int n) {
 
 void MicroQrCheckGeometry(EngineContext& ctx, ImagePoint outline[4], int n) {
     const ImagePoint* box = ctx.Qr.QrFinderCornerSets.Sets[0].Corners;
-    const ImagePoint c0 = Div(outline[0], 32), c1 = Div(outline[1], 32), c3 = Div(outline[3], 32);
-    const ImagePoint f1 = Div(box[1], 32), f2 = Div(box[2], 32), f3 = Div(box[3], 32);
-    const ImagePoint c2 = Div(outline[2], 32);
+    const ImagePoint c0 = PtDivide(outline[0], 32), c1 = PtDivide(outline[1], 32), c3 = PtDivide(outline[3], 32);
+    const ImagePoint f1 = PtDivide(box[1], 32), f2 = PtDivide(box[2], 32), f3 = PtDivide(box[3], 32);
+    const ImagePoint c2 = PtDivide(outline[2], 32);
     const ImagePoint candidates[3] = {
         c2, IntersectLines(c1.x, c1.y, c2.x, c2.y, c0.x, c0.y, f2.x, f2.y),
         IntersectLines(c3.x, c3.y, c2.x, c2.y, c0.x, c0.y, f2.x, f2.y)};
@@ -129,7 +127,7 @@ void MicroQrCheckGeometry(EngineContext& ctx, ImagePoint outline[4], int n) {
             bestDistance = distance;
         }
     }
-    outline[2] = Scale(candidates[best], 32);
+    outline[2] = PtScale(candidates[best], 32);
 }
 
 int MicroQrCheckCorners(EngineContext& ctx, ImagePoint outline[4], int n) {
@@ -140,7 +138,7 @@ int MicroQrCheckCorners(EngineContext& ctx, ImagePoint outline[4], int n) {
         const float edge = DistanceBy32(c, c2);
         const int m = SaturatingTrunc(edge / (n - 1)), l = SaturatingTrunc(edge);
         if (l == 0) return -1;
-        const ImagePoint p = Add(c, Div(Sub(c, c2), n - 1));  // one module beyond the corner
+        const ImagePoint p = PtAdd(c, PtDivide(PtSub(c, c2), n - 1));  // one module beyond the corner
         const ImagePoint u = ModuleStep(c2, c, l, m);
         if (u.x == 0 && u.y == 0) return -1;
         const float unit = Length(u);
@@ -194,7 +192,7 @@ int SampleGreyProfileTenths(const EngineContext& ctx, ImagePoint start, int* out
     for (int i = 0; i < n; ++i) {
         if (!Inside1024(ctx, p)) return -1;
         out[i] = Grey1024(ctx, p);
-        p = Add(p, move);
+        p = PtAdd(p, move);
     }
     return n;
 }
@@ -220,7 +218,7 @@ int ProfileMeanGrey(const EngineContext& ctx, ImagePoint start, int n, ImagePoin
     for (int i = 0; i < n; ++i) {
         if (!Inside1024(ctx, p)) return -1;
         sum += Grey1024(ctx, p);
-        p = Add(p, move);
+        p = PtAdd(p, move);
     }
     return static_cast<int>(sum / n);
 }

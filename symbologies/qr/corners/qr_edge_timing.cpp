@@ -2,7 +2,7 @@
 
 #include "engine/context.h"
 #include "symbologies/qr/timing/qr_timing_edges.h"
-#include "symbologies/qr/timing/qr_timing_points.h"
+#include "symbologies/qr/qr_points.h"
 
 namespace vistrel {
 

@@ -4,7 +4,7 @@
 #include "engine/primitives/perspective.h"
 #include "symbologies/qr/timing/qr_timing_edges.h"
 #include "symbologies/qr/timing/qr_timing_line_between.h"
-#include "symbologies/qr/timing/qr_timing_points.h"
+#include "symbologies/qr/qr_points.h"
 
 namespace vistrel {
 

@@ -5,7 +5,7 @@
 
 #include "engine/context.h"
 #include "engine/primitives/line_trace.h"
-#include "symbologies/qr/corners/micro_qr_edge_trace.h"
+#include "symbologies/qr/corners/qr_edge_trace.h"
 #include "symbologies/qr/routes/micro_qr_locate.h"
 #include "symbologies/qr/corners/qr_corner_refine.h"
 #include "symbologies/qr/corners/qr_fourth_corner.h"

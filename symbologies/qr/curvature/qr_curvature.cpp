@@ -10,7 +10,7 @@
 #include "symbologies/qr/curvature/qr_curved_grid.h"
 #include "symbologies/qr/timing/qr_timing_between_finders.h"
 #include "symbologies/qr/timing/qr_timing_curved.h"
-#include "symbologies/qr/timing/qr_timing_points.h"
+#include "symbologies/qr/qr_points.h"
 
 namespace vistrel {
 

@@ -6,7 +6,7 @@
 
 #include "engine/context.h"
 #include "engine/primitives/pixel_access.h"
-#include "symbologies/qr/timing/qr_timing_points.h"
+#include "symbologies/qr/qr_points.h"
 
 namespace vistrel {
 

@@ -14,7 +14,7 @@
 #include "symbologies/qr/curvature/qr_curvature_steps.h"
 #include "symbologies/qr/curvature/qr_curved_grid.h"
 #include "symbologies/qr/timing/qr_timing_coords.h"
-#include "symbologies/qr/timing/qr_timing_points.h"
+#include "symbologies/qr/qr_points.h"
 #include "symbologies/qr/routes/qr_two_finder.h"
 
 namespace vistrel {

@@ -5,7 +5,7 @@
 #include "engine/context.h"
 #include "engine/primitives/saturate.h"
 #include "symbologies/qr/grid/qr_alignment.h"
-#include "symbologies/qr/timing/qr_timing_points.h"
+#include "symbologies/qr/qr_points.h"
 
 namespace vistrel {
 

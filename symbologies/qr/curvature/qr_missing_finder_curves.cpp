@@ -7,7 +7,7 @@
 #include "engine/context.h"
 #include "symbologies/qr/curvature/qr_pair_curves.h"
 #include "symbologies/qr/grid/qr_alignment.h"
-#include "symbologies/qr/timing/qr_timing_points.h"
+#include "symbologies/qr/qr_points.h"
 
 namespace vistrel {
 

@@ -26,8 +26,8 @@ ImagePoint Beyond(ImagePoint p, ImagePoint r) {
 }
 
 bool PlanReadable(int plan, int lineMask) {
-    return (lineMask & kLineBits[QrFormatPlanLines[plan][0]]) &&
-           (lineMask & kLineBits[QrFormatPlanLines[plan][1]]);
+    return (lineMask & kLineBits[QrFormatReadPlans[plan][0]]) &&
+           (lineMask & kLineBits[QrFormatReadPlans[plan][1]]);
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ int QrFinderFormatBits(EngineContext& ctx, int plan, int threshold1, int thresho
     if (plan < 0 || plan > 7) return -1;
     int word = 0;
     for (int i = 0; i < 15; ++i) {
-        const int(&xy)[2][9] = ctx.Qr.QrFormatSampleLines[QrFormatPlanLines[plan][i < 7 ? 0 : 1]];
+        const int(&xy)[2][9] = ctx.Qr.QrFormatSampleLines[QrFormatReadPlans[plan][i < 7 ? 0 : 1]];
         const int p = QrFormatBitOrder[plan][i];
         const int dark = GreyAtSubpixel(ctx, xy[0][p], xy[1][p]) <= (i < 7 ? threshold1 : threshold2);
         word = (word << 1) | dark;
@@ -127,8 +127,8 @@ int QrFinderFormatWords(EngineContext& ctx, int lineMask, int16_t& out) {
     const QrFinderCornerSet* sets = qr.QrFinderCornerSets.Sets;
     for (int plan = 0; plan < 8; ++plan) {
         if (!PlanReadable(plan, lineMask)) continue;
-        const int t1 = sets[kLineOwner[QrFormatPlanLines[plan][0]]].Threshold;
-        const int t2 = sets[kLineOwner[QrFormatPlanLines[plan][1]]].Threshold;
+        const int t1 = sets[kLineOwner[QrFormatReadPlans[plan][0]]].Threshold;
+        const int t2 = sets[kLineOwner[QrFormatReadPlans[plan][1]]].Threshold;
         qr.QrFormatRawWords[plan] = static_cast<int16_t>(QrFinderFormatBits(ctx, plan, t1, t2));
     }
 

@@ -11,7 +11,7 @@
 #include "symbologies/qr/decode/qr_format.h"
 #include "symbologies/qr/qr_tables.h"
 #include "symbologies/qr/timing/qr_timing_edges.h"
-#include "symbologies/qr/timing/qr_timing_points.h"
+#include "symbologies/qr/qr_points.h"
 #include "symbologies/qr/routes/qr_two_finder.h"
 
 namespace vistrel {

@@ -6,7 +6,7 @@
 #include "engine/primitives/quad_curve.h"
 #include "symbologies/qr/curvature/qr_curvature.h"
 #include "symbologies/qr/timing/qr_timing_curved.h"
-#include "symbologies/qr/timing/qr_timing_points.h"
+#include "symbologies/qr/qr_points.h"
 #include "symbologies/qr/decode/qr_version.h"
 
 namespace vistrel {

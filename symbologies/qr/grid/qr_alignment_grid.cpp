@@ -12,7 +12,7 @@
 #include "symbologies/qr/grid/qr_alignment_outer.h"
 #include "symbologies/qr/curvature/qr_curvature.h"
 #include "symbologies/qr/curvature/qr_curved_alignment.h"
-#include "symbologies/qr/corners/micro_qr_edge_trace.h"
+#include "symbologies/qr/corners/qr_edge_trace.h"
 #include "symbologies/qr/corners/qr_edge_timing.h"
 #include "symbologies/qr/grid/qr_sampling_areas.h"
 #include "symbologies/qr/timing/qr_timing_lines.h"

@@ -10,7 +10,7 @@
 #include "engine/primitives/saturate.h"
 #include "symbologies/qr/grid/qr_alignment.h"
 #include "symbologies/qr/grid/qr_alignment_grid.h"
-#include "symbologies/qr/timing/qr_timing_points.h"
+#include "symbologies/qr/qr_points.h"
 
 namespace vistrel {
 

@@ -15,7 +15,7 @@
 #include "symbologies/qr/grid/qr_pair_alignment.h"
 #include "symbologies/qr/curvature/qr_pair_curves.h"
 #include "symbologies/qr/timing/qr_timing_curved.h"
-#include "symbologies/qr/timing/qr_timing_points.h"
+#include "symbologies/qr/qr_points.h"
 
 namespace vistrel {
 
@@ -88,9 +88,9 @@ bool CornerBlock(EngineContext& ctx, int& b, int& c) {
 }
 
 // The bent-edge ending of the side fits: the missing finder from curves, the outer grid
-// lines by interpolation.
+// lines by interpolation. Where a corner misses its curve the grid goes on as it stands.
 int CurvedEnding(EngineContext& ctx, const QuadCurve& columnCurve, const QuadCurve& rowCurve) {
-    if (QrAltCurveModel(ctx, ctx.Qr.QrPairRoles, columnCurve, rowCurve) != 0) return -1;
+    QrAltCurveModel(ctx, ctx.Qr.QrPairRoles, columnCurve, rowCurve);
     QrInterpolateMissingAlignment(ctx);
     return 0;
 }
@@ -213,7 +213,8 @@ int QrFitAlignmentDiagonal(EngineContext& ctx, int n) {
     }
 
     if (rowFlag == 1 || columnFlag == 1) {
-        if (QrAltCurveModel(ctx, ctx.Qr.QrPairRoles, columnCurve, rowCurve) != 0) return -1;
+        // Where a corner misses its curve the grid goes on as it stands.
+        QrAltCurveModel(ctx, ctx.Qr.QrPairRoles, columnCurve, rowCurve);
         if (columnFlag == 1 && (columnFirst != 0 || columnLast != 0) && columnLast != -2)
             QrEdgeModel3(ctx, 0, columnFirst, columnLast, columnCurve, right);
         if (rowFlag == 1 && (rowFirst != 0 || rowLast != 0) && rowLast != -2)

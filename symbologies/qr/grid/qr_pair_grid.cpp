@@ -19,7 +19,7 @@
 #include "symbologies/qr/grid/qr_sampling_areas.h"
 #include "symbologies/qr/timing/qr_timing_edges.h"
 #include "symbologies/qr/timing/qr_timing_lines.h"
-#include "symbologies/qr/timing/qr_timing_points.h"
+#include "symbologies/qr/qr_points.h"
 
 namespace vistrel {
 

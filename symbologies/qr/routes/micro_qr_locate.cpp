@@ -8,7 +8,7 @@
 #include "symbologies/qr/finder/micro_qr_box_order.h"
 #include "symbologies/qr/decode/micro_qr_format.h"
 #include "symbologies/qr/corners/micro_qr_outline.h"
-#include "symbologies/qr/corners/micro_qr_points.h"
+#include "symbologies/qr/qr_points.h"
 #include "symbologies/qr/timing/micro_qr_timing.h"
 #include "symbologies/qr/timing/micro_qr_timing_ends.h"
 #include "symbologies/qr/decode/qr_bitstream.h"
@@ -16,8 +16,6 @@
 #include "symbologies/qr/corners/qr_fourth_corner.h"
 
 namespace vistrel {
-
-using namespace qr_points;
 
 namespace {
 
@@ -32,8 +30,8 @@ bool Inside32(const EngineContext& ctx, ImagePoint p) {
 void ScalePoints(EngineContext& ctx, bool up) {
     ImagePoint* box = ctx.Qr.QrFinderCornerSets.Sets[0].Corners;
     ImagePoint* c = ctx.Qr.MicroQrOutline;
-    for (int k = 0; k < 4; ++k) box[k] = up ? Scale(box[k], 32) : Div(box[k], 32);
-    for (int k = 0; k < 4; ++k) c[k] = up ? Scale(c[k], 32) : Div(c[k], 32);
+    for (int k = 0; k < 4; ++k) box[k] = up ? PtScale(box[k], 32) : PtDivide(box[k], 32);
+    for (int k = 0; k < 4; ++k) c[k] = up ? PtScale(c[k], 32) : PtDivide(c[k], 32);
 }
 
 }  // namespace
@@ -76,9 +74,9 @@ int MicroQrLocate(EngineContext& ctx, int finder) {
         // again beside a finder box rebuilt from them (module 6 of 11 on each).
         s.SymbolSize = kFallbackSize;
         if (MicroQrTraceTiming(ctx, box, kFallbackSize) == 0) {
-            box[1] = Add(c[0], Div(Scale(Sub(c[1], c[0]), 6), 10));
-            box[3] = Add(c[0], Div(Scale(Sub(c[3], c[0]), 6), 10));
-            box[2] = Sub(Add(box[1], box[3]), box[0]);
+            box[1] = PtAdd(c[0], PtDivide(PtScale(PtSub(c[1], c[0]), 6), 10));
+            box[3] = PtAdd(c[0], PtDivide(PtScale(PtSub(c[3], c[0]), 6), 10));
+            box[2] = PtSub(PtAdd(box[1], box[3]), box[0]);
             if (MicroQrDecodeFormat(ctx) != 0) return -1;
         }
     }
@@ -125,7 +123,7 @@ int MicroQrSetupSampling(EngineContext& ctx, int n) {
 
 int MicroQrReestimateCorner(EngineContext& ctx) {
     ImagePoint* c = ctx.Qr.MicroQrOutline;
-    const ImagePoint p = Sub(Add(c[1], c[3]), c[0]);
+    const ImagePoint p = PtSub(PtAdd(c[1], c[3]), c[0]);
     // The two lines meet at P; should they coincide, the corner stays P.
     ImagePoint& corner = ctx.Qr.QrFinderCornerSets.FinderLineCorner;
     corner = p;

@@ -3,13 +3,11 @@
 #include "engine/context.h"
 #include "engine/primitives/line_trace.h"
 #include "engine/primitives/pixel_access.h"
-#include "symbologies/qr/corners/micro_qr_edge_trace.h"
-#include "symbologies/qr/corners/micro_qr_points.h"
+#include "symbologies/qr/corners/qr_edge_trace.h"
+#include "symbologies/qr/qr_points.h"
 #include "symbologies/qr/timing/qr_timing_lines.h"
 
 namespace vistrel {
-
-using namespace qr_points;
 
 namespace {
 
@@ -37,7 +35,7 @@ bool SetupStep(EngineContext& ctx, int k, ImagePoint from, ImagePoint to) {
 int ExtrapolatedTiming(EngineContext& ctx, ImagePoint c0, ImagePoint& far, ImagePoint f,
                        ImagePoint f2, int n) {
     MicroQrExtrapolateCorner(far, c0, f, n);
-    const ImagePoint u = Div(Sub(f, f2), 6);
+    const ImagePoint u = PtDivide(PtSub(f, f2), 6);
     int thr[5] = {};
     if (QrCheckTimingAlternation(ctx, f, f2, u, n, thr, kAlternationSingle) < 0 ||
         QrCountTimingAlternation(ctx, c0, far, u, n, thr, kAlternationSingle) < 0)
@@ -54,7 +52,7 @@ int MicroQrTraceTiming(EngineContext& ctx, const ImagePoint box[4], int n) {
         !SetupStep(ctx, kStepF0ToF3, f0, f3) || !SetupStep(ctx, kStepF3ToF0, f3, f0))
         return -1;
     outline[0] = f0;
-    ctx.Lines.FinderSideExtent = MaxAbs(Sub(f0, f1));
+    ctx.Lines.FinderSideExtent = PtMaxAbs(PtSub(f0, f1));
 
     ctx.Qr.StoredLineSelector = kSelectRow;
     if (MicroQrTimingSteps(ctx, f0, outline[1], f1, kStepF0ToF1, kStepF1ToF0, kStepF3ToF0,
@@ -76,10 +74,10 @@ int MicroQrTimingSteps(EngineContext& ctx, ImagePoint c0, ImagePoint& far, Image
         int mark = 0;  // -1 once the entry was re-centred
     };
     Entry e[kMicroQrMaxSide];
-    ImagePoint v = Div(Sub(f, c0), 6);
+    ImagePoint v = PtDivide(PtSub(f, c0), 6);
     e[0].p = c0;
     e[6].p = f;
-    auto at = [&](int k) { return Add(c0, Scale(v, k)); };
+    auto at = [&](int k) { return PtAdd(c0, PtScale(v, k)); };
     auto centre = [&](ImagePoint& p) {
         return MicroQrCentreTimingModule(ctx, p, alongOut, alongBack, acrossOut, acrossIn, v);
     };
@@ -87,7 +85,7 @@ int MicroQrTimingSteps(EngineContext& ctx, ImagePoint c0, ImagePoint& far, Image
         if (!SetupStep(ctx, alongOut, c0, e[k].p) || !SetupStep(ctx, alongBack, e[k].p, c0))
             return false;
         e[k].mark = -1;
-        v = Div(Sub(e[k].p, c0), k);
+        v = PtDivide(PtSub(e[k].p, c0), k);
         return true;
     };
 
@@ -104,7 +102,7 @@ int MicroQrTimingSteps(EngineContext& ctx, ImagePoint c0, ImagePoint& far, Image
                 break;
             }
             e[i].p = q;
-            v = Div(Sub(q, c0), i);
+            v = PtDivide(PtSub(q, c0), i);
         }
         // Module i + 1, expected dark.
         const int d = i + 1;
@@ -157,7 +155,7 @@ int MicroQrCentreLightModule(EngineContext& ctx, ImagePoint& p, int step, int le
 int MicroQrCentreTimingModule(EngineContext& ctx, ImagePoint& p, int alongOut, int alongBack,
                               int acrossOut, int acrossIn, ImagePoint v) {
     const LineStep* steps = ctx.Lines.StoredLineSteps;
-    const int d = 3 * MaxAbs(v);  // three modules
+    const int d = 3 * PtMaxAbs(v);  // three modules
     if (d > ctx.Geometry.LastRow32) return -1;
     ImagePoint a = p, b = p;
     if (WalkGreyLineToFirstLight(ctx, a.x, a.y, steps[alongOut], d) != 0 ||
@@ -199,13 +197,13 @@ int MicroQrBesideTest(const EngineContext& ctx, ImagePoint p, ImagePoint v, int 
 }
 
 void MicroQrExtrapolateCorner(ImagePoint& out, ImagePoint c0, ImagePoint f, int n) {
-    out = Add(c0, MulDiv(Sub(f, c0), n - 1, 6));
+    out = PtAdd(c0, PtMulDiv(PtSub(f, c0), n - 1, 6));
 }
 
 int MicroQrFourthCorner(EngineContext& ctx, int n) {
     QrWorkArea& qr = ctx.Qr;
     ImagePoint* c = qr.MicroQrOutline;
-    c[2] = Sub(Add(c[1], c[3]), c[0]);
+    c[2] = PtSub(PtAdd(c[1], c[3]), c[0]);
     if (!Inside32(ctx, c[2])) return -1;
     if (!SetupStep(ctx, kStepC1ToC2, c[1], c[2]) || !SetupStep(ctx, kStepC2ToC1, c[2], c[1]) ||
         !SetupStep(ctx, kStepC3ToC2, c[3], c[2]) || !SetupStep(ctx, kStepC2ToC3, c[2], c[3]))

@@ -4,11 +4,9 @@
 
 #include "engine/context.h"
 #include "engine/primitives/pixel_access.h"
-#include "symbologies/qr/corners/micro_qr_points.h"
+#include "symbologies/qr/qr_points.h"
 
 namespace vistrel {
-
-using namespace qr_points;
 
 namespace {
 
@@ -36,8 +34,8 @@ bool FanSums(const EngineContext& ctx, ImagePoint f0, int m, int q, int l, Image
     const int sign = side == 0 ? 1 : -1;
     const int64_t ax = -int64_t{d.y} * q * sign, ay = int64_t{d.x} * q * sign;
     ImagePoint main = f0;
-    ImagePoint third = Add(f0, {ClampToInt(ax / 384), ClampToInt(ay / 384)});
-    ImagePoint one = Add(f0, {ClampToInt(ax / 128), ClampToInt(ay / 128)});
+    ImagePoint third = PtAdd(f0, {ClampToInt(ax / 384), ClampToInt(ay / 384)});
+    ImagePoint one = PtAdd(f0, {ClampToInt(ax / 128), ClampToInt(ay / 128)});
     SampleWalk walk;
     if (!SetupWalk(m, l, d, walk) || walk.Count > kFanMaxSamples) return false;
     contrast = beside = 0;
@@ -45,9 +43,9 @@ bool FanSums(const EngineContext& ctx, ImagePoint f0, int m, int q, int l, Image
         if (!Inside1024(ctx, main) || !Inside1024(ctx, third) || !Inside1024(ctx, one)) return false;
         contrast += std::abs(Grey1024(ctx, main) - Grey1024(ctx, third));
         beside += Grey1024(ctx, one);
-        main = Add(main, walk.Step);
-        third = Add(third, walk.Step);
-        one = Add(one, walk.Step);
+        main = PtAdd(main, walk.Step);
+        third = PtAdd(third, walk.Step);
+        one = PtAdd(one, walk.Step);
     }
     return true;
 }
@@ -67,7 +65,7 @@ int MeasureSide(EngineContext& ctx, const ImagePoint box[4], int corner, int sid
     const ImagePoint f0 = box[0], f = box[corner], f2 = box[2];
     const int m = SaturatingTrunc(DistanceBy32(f0, f) / 6);
     const int q = SaturatingTrunc(DistanceBy32(f, f2) / 6);
-    const ImagePoint t3 = Add(f0, MulDiv(Sub(f, f0), n - 1, 6));
+    const ImagePoint t3 = PtAdd(f0, PtMulDiv(PtSub(f, f0), n - 1, 6));
     const int l = SaturatingTrunc(DistanceBy32(f0, t3));
     if (l == 0) return -1;
 
@@ -79,8 +77,8 @@ int MeasureSide(EngineContext& ctx, const ImagePoint box[4], int corner, int sid
     for (int s = 0; s < kFanLines; ++s) {
         const int k = kOrder[s];
         if (k == 3) t[k] = t3;
-        else if (k < 3) t[k] = Add(t[k + 1], FanOffset(previous, q));
-        else t[k] = Sub(t[k - 1], FanOffset(previous, q));
+        else if (k < 3) t[k] = PtAdd(t[k + 1], FanOffset(previous, q));
+        else t[k] = PtSub(t[k - 1], FanOffset(previous, q));
         if (!Inside1024(ctx, t[k])) return -1;
         d[k] = Direction(t[k], f0, l);
         previous = d[k];
@@ -106,7 +104,7 @@ float DistanceBy32(ImagePoint p, ImagePoint q) {
 
 int MicroQrModulePitch(EngineContext& ctx, const ImagePoint box[4], int n) {
     ImagePoint* outline = ctx.Qr.MicroQrOutline;
-    ctx.Lines.FinderSideExtent = MaxAbs(Sub(box[0], box[1])) / 32;
+    ctx.Lines.FinderSideExtent = PtMaxAbs(PtSub(box[0], box[1])) / 32;
     if (MeasureSide(ctx, box, 1, 0, n, outline[1]) != 0) return -1;
     return MeasureSide(ctx, box, 3, 1, n, outline[3]);
 }
@@ -145,7 +143,7 @@ int MicroQrTimingEnd(const EngineContext& ctx, ImagePoint f0, ImagePoint& end, i
     if (centre >= kTimingProfileSize) return -1;
     const ImagePoint step{SaturatingTrunc(static_cast<float>((int64_t{m} * d.x) / 128) / 5),
                           SaturatingTrunc(static_cast<float>((int64_t{m} * d.y) / 128) / 5)};
-    end = Sub(f0, Scale(step, centre));
+    end = PtSub(f0, PtScale(step, centre));
     return 0;
 }
 
@@ -157,7 +155,7 @@ int SampleGreyProfile(const EngineContext& ctx, ImagePoint start, int* out, int 
     for (int i = 0; i < walk.Count; ++i) {
         if (!Inside1024(ctx, p)) return -1;
         out[i] = Grey1024(ctx, p);
-        p = Add(p, walk.Step);
+        p = PtAdd(p, walk.Step);
     }
     return walk.Count;
 }

@@ -1,5 +1,5 @@
-// Module coordinates from the timing patterns, and curves through the alignment-grid lines,
-// for symbols whose grid bends.
+// Curves through the alignment-grid lines, and through the finder corners of symbols with
+// one alignment pattern, for symbols whose grid bends.
 #pragma once
 
 #include "engine/primitives/lines.h"
@@ -8,12 +8,6 @@ namespace vistrel {
 
 struct EngineContext;
 
-// Fills the ModuleGrid line by line between the border point lists first[N] and last[N]
-// (flag 1: line i is module column i from its top to its bottom point; 0: module row i), the
-// modules of every line in the proportions of the reference positions. 0, or -1 when the
-// reference's end points coincide on its axis or the size is out of range.
-int QrTimingModuleCoords(EngineContext& ctx, int flag, const ImagePoint* first, const ImagePoint* last,
-                         const ImagePoint* reference);
 // Curves through the alignment centres of every interior alignment row and column into
 // QrGridRowCurves and QrGridColumnCurves (slot k: grid line k + 1), versions 7 to 40.
 // 0, or -1 when the grid has fewer than five lines or a curve cannot be fitted.

@@ -5,7 +5,7 @@
 #include "engine/context.h"
 #include "engine/primitives/grey_profile.h"
 #include "engine/primitives/module_grid.h"
-#include "symbologies/qr/timing/qr_timing_points.h"
+#include "symbologies/qr/qr_points.h"
 
 namespace vistrel {
 

@@ -4,7 +4,7 @@
 
 #include "engine/primitives/grey_profile.h"
 #include "engine/primitives/saturate.h"
-#include "symbologies/qr/timing/qr_timing_points.h"
+#include "symbologies/qr/qr_points.h"
 
 namespace vistrel {
 

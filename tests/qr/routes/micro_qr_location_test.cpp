@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/context.h"
-#include "symbologies/qr/corners/micro_qr_edge_trace.h"
+#include "symbologies/qr/corners/qr_edge_trace.h"
 #include "symbologies/qr/decode/micro_qr_format.h"
 #include "symbologies/qr/routes/micro_qr_locate.h"
 #include "symbologies/qr/corners/micro_qr_outline.h"

@@ -1,10 +1,14 @@
-// Point arithmetic of the timing and curvature stages, in 1/32 pixel. Sums and products are
-// formed in 64 bits and clamped, so that far-off constructed points never overflow.
+// Point arithmetic of the QR stages, per coordinate. Sums and products are formed in 64 bits
+// and clamped, so that far-off constructed points never overflow; divisions truncate toward
+// zero. Points are in 1/32 pixel unless a helper says otherwise.
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "engine/context.h"
 #include "engine/primitives/lines.h"
+#include "engine/primitives/pixel_access.h"
 #include "engine/primitives/quad_curve.h"
 #include "engine/primitives/saturate.h"
 
@@ -34,6 +38,24 @@ inline ImagePoint PtAlong(ImagePoint a, ImagePoint b, int64_t k, int64_t d) {
     if (d == 0) return a;
     return {ClampToInt(a.x + k * (int64_t{b.x} - a.x) / d), ClampToInt(a.y + k * (int64_t{b.y} - a.y) / d)};
 }
+// a x k / d per coordinate (d != 0).
+inline ImagePoint PtMulDiv(ImagePoint a, int64_t k, int64_t d) {
+    return {ClampToInt(a.x * k / d), ClampToInt(a.y * k / d)};
+}
+inline int PtMaxAbs(ImagePoint a) { return std::max(std::abs(a.x), std::abs(a.y)); }
+// floor(a / b + 1/2) for b > 0: the nearest integer, halves up.
+inline int64_t RoundDiv(int64_t a, int64_t b) {
+    const int64_t n = 2 * a + b, d = 2 * b;
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+
+// Points in 1/1024 pixel: inside the image, and the grey of the pixel they fall in.
+inline bool Inside1024(const EngineContext& ctx, ImagePoint p) {
+    return p.x >= 0 && p.y >= 0 && int64_t{p.x} <= (int64_t{ctx.Geometry.ImageWidth} - 1) * 1024 &&
+           int64_t{p.y} <= (int64_t{ctx.Geometry.ImageHeight} - 1) * 1024;
+}
+inline int Grey1024(const EngineContext& ctx, ImagePoint p) { return GreyAt(ctx, p.x / 1024, p.y / 1024); }
+
 inline int PtDistance(ImagePoint a, ImagePoint b) { return PointDistance(a.x, a.y, b.x, b.y); }
 inline bool PtEqual(ImagePoint a, ImagePoint b) { return a.x == b.x && a.y == b.y; }
 

@@ -1,15 +1,13 @@
-#include "symbologies/qr/corners/micro_qr_edge_trace.h"
+#include "symbologies/qr/corners/qr_edge_trace.h"
 
 #include "engine/context.h"
 #include "engine/primitives/line_trace.h"
 #include "engine/primitives/pixel_access.h"
-#include "symbologies/qr/corners/micro_qr_points.h"
+#include "symbologies/qr/qr_points.h"
 #include "symbologies/qr/finder/qr_finder_box.h"
 #include "symbologies/qr/timing/qr_timing_lines.h"
 
 namespace vistrel {
-
-using namespace qr_points;
 
 namespace {
 
@@ -27,8 +25,8 @@ ImagePoint AlongLine(ImagePoint base, int64_t ex, int64_t ey, int k) {
 bool WalkToFirstLightOrEnd(EngineContext& ctx, ImagePoint& p, const LineStep& line, int length) {
     const ImagePoint start = p;
     if (WalkGreyLineToFirstLight(ctx, p.x, p.y, line, length) == 0) return true;
-    if (Same(p, start)) return false;
-    p = Scale(p, 32);
+    if (PtEqual(p, start)) return false;
+    p = PtScale(p, 32);
     return true;
 }
 
@@ -75,7 +73,7 @@ int QrCheckTimingAlternation(EngineContext& ctx, ImagePoint p1, ImagePoint p2, I
                              int n, int thresholds[5], int type) {
     if (n < 1) return -1;
     const int64_t ex = (int64_t{p2.x - p1.x} * 1024) / n, ey = (int64_t{p2.y - p1.y} * 1024) / n;
-    const ImagePoint base = Add(p1, u);
+    const ImagePoint base = PtAdd(p1, u);
     const int selector = ctx.Qr.StoredLineSelector;
     auto mid = [&](int k, int& out) {
         const ImagePoint p = AlongLine(base, ex, ey, k);
@@ -105,7 +103,7 @@ int QrCountTimingAlternation(EngineContext& ctx, ImagePoint p1, ImagePoint p2, I
     if (n < 1) return -1;
     const int64_t ex = (int64_t{p2.x - p1.x} * 1024) / n, ey = (int64_t{p2.y - p1.y} * 1024) / n;
     const ImagePoint start =
-        ctx.Qr.QrCandidateRoute == 1 ? p1 : Add(p1, Div(Scale(u, 5), 4));
+        ctx.Qr.QrCandidateRoute == 1 ? p1 : PtAdd(p1, PtDivide(PtScale(u, 5), 4));
     const int half = (n + 1) / 2, quarter = (n + 3) / 4;
     int dark = 0;
     for (int k = 0; k < n; ++k) {
@@ -156,7 +154,7 @@ int QrCentreEdgeModule(EngineContext& ctx, ImagePoint& p, int ls1, int ls2, int 
     if (GreyAtSubpixel(ctx, p.x, p.y) >= threshold) return -1;
 
     // Along the edge: the dark run's outermost module.
-    const int64_t d = 6 * int64_t{MaxAbs(v)};
+    const int64_t d = 6 * int64_t{PtMaxAbs(v)};
     if (d > limit) return -1;
     ImagePoint a1 = p, a2 = p;
     if (!WalkToFirstLightOrEnd(ctx, a1, steps[ls1], static_cast<int>(d)) ||
@@ -167,7 +165,7 @@ int QrCentreEdgeModule(EngineContext& ctx, ImagePoint& p, int ls1, int ls2, int 
     const ImagePoint along = OuterModuleCentre(ctx, a1, a2, t, steps[ls2], static_cast<int>(d / 12));
 
     // Across the edge.
-    const int64_t d2 = 6 * int64_t{MaxAbs(w)};
+    const int64_t d2 = 6 * int64_t{PtMaxAbs(w)};
     if (d2 > limit) return -1;
     ImagePoint b1 = along, b2 = along;
     if (WalkLineToLastDark(ctx, b1.x, b1.y, steps[ls3], static_cast<int>(d2)) != 0 ||
@@ -189,10 +187,10 @@ int QrTraceTimingLine(EngineContext& ctx, ImagePoint s, ImagePoint& t, ImagePoin
     if (n < 2) return -1;
     LineStep* steps = ctx.Lines.StoredLineSteps;
     const int f = n - 1;
-    ImagePoint v = Div(Sub(t, s), f);
-    ImagePoint a = MulDiv(Sub(t, s), 768, f);  // three quarters of a module, x 1024
-    const ImagePoint w = Div(Sub(t, o), f);
-    const ImagePoint r = MulDiv(w, 3, 5);      // 0.6 module outward
+    ImagePoint v = PtDivide(PtSub(t, s), f);
+    ImagePoint a = PtMulDiv(PtSub(t, s), 768, f);  // three quarters of a module, x 1024
+    const ImagePoint w = PtDivide(PtSub(t, o), f);
+    const ImagePoint r = PtMulDiv(w, 3, 5);      // 0.6 module outward
     SlopeLine line = LineSlopeIntercept(s, t);
     int sideO = LineSideSign(o.x, o.y, line, true);
 
@@ -215,7 +213,7 @@ int QrTraceTimingLine(EngineContext& ctx, ImagePoint s, ImagePoint& t, ImagePoin
                 dark = true;
                 break;
             }
-            probe = Sub(probe, r);
+            probe = PtSub(probe, r);
         }
         if (!dark) continue;
         if (accepted && tries == 0) remembered = probe;
@@ -235,8 +233,8 @@ int QrTraceTimingLine(EngineContext& ctx, ImagePoint s, ImagePoint& t, ImagePoin
             LineStepSetup(meet.x, meet.y, s.x, s.y, steps[ls2]) != 0)
             return -1;
         acceptedMeet = thresholdEnd = meet;
-        v = Div(Sub(meet, s), f);
-        a = MulDiv(Sub(meet, s), 768, f);
+        v = PtDivide(PtSub(meet, s), f);
+        a = PtMulDiv(PtSub(meet, s), 768, f);
         sideO = LineSideSign(o.x, o.y, line, true);
         // Skip ahead to the probe's own position along the new line.
         const bool xMajor = std::abs(v.x) > std::abs(v.y);
