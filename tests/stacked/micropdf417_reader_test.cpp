@@ -8,6 +8,7 @@
 #include "engine/context.h"
 #include "symbologies/stacked/codewords/codeword_reader.h"
 #include "symbologies/stacked/micropdf417/micropdf417_reader.h"
+#include "symbologies/stacked/pdf417/pdf417_reader.h"
 #include "symbologies/stacked/stacked_reader.h"
 #include "tests/support/zint_dump.h"
 
@@ -142,6 +143,24 @@ TEST(MicroPdf417FirstLineTest, ReadsARowFromEitherSideAndDropsAnUnwantedCcA) {
 
 // A side whose row address patterns were never read is put the symbol's width (from the
 // pattern width: 10 modules) from the other, across the known side's edge, upright or turned.
+// A symbol whose corners are not known writes zeros where the symbol before it wrote its
+// corners and rotation.
+TEST(MicroPdf417FinishTest, NoCornersLeaveNoStaleFields) {
+    auto ctx = std::make_unique<EngineContext>();
+    Pdf417ResetSymbol(*ctx);
+    Pdf417Symbol& s = ctx->Stacked.Symbol;
+    s.variant = kPdf417VariantMicro;
+    s.rows = 4;
+    s.columns = 2;
+    ctx->Source.WorkRecord = &ctx->WorkRecords[0][0];
+    SymbolInfo& r = *ctx->Source.WorkRecord;
+    for (int f = 12; f <= 21; ++f) r[f] = 77;
+    ctx->Symbol.SymbolData[0] = 'A';
+    ASSERT_EQ(MicroPdf417Finish(*ctx, 1), 1);
+    EXPECT_EQ(r[11], 1);
+    for (int f = 12; f <= 21; ++f) EXPECT_EQ(r[f], 0) << "field " << f;
+}
+
 TEST(CompositeCompleteCornersTest, MissingSideLiesTheSymbolWidthAcross) {
     auto ctx = std::make_unique<EngineContext>();
     Pdf417Symbol& s = ctx->Stacked.Symbol;

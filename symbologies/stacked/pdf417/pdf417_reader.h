@@ -87,7 +87,12 @@ int Pdf417CheckCorners(EngineContext& ctx, int mode);
 // Refines the corners where the pattern edges end and checks the quiet zone outside the first
 // row (and, in mode 0, the last); 1 when the exact corners stand.
 int Pdf417FitCorners(EngineContext& ctx, int mode);
+// The result corners (x, y: TL, TR, BL, BR) from the corners, moved out over the patterns the
+// corners leave outside: 0, or -1 when one has a negative coordinate.
 int Pdf417OutputCorners(EngineContext& ctx);
+// The symbol's rotation in whole degrees from the top edge of the result corners; -1 when the
+// edge is steeper than 1220 / 1024 against the scan axis.
+int Pdf417Rotation(EngineContext& ctx);
 // Anchors the corners on the first and last rows' indicators found again on the pixels; a
 // side with both corners anchored is refitted through them and kept from then on.
 void Pdf417RefitEdges(EngineContext& ctx);

@@ -89,6 +89,7 @@ void Pdf417ResetSymbol(EngineContext& ctx) {
 
 void Pdf417InitSymbol(EngineContext& ctx, int axis, int direction, int startY, int startX) {
     Pdf417Symbol& s = ctx.Stacked.Symbol;
+    ctx.Stacked.StackedEdgeFloor = 256;  // learnt again from this candidate's first line
     s.direction = direction;
     s.axis = axis;
     s.fromStop = ctx.Stacked.Reader.StopPatternWidth != -1 ? 1 : 0;
