@@ -79,23 +79,6 @@ TEST_F(Pdf417DimensionsTest, VoteNeedsMoreThanTheMinimumAndFirstMetWinsTies) {
     EXPECT_EQ(St().Vote.columnsValue, 6);
 }
 
-TEST_F(Pdf417DimensionsTest, ConfirmedReadingsAloneCanDecideTheVote) {
-    // A misread right indicator (never confirmed) ties with the one column reading of the
-    // left side and, met first, would win the plain vote.
-    AddReading(5, -1, -1, 3, 4);
-    AddReading(4, 1, -1, -1, 4);
-    AddReading(4, -1, 7, -1, 4);
-    AddReading(4, -1, -1, 8, 4);
-    for (int i = 1; i < 4; ++i) St().Readings[i].confirmed = 1;
-    ASSERT_EQ(Pdf417VoteRowIndicators(*ctx_, 1), 1);
-    EXPECT_EQ(St().Vote.columnsValue, 3);
-    ASSERT_EQ(Pdf417VoteRowIndicators(*ctx_, 1, true), 1);
-    EXPECT_EQ(St().Vote.columnsValue, 8);
-    // Without a confirmed reading of a value the confirmed vote does not settle.
-    St().Readings[3].confirmed = 0;
-    EXPECT_EQ(Pdf417VoteRowIndicators(*ctx_, 1, true), 0);
-}
-
 TEST_F(Pdf417DimensionsTest, IndicatorsThatDisagreeWithTheDimensionsAreRemoved) {
     Sym().rows = 9;
     Sym().columns = 4;

@@ -55,9 +55,8 @@ int Pdf417CountEmptyCells(EngineContext& ctx);
 
 // Row indicators and dimensions.
 int Pdf417ReadRowIndicators(EngineContext& ctx);
-// The vote of the readings' symbol values (only the confirmed readings with confirmedOnly);
-// 1 when rows, level and columns are all settled.
-int Pdf417VoteRowIndicators(EngineContext& ctx, int minVotes, bool confirmedOnly = false);
+// The vote of the readings' symbol values; 1 when rows, level and columns are all settled.
+int Pdf417VoteRowIndicators(EngineContext& ctx, int minVotes);
 // How far (rows, up and down from `row`) the rows of the voted count still without a row
 // indicator lie beyond those found, on the side that has them farther; 1 when no jump is needed.
 int Pdf417IndicatorGaps(EngineContext& ctx, int row, int& up, int& down);

@@ -132,7 +132,7 @@ struct IndicatorLine {
 
 }  // namespace
 
-int Pdf417VoteRowIndicators(EngineContext& ctx, int minVotes, bool confirmedOnly) {
+int Pdf417VoteRowIndicators(EngineContext& ctx, int minVotes) {
     Pdf417State& st = ctx.Stacked.Pdf;
     const Pdf417Symbol& s = ctx.Stacked.Symbol;
     int result[3] = {-1, -1, -1};
@@ -141,13 +141,13 @@ int Pdf417VoteRowIndicators(EngineContext& ctx, int minVotes, bool confirmedOnly
         for (int i = 0; i < st.ReadingCount; ++i) {
             const Pdf417IndicatorReading& a = st.Readings[i];
             const int v = which == 0 ? a.rowsValue : which == 1 ? a.ecValue : a.columnsValue;
-            if (v < 0 || (confirmedOnly && !a.confirmed)) continue;
+            if (v < 0) continue;
             int votes = 0;
             bool seen = false;
             for (int j = 0; j < st.ReadingCount; ++j) {
                 const Pdf417IndicatorReading& b = st.Readings[j];
                 const int u = which == 0 ? b.rowsValue : which == 1 ? b.ecValue : b.columnsValue;
-                if (u != v || (confirmedOnly && !b.confirmed)) continue;
+                if (u != v) continue;
                 if (j < i) seen = true;
                 votes += b.quality >= 3 ? 2 : 1;
             }
@@ -430,8 +430,8 @@ int Pdf417ReadRowIndicators(EngineContext& ctx) {
         const int t = rd.side == kSideRightReading ? kSideRight : kSideLeft;
         if (!rd.confirmed && owner[t][rd.row] == i) st.RowIndicators[t][rd.row].value = -1;
     }
-    // The final vote: the confirmed readings decide; when they do not, every reading votes.
-    if (!s.indicatorsSettled && !Pdf417VoteRowIndicators(ctx, 1, true) && !Pdf417VoteRowIndicators(ctx, 1)) return 0;
+    // The final vote of every reading.
+    if (!s.indicatorsSettled && !Pdf417VoteRowIndicators(ctx, 1)) return 0;
     return Pdf417SetDimensions(ctx);
 }
 
