@@ -79,6 +79,29 @@ TEST_F(Pdf417DimensionsTest, VoteNeedsMoreThanTheMinimumAndFirstMetWinsTies) {
     EXPECT_EQ(St().Vote.columnsValue, 6);
 }
 
+// The readings of a weak line's first reading join those of its second: a side and row the
+// second already read is not counted twice, one it missed is; a full list fails.
+TEST_F(Pdf417DimensionsTest, ReadingsOfAReReadLineMergeWithoutDuplicates) {
+    AddReading(4, -1, -1, 3, 4);  // an earlier line
+    St().Readings[0].row = 6;
+    AddReading(4, 2, -1, -1, 4);  // the second reading: left indicator of row 3
+    St().Readings[1].row = 3;
+    Pdf417IndicatorReading first[2] = {St().Readings[1], St().Readings[1]};
+    first[0].quality = 1;          // the left indicator again, read worse
+    first[1].side = 5;             // and the right one, which the second reading missed
+    first[1].columnsValue = 3;
+    first[1].rowsValue = -1;
+    ASSERT_EQ(Pdf417MergeReadings(St(), 1, first, 2), 3);
+    EXPECT_EQ(St().Readings[1].quality, 4);
+    EXPECT_EQ(St().Readings[2].side, 5);
+    EXPECT_EQ(St().Readings[2].row, 3);
+    // The earlier line's readings do not count: row 6's left indicator joins.
+    first[0].row = 6;
+    ASSERT_EQ(Pdf417MergeReadings(St(), 2, first, 1), 4);
+    St().ReadingCount = kPdf417MaxReadings;
+    EXPECT_EQ(Pdf417MergeReadings(St(), kPdf417MaxReadings - 1, &first[1], 1), -1);
+}
+
 TEST_F(Pdf417DimensionsTest, IndicatorsThatDisagreeWithTheDimensionsAreRemoved) {
     Sym().rows = 9;
     Sym().columns = 4;

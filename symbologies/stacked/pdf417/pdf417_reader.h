@@ -55,6 +55,10 @@ int Pdf417CountEmptyCells(EngineContext& ctx);
 
 // Row indicators and dimensions.
 int Pdf417ReadRowIndicators(EngineContext& ctx);
+// Appends to the readings list the extra readings of the line whose own readings begin at
+// `from`, but none whose side and row one of those has: the new count, or -1 when the list
+// would overflow.
+int Pdf417MergeReadings(Pdf417State& st, int from, const Pdf417IndicatorReading* extra, int extraCount);
 // The vote of the readings' symbol values; 1 when rows, level and columns are all settled.
 int Pdf417VoteRowIndicators(EngineContext& ctx, int minVotes);
 // How far (rows, up and down from `row`) the rows of the voted count still without a row
