@@ -518,9 +518,9 @@ int Pdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* runs, i
     }
     // (MicroPDF417 lines are not graded: their cells keep the better reading of a row.)
     if (!w.micro) w.Grade();
-    if (w.micro && (!w.closed || w.gaps > 0)) {
-        // Short of its closing pattern: the line read again in whole groups, kept when that
-        // reads more.
+    if (w.micro && w.gaps > 0) {
+        // A line the walk read with gaps: read again in whole groups, kept when that reads
+        // more codewords.
         Pdf417LineCodeword walked[kLineCodewordMax];
         std::copy(list, list + w.count, walked);
         const uint8_t flags = s.LinePatternFlags;
