@@ -115,6 +115,23 @@ TEST(ExtractLineEdges, ProfilesWithoutUsableEdges) {
     EXPECT_GT(Extract(img, kEdgesNoQuietZone, early).count, 0);
 }
 
+// While a stacked reader samples its lines, the threshold rises to the edge floor its first
+// line learnt: a faint bar that passes otherwise is dropped; with no floor (256) it stays.
+TEST(ExtractLineEdges, StackedReadingRaisesTheThresholdToTheEdgeFloor) {
+    TestImage img(100, 8);
+    std::vector<uint8_t> s = Runs({{12, kLight}, {6, kDark}, {6, kLight}, {6, kDark}, {6, kLight}, {6, 170},
+                                   {6, kLight}, {6, kDark}, {6, kLight}, {6, kDark}, {12, kLight}});
+    EngineContext& ctx = img.ctx();
+    const int all = Extract(img, kEdgesNoQuietZone, s).count;
+    ASSERT_GT(all, 2);
+    ctx.Stacked.StackedEdgeFloor = 80;
+    EXPECT_EQ(Extract(img, kEdgesNoQuietZone, s).count, all);  // not while no stacked reader reads
+    ctx.Stacked.StackedReadingFlag = 1;
+    EXPECT_EQ(Extract(img, kEdgesNoQuietZone, s).count, all - 2);
+    ctx.Stacked.StackedEdgeFloor = 256;
+    EXPECT_EQ(Extract(img, kEdgesNoQuietZone, s).count, all);
+}
+
 TEST(ExtractLineEdges, TrailingMargins) {
     TestImage img(100, 8);
     // A flat tail: the trailing margin runs to the profile end.

@@ -77,6 +77,36 @@ TEST_F(CodewordReaderTest, WidthMatchGradesAndOrderCheck) {
     EXPECT_EQ(Pdf417MatchWidths(*ctx_, 0, 0, exact, wrong), -1);
 }
 
+// Jittered widths of 2-sample modules. In the first cases the key of the widths and the
+// unshifted grid miss the codeword and a grid shifted by an eighth of a module finds it; in
+// the others the unshifted grid and both one-eighth shifts agree on a value whose widths
+// grade 0 or 1, which then stands with quality 2.
+TEST_F(CodewordReaderTest, ShiftedGridsDecodeJitteredWidths) {
+    struct Case {
+        int cluster, value, widths[8], quality;
+    } cases[] = {
+        {1, 385, {31, 36, 76, 76, 161, 99, 33, 52}, 3},
+        {1, 130, {92, 20, 28, 97, 67, 25, 36, 170}, 1},
+        {1, 36, {76, 35, 38, 31, 85, 121, 36, 132}, 3},
+        {0, 719, {97, 53, 106, 69, 38, 131, 20, 33}, 2},
+        {1, 233, {88, 71, 32, 43, 75, 199, 39, 21}, 2},
+        {0, 143, {108, 54, 40, 26, 25, 39, 106, 162}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        int cl = -1;
+        EXPECT_EQ(Pdf417DecodeCodeword(*ctx_, 1, c.widths, cl), c.value);
+        EXPECT_EQ(cl, c.cluster);
+        EXPECT_EQ(ctx_->Stacked.Reader.CodewordQuality, c.quality);
+    }
+    // The agreeing grids' own grade is below 2.
+    int scaled[8];
+    for (int i = 0; i < 8; ++i) scaled[i] = cases[3].widths[i] * 10;
+    int counts[8];
+    for (int i = 0; i < 8; ++i) counts[i] = (Pdf417CodewordPatterns[0][719] >> (28 - 4 * i)) & 0xF;
+    EXPECT_LT(Pdf417MatchWidths(*ctx_, 719, 0, scaled, counts), 2);
+}
+
 // Every row of zint symbols read as a first line from either end: indicators, data and the
 // closing pattern in their columns. The data codewords, missing ones erased, then correct and
 // decode to the text. Clean rows read completely.

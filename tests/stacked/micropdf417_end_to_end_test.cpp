@@ -2,6 +2,8 @@
 // host reads them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,37 @@ TEST_F(StackedThroughControl, MicroPdf417TurnedAndUpsideDown) {
         const std::string bmp = Bmp("turned", "-b MICROPDF417 --cols=3", text, turn);
         ASSERT_FALSE(bmp.empty());
         EXPECT_EQ(Decode(bmp, 32), text);
+    }
+}
+
+// Symbols turned by ImageMagick (clockwise, about the picture's centre onto a larger canvas)
+// report their turn and the corners of their dark extent turned with them.
+TEST_F(StackedThroughControl, MicroPdf417TurnedReportsRotationAndCorners) {
+    const std::string text = "Turned MicroPDF417 symbol";
+    const std::string plain = Bmp("upright", "-b MICROPDF417 --cols=3", text);
+    ASSERT_FALSE(plain.empty());
+    const std::vector<uint8_t> b = fixtures::ReadFile(plain);
+    ASSERT_GE(b.size(), 26u);
+    const int w0 = b[18] | b[19] << 8, h0 = b[22] | b[23] << 8;
+    // zint's quiet zones: 4 modules of 4 pixels on each side.
+    const double left = 16, top = 16, right = w0 - 16, bottom = h0 - 16;
+    const double corners[4][2] = {{left, top}, {left, bottom}, {right, top}, {right, bottom}};  // TL BL TR BR
+    for (int turn : {40, 60, 120, 200}) {
+        SCOPED_TRACE(turn);
+        const std::string bmp = Bmp("turned" + std::to_string(turn), "-b MICROPDF417 --cols=3", text,
+                                    "-rotate " + std::to_string(turn));
+        ASSERT_FALSE(bmp.empty());
+        ASSERT_EQ(Decode(bmp, 32), text);
+        const std::vector<uint8_t> t = fixtures::ReadFile(bmp);
+        const int w = t[18] | t[19] << 8, h = t[22] | t[23] << 8;
+        EXPECT_LE(std::abs(Field(12) - turn), 1);
+        const double a = turn * 3.14159265358979 / 180;
+        for (int i = 0; i < 4; ++i) {
+            const double dx = corners[i][0] - w0 / 2.0, dy = corners[i][1] - h0 / 2.0;
+            const double x = dx * std::cos(a) - dy * std::sin(a) + w / 2.0 - 0.5;
+            const double y = dx * std::sin(a) + dy * std::cos(a) + h / 2.0 - 0.5;
+            EXPECT_LE(std::hypot(Field(14 + 2 * i) - x, Field(15 + 2 * i) - y), 7.0) << "corner " << i;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/context.h"
 #include "symbologies/stacked/codewords/codeword_reader.h"
 #include "symbologies/stacked/micropdf417/micropdf417_reader.h"
+#include "symbologies/stacked/pdf417/pdf417_reader.h"
 #include "symbologies/stacked/stacked_reader.h"
 #include "tests/support/zint_dump.h"
 
@@ -142,6 +143,63 @@ TEST(MicroPdf417FirstLineTest, ReadsARowFromEitherSideAndDropsAnUnwantedCcA) {
 
 // A side whose row address patterns were never read is put the symbol's width (from the
 // pattern width: 10 modules) from the other, across the known side's edge, upright or turned.
+// A 4-column row read from its left with two elements of its first codeword merged into
+// their neighbour (a space filled in): the line walk passes that codeword's span over and
+// reads the rest of the row in its columns, where whole groups of 8 lose their step.
+TEST(MicroPdf417LineWalkTest, ARowWithALostElementPairReadsOnInStep) {
+    auto ctx = std::make_unique<EngineContext>();
+    StackedEngineInit(*ctx);
+    const auto m = fixtures::ZintDump("-b MICROPDF417 --cols=4", "Line walk over a lost pair", 99);
+    ASSERT_FALSE(m.empty());
+    std::vector<int> runs = LineRuns(m[1]);
+    runs.push_back(10 * 48);
+    ctx->Stacked.Symbol.columns = 4;
+    Pdf417LineCodeword clean[kLineCodewordMax];
+    clean[0] = Pdf417LineCodeword{};
+    clean[0].position = runs[0];
+    ASSERT_EQ(Pdf417ReadLineCodewords(*ctx, 4, runs.data(), static_cast<int>(runs.size()), clean, -1), 7);
+    // Elements 9..11 (a bar, a space and a bar of the first codeword) become one bar.
+    std::vector<int> damaged = runs;
+    damaged[9] += damaged[10] + damaged[11];
+    damaged.erase(damaged.begin() + 10, damaged.begin() + 12);
+    Pdf417LineCodeword walked[kLineCodewordMax];
+    walked[0] = Pdf417LineCodeword{};
+    walked[0].position = runs[0];
+    const int n = Pdf417ReadLineCodewords(*ctx, 4, damaged.data(), static_cast<int>(damaged.size()), walked, -1);
+    ASSERT_EQ(n, 6);
+    for (int i = 1; i < n; ++i) {
+        EXPECT_EQ(walked[i].code, clean[i + 1].code) << i;
+        EXPECT_EQ(walked[i].column, clean[i + 1].column) << i;
+    }
+    EXPECT_EQ(ctx->Stacked.Reader.LinePatternFlags & (kLineSawStart | kLineSawCentre | kLineSawStop),
+              kLineSawStart | kLineSawCentre | kLineSawStop);
+    Pdf417LineCodeword fixed[kLineCodewordMax];
+    fixed[0] = walked[0];
+    fixed[0].position = runs[0];
+    const int f = MicroPdf417ReadFixedGroups(*ctx, 4, damaged.data(), static_cast<int>(damaged.size()), fixed);
+    int inStep = 0;
+    for (int i = 1; i < f; ++i) inStep += fixed[i].code == clean[2].code || fixed[i].code == clean[4].code;
+    EXPECT_LT(inStep, 2);
+}
+
+// A symbol whose corners are not known writes zeros where the symbol before it wrote its
+// corners and rotation.
+TEST(MicroPdf417FinishTest, NoCornersLeaveNoStaleFields) {
+    auto ctx = std::make_unique<EngineContext>();
+    Pdf417ResetSymbol(*ctx);
+    Pdf417Symbol& s = ctx->Stacked.Symbol;
+    s.variant = kPdf417VariantMicro;
+    s.rows = 4;
+    s.columns = 2;
+    ctx->Source.WorkRecord = &ctx->WorkRecords[0][0];
+    SymbolInfo& r = *ctx->Source.WorkRecord;
+    for (int f = 12; f <= 21; ++f) r[f] = 77;
+    ctx->Symbol.SymbolData[0] = 'A';
+    ASSERT_EQ(MicroPdf417Finish(*ctx, 1), 1);
+    EXPECT_EQ(r[11], 1);
+    for (int f = 12; f <= 21; ++f) EXPECT_EQ(r[f], 0) << "field " << f;
+}
+
 TEST(CompositeCompleteCornersTest, MissingSideLiesTheSymbolWidthAcross) {
     auto ctx = std::make_unique<EngineContext>();
     Pdf417Symbol& s = ctx->Stacked.Symbol;

@@ -79,21 +79,27 @@ TEST_F(Pdf417DimensionsTest, VoteNeedsMoreThanTheMinimumAndFirstMetWinsTies) {
     EXPECT_EQ(St().Vote.columnsValue, 6);
 }
 
-TEST_F(Pdf417DimensionsTest, ConfirmedReadingsAloneCanDecideTheVote) {
-    // A misread right indicator (never confirmed) ties with the one column reading of the
-    // left side and, met first, would win the plain vote.
-    AddReading(5, -1, -1, 3, 4);
-    AddReading(4, 1, -1, -1, 4);
-    AddReading(4, -1, 7, -1, 4);
-    AddReading(4, -1, -1, 8, 4);
-    for (int i = 1; i < 4; ++i) St().Readings[i].confirmed = 1;
-    ASSERT_EQ(Pdf417VoteRowIndicators(*ctx_, 1), 1);
-    EXPECT_EQ(St().Vote.columnsValue, 3);
-    ASSERT_EQ(Pdf417VoteRowIndicators(*ctx_, 1, true), 1);
-    EXPECT_EQ(St().Vote.columnsValue, 8);
-    // Without a confirmed reading of a value the confirmed vote does not settle.
-    St().Readings[3].confirmed = 0;
-    EXPECT_EQ(Pdf417VoteRowIndicators(*ctx_, 1, true), 0);
+// The readings of a weak line's first reading join those of its second: a side and row the
+// second already read is not counted twice, one it missed is; a full list fails.
+TEST_F(Pdf417DimensionsTest, ReadingsOfAReReadLineMergeWithoutDuplicates) {
+    AddReading(4, -1, -1, 3, 4);  // an earlier line
+    St().Readings[0].row = 6;
+    AddReading(4, 2, -1, -1, 4);  // the second reading: left indicator of row 3
+    St().Readings[1].row = 3;
+    Pdf417IndicatorReading first[2] = {St().Readings[1], St().Readings[1]};
+    first[0].quality = 1;          // the left indicator again, read worse
+    first[1].side = 5;             // and the right one, which the second reading missed
+    first[1].columnsValue = 3;
+    first[1].rowsValue = -1;
+    ASSERT_EQ(Pdf417MergeReadings(St(), 1, first, 2), 3);
+    EXPECT_EQ(St().Readings[1].quality, 4);
+    EXPECT_EQ(St().Readings[2].side, 5);
+    EXPECT_EQ(St().Readings[2].row, 3);
+    // The earlier line's readings do not count: row 6's left indicator joins.
+    first[0].row = 6;
+    ASSERT_EQ(Pdf417MergeReadings(St(), 2, first, 1), 4);
+    St().ReadingCount = kPdf417MaxReadings;
+    EXPECT_EQ(Pdf417MergeReadings(St(), kPdf417MaxReadings - 1, &first[1], 1), -1);
 }
 
 TEST_F(Pdf417DimensionsTest, IndicatorsThatDisagreeWithTheDimensionsAreRemoved) {

@@ -300,6 +300,22 @@ TEST_F(Pdf417ThroughControl, PerspectiveAndSkew) {
     }
 }
 
+// A tall symbol whose last rows lie 15 and 20 % narrower: its rows crowd together towards the
+// bottom, away from where the straight edges' even division puts them, and the rows are found
+// by carrying each row's line on to the next.
+TEST_F(Pdf417ThroughControl, RowsFoundByCarryingTheLineInPerspective) {
+    std::string data;
+    for (int k = 0; k < 3; ++k) data += "Row to row carried lines over a long symbol 0123456789 ";
+    data += "\n";
+    for (const char* narrow : {"0.15", "0.2"}) {
+        const std::string change = std::string("-virtual-pixel white -distort Perspective '0,0 0,0 %w,0 %w,0 0,%h %[fx:w*") +
+                                   narrow + "],%h %w,%h %[fx:w*(1-" + narrow + ")],%h'";
+        const std::string bmp = ZintPdf417Bmp("carried", "--cols=4 --rows=45", data, change);
+        ASSERT_FALSE(bmp.empty()) << narrow;
+        EXPECT_EQ(Decode(bmp), data) << narrow;
+    }
+}
+
 TEST_F(Pdf417ThroughControl, DamagedIndicatorColumnsAndEndRows) {
     // 5 columns at 3 pixels a module inside a 6-pixel quiet zone: the left indicators lie at
     // x 57..108, the right ones at 363..414, rows of 9 pixels from y 6 (13 rows at level 3,

@@ -303,6 +303,7 @@ int Pdf417DecodeCodeword(EngineContext& ctx, int direction, const int* widths, i
     }
 
     // Module grids: 17 centres counted into the elements, unshifted then shifted.
+    // Centres are in widths; e8 is an eighth of a module in widths.
     const int t16 = 16 * total;
     const int e8 = std::max(1, t16 / 2176);
     int ends[8];
@@ -324,19 +325,19 @@ int Pdf417DecodeCodeword(EngineContext& ctx, int direction, const int* widths, i
     const int shifts[7] = {0, 1, -1, 2, -2, 3, -3};
     for (int g = 0; g < 7; ++g) {
         const int shift = shifts[g] * e8;
-        if (std::abs(shift) * 34 > t16) break;  // beyond half a module
+        if (std::abs(shift) * 34 > total) break;  // beyond half a module
         if (g == 3 && nCand == 1 && cand[0].value >= 0) break;
         int counts[8] = {};
         int near = 0;
         bool ok = true;
         for (int k = 0; k < 17; ++k) {
-            const int c = (t16 / 34 + k * t16 / 17 + shift) / 16;
+            const int c = (t16 / 34 + k * t16 / 17) / 16 + shift;
             int el = 0;
             while (el < 7 && c >= ends[el]) ++el;
             ++counts[el];
             const int begin = el ? ends[el - 1] : 0;
-            if ((c - begin) * 16 < e8 && el > 0) ++near;
-            if ((ends[el] - c) * 16 <= e8 && el < 7) ++near;
+            if (c - begin < e8 && el > 0) ++near;
+            if (ends[el] - c <= e8 && el < 7) ++near;
         }
         for (int i = 0; i < 8; ++i)
             if (counts[i] == 0) ok = false;

@@ -4,11 +4,20 @@
 #include "engine/context.h"
 #include "symbologies/stacked/codewords/codeword_reader.h"
 #include "symbologies/stacked/micropdf417/micropdf417_reader.h"
+#include "symbologies/stacked/micropdf417/patterns/rap_reader.h"
 
 namespace vistrel {
 namespace {
 
 bool Within(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+bool IsCentre(int number) { return number > kRapCentreBase && number < kRapRightBase; }
+
+int RapCluster(int number) {
+    if (number > kRapRightBase) return (number - kRapRightBase - 1) % 3;
+    if (number > kRapCentreBase) return (number - kRapCentreBase - 1) % 3;
+    return (number - 1) % 3;
+}
 
 // The walk along one line's runs.
 struct LineWalk {
@@ -27,6 +36,17 @@ struct LineWalk {
     int decoded = 0;
     int lastWidth[2] = {}, lastCol[2] = {}, lastPos = 0;
     bool ended = false;
+    // MicroPDF417 and CC-A lines: their row address patterns.
+    bool micro = false;
+    int startCol = -1;          // the column before the line's first codeword
+    bool patternNext = false;   // a row address pattern test comes before the next group
+    int patternSet = 3;         // the pattern set of that test
+    bool centreSeen = false;
+    int held = 0;               // a pattern read where it was not due, held for its group
+    bool centreInPlace = false; // a centre pattern took a group's place, no codeword since
+    bool closed = false;        // the closing pattern ended the line
+    bool failed = false;        // a pattern would overflow the list
+    int gaps = 0;               // groups and spans passed over unread
 
     int Width(int from, int n) const {
         int w = 0;
@@ -46,6 +66,7 @@ struct LineWalk {
         return r > 0 ? static_cast<int>(int64_t{groupWidth} * 100 / r) : 0;
     }
     void PassSpan(int elements) {
+        ++gaps;
         const int w = Width(e, elements);
         widthSince += w;
         expectedEnd += est;
@@ -104,6 +125,8 @@ struct LineWalk {
             lastCol[0] = col;
             lastPos = sum;
             ++decoded;
+            held = 0;
+            centreInPlace = false;
             widthSince = 0;
             expectedEnd = est;
             e += 8;
@@ -120,11 +143,27 @@ struct LineWalk {
             ended = true;
             return;
         }
+        if (held) {
+            TakeHeld();
+            return;
+        }
         PassSpan(8);  // a missing codeword
     }
+    // Codewords passed on the line so far.
+    int Passed() const { return (col - startCol) * colDir; }
+    bool PatternDue() const;
+    void AppendPattern(int number);
+    void TakeHeld() {
+        col -= colDir;  // the pattern stands in the group's place, not in a column
+        const int n = held;
+        held = 0;
+        if (IsCentre(n)) centreInPlace = true;
+        AppendPattern(n);
+    }
+    void TestPattern();
     // Re-estimates the column from the distance to the last decoded codeword.
     void Recolumn() {
-        if (decoded == 0 || std::abs(col - lastCol[0]) <= 1 || lastWidth[0] <= 0) return;
+        if (decoded == 0 || std::abs(col - lastCol[0]) <= (centreInPlace ? 2 : 1) || lastWidth[0] <= 0) return;
         const int64_t n16 = int64_t{sum - lastPos} * 16 / lastWidth[0];
         col = lastCol[0] + static_cast<int>((n16 + 8) / 16) * colDir;
     }
@@ -146,6 +185,13 @@ void LineWalk::Slide(int cum8, int local8) {
         } else {
             if (size - 2 <= 0) break;
             size -= 2;
+        }
+        if (held) {
+            // The pattern read here was the group's place after all.
+            col = colBefore;
+            expectedEnd = endBefore;
+            TakeHeld();
+            return;
         }
         const int r = Cumulative(Width(e, size));
         if (Within(r, 95, 105)) {
@@ -193,6 +239,82 @@ void LineWalk::Slide(int cum8, int local8) {
         prevRatio = r;
     }
     PassSpan(size);
+    if (micro) {
+        patternNext = true;
+        patternSet = 3;
+    }
+}
+
+// Whether a row address pattern is due after the codewords passed so far (c columns, 0 when
+// not known yet).
+bool LineWalk::PatternDue() const {
+    const int c = ctx.Stacked.Symbol.columns, n = Passed();
+    const bool forward = ctx.Stacked.Reader.LineDirection > 0;
+    if (c > 0 && n == c) return true;
+    if (forward && c == 3 && n == 1) return true;
+    if (forward && c == 4 && n == 2) return true;
+    if (!forward && c > 2 && n == 2) return true;
+    return c <= 0 && n == 2 && !centreSeen;
+}
+
+// Appends the pattern at e and passes its six elements; the closing one (a right pattern
+// reading forward, a left one reading backward) ends the line.
+void LineWalk::AppendPattern(int number) {
+    CodewordReaderState& s = ctx.Stacked.Reader;
+    if (count >= kLineCodewordMax) {
+        failed = ended = true;
+        return;
+    }
+    const int w6 = Width(e, 6);
+    const int keptCol = col;
+    col = -1;
+    Append(2000 + number, RapCluster(number), 0, 0, w6);
+    col = keptCol;
+    const bool centre = IsCentre(number);
+    s.LinePatternFlags |= number > kRapRightBase ? kLineSawStop : centre ? kLineSawCentre : kLineSawStart;
+    centreSeen = centreSeen || centre;
+    e += 6;
+    sum += w6;
+    widthSince = 0;
+    expectedEnd = est;
+    patternNext = false;
+    if (!centre) closed = ended = true;
+}
+
+// The row address pattern test before a group: six elements of a pattern's width that the
+// pattern decoder reads (only a centre one, once, or the closing one).
+void LineWalk::TestPattern() {
+    CodewordReaderState& s = ctx.Stacked.Reader;
+    const bool forward = s.LineDirection > 0;
+    const int set = patternSet;
+    patternNext = false;
+    patternSet = centreSeen ? 1 : 3;
+    const bool due = PatternDue();
+    const int left = runCount - e;
+    const int w6 = Width(e, 6);
+    const int64_t expected = int64_t{est} * 10 / 17;
+    const int lo = left < 8 ? 90 : 95, hi = left < 8 ? 110 : 105;
+    int n = 0;
+    if (int64_t{w6} * 100 >= expected * lo && int64_t{w6} * 100 <= expected * hi) {
+        int d = s.LineDirection;
+        n = forward ? MicroPdf417DecodeRap(ctx, set, runs + e, left, d)
+                    : MicroPdf417DecodeRap(ctx, set, runs + e - 1, 7, d);
+        if (n > 0 && IsCentre(n) && centreSeen) n = 0;
+        if (n > 0 && !IsCentre(n) && forward != (n > kRapRightBase)) n = 0;
+    }
+    if (n > 0 && (due || left - 6 < 8)) {
+        AppendPattern(n);
+        return;
+    }
+    if (n > 0) {
+        held = n;
+        return;
+    }
+    if (due) {
+        // A due pattern that does not read is passed over.
+        e += 6;
+        sum += w6;
+    }
 }
 
 // Lowers the quality of records out of step with the line's columns and cluster.
@@ -202,14 +324,18 @@ void LineWalk::Grade() {
         if (q > 1) q = std::max(1, q - by);
         list[i].quality = static_cast<int8_t>(q);
     };
+    // (Row address patterns between the codewords are passed over.)
     int last = count - 1;
     while (last > 0 && list[last].code >= kCodeStart) --last;
-    if (last < 1) return;
-    lower(1, 1);
-    if (last > 1) lower(last, 1);
-    int expected = list[1].column;
-    const int cluster = list[1].cluster;
-    for (int i = 2; i <= last; ++i) {
+    int first = 1;
+    while (first < last && list[first].code >= kCodeStart) ++first;
+    if (last < first) return;
+    lower(first, 1);
+    if (last > first) lower(last, 1);
+    int expected = list[first].column;
+    const int cluster = list[first].cluster;
+    for (int i = first + 1; i <= last; ++i) {
+        if (list[i].code >= kCodeStart) continue;
         expected += colDir;
         if (list[i].column != expected) {
             lower(i, 1);
@@ -227,13 +353,13 @@ int Pdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* runs, i
                             Pdf417LineCodeword* list, int row) {
     CodewordReaderState& s = ctx.Stacked.Reader;
     const int columns = ctx.Stacked.Symbol.columns;
-    if (lineType >= 3 && lineType <= 5) return MicroPdf417ReadLineCodewords(ctx, lineType, runs, runCount, list);
     s.LinePatternFlags = 0;
-    if (!runs || !list || runCount <= 0 || lineType < 0 || lineType > 2) return 0;
+    if (!runs || !list || runCount <= 0 || lineType < 0 || lineType > 5) return 0;
     list[0].quality = 0;
     LineWalk w{ctx, runs, runCount, list, row};
     bool strictFirst = false;
     int passed = 0;
+    int target0 = 0;
     if (lineType == 0) {
         int off = 0;
         Pdf417LineCodeword& r0 = list[0];
@@ -267,6 +393,43 @@ int Pdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* runs, i
         r0.errorScore = 0;
         w.sum = w.Width(0, w.e);
         w.est = r0.width;
+    } else if (lineType >= 3) {
+        // A row address pattern first, where reading begins.
+        Pdf417LineCodeword& r0 = list[0];
+        target0 = r0.position;
+        int direction = lineType == 3 ? 0 : lineType == 4 ? 1 : -1;
+        w.e = 1;
+        w.sum = runs[0];
+        while (w.e + 8 < runCount && w.sum + runs[w.e] / 2 < r0.position) {
+            w.sum += runs[w.e] + runs[w.e + 1];
+            w.e += 2;
+        }
+        if (runCount - w.e < 7) return 0;
+        const int first = MicroPdf417DecodeRap(ctx, 0, runs + w.e, runCount - w.e, direction);
+        if (first <= 0 || direction == 0 || IsCentre(first)) return 0;
+        const bool forward = direction > 0;
+        if (forward != (first < kRapCentreBase)) return 0;  // a right pattern first reads from the right
+        s.LineDirection = direction;
+        const int elements = forward ? 6 : 7;
+        r0.code = static_cast<int16_t>(2000 + first);
+        r0.cluster = static_cast<int8_t>(RapCluster(first));
+        r0.column = -1;
+        r0.elementIndex = static_cast<int16_t>(w.e);
+        r0.width = static_cast<int16_t>(w.Width(w.e, elements));
+        r0.position = w.sum;
+        r0.errorScore = 0;
+        s.LinePatternFlags = forward ? kLineSawStart : (kLineSawStop | kLineBeganOnStop);
+        w.est = r0.width * 17 / (forward ? 10 : 11);
+        if (w.est <= 0) return 0;
+        w.sum += r0.width;
+        w.e += elements;
+        w.micro = true;
+        w.col = -1;
+        if (!forward && columns > 0) {
+            w.col = columns;
+            w.colDir = -1;
+        }
+        w.startCol = w.col;
     } else {
         Pdf417LineCodeword& r0 = list[0];
         if (lineType == 1) s.LineDirection = r0.code == kCodeStop ? -1 : 1;
@@ -320,7 +483,13 @@ int Pdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* runs, i
     w.expectedEnd = w.est;
     const int startSum = w.sum, startElement = w.e;
     bool firstGroup = true;
-    while (!w.ended && runCount - w.e >= 8) {
+    while (!w.ended && runCount - w.e >= (w.patternNext ? 7 : 8)) {
+        if (w.patternNext) {
+            w.TestPattern();
+            if (w.ended || runCount - w.e < 8) continue;
+        }
+        // No MicroPDF417 row holds more codewords than its columns (4 at most).
+        if (w.micro && w.Passed() >= (columns > 0 ? columns : 4)) break;
         w.col += w.colDir;
         const int gw = w.Width(w.e, 8);
         const int cum = w.Cumulative(gw), local = w.Local(gw);
@@ -336,15 +505,39 @@ int Pdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* runs, i
             w.Slide(cum, local);
         }
         firstGroup = false;
+        w.held = 0;
+        if (w.micro && !w.ended) w.patternNext = true;
     }
+    if (w.failed) return 0;
     // A first codeword right after the marker fixes the marker's true place and width.
-    if (lineType != 0 && passed == 0 && w.count > 2 && list[1].elementIndex == startElement &&
+    if ((lineType == 1 || lineType == 2) && passed == 0 && w.count > 2 && list[1].elementIndex == startElement &&
         list[1].column == list[0].column + w.colDir && list[2].column == list[1].column + w.colDir &&
         list[1].cluster == list[0].cluster && list[2].cluster == list[0].cluster) {
         list[0].position = startSum;
         list[0].width = list[1].width;
     }
-    w.Grade();
+    // (MicroPDF417 lines are not graded: their cells keep the better reading of a row.)
+    if (!w.micro) w.Grade();
+    if (w.micro && w.gaps > 0) {
+        // A line the walk read with gaps: read again in whole groups, kept when that reads
+        // more codewords.
+        Pdf417LineCodeword walked[kLineCodewordMax];
+        std::copy(list, list + w.count, walked);
+        const uint8_t flags = s.LinePatternFlags;
+        list[0].position = target0;
+        const int n = MicroPdf417ReadFixedGroups(ctx, lineType, runs, runCount, list);
+        const auto codewords = [](const Pdf417LineCodeword* l, int k) {
+            int c = 0;
+            for (int i = 0; i < k; ++i) c += l[i].code < kCodeStart;
+            return c;
+        };
+        if (codewords(list, n) <= codewords(walked, w.count)) {
+            std::copy(walked, walked + w.count, list);
+            s.LinePatternFlags = flags;
+        } else {
+            w.count = n;
+        }
+    }
     ctx.Symbol.CodeKindLetter = 'Y';
     return w.count;
 }

@@ -20,13 +20,10 @@ int MicroPdf417PreTest(const int* runs, int count);
 // cell keeps a better reading (higher quality, or lower error score).
 int MicroPdf417StoreCodeword(EngineContext& ctx, const Pdf417LineCodeword& record, int r, int r2);
 
-// Reads a line of a MicroPDF417 symbol or CC-A / CC-B component (line type 3 direction
-// unknown, 4 from the symbol's left, 5 from its right) from the first bar at or after
-// list[0].position: the row address patterns coded 2000 + number, the codewords between
-// them. Returns the records (0 when no first pattern reads there).
-int MicroPdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* runs, int runCount,
-                                 Pdf417LineCodeword* list);
-
+// A MicroPDF417 or CC-A line read in whole groups of 8 elements from its first row address
+// pattern, patterns tested between them (the fall-back of the line walk): the records.
+int MicroPdf417ReadFixedGroups(EngineContext& ctx, int lineType, const int* runs, int runCount,
+                               Pdf417LineCodeword* list);
 // The first line of a candidate (runs[0] the margin before its first bar): the records read,
 // 0 nothing usable, -8 a CC-A line that may not be read here (the line is dropped).
 int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count);

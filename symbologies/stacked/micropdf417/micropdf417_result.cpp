@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "engine/context.h"
-#include "engine/primitives/fixed_trig.h"
 #include "engine/primitives/lines.h"
 #include "symbologies/stacked/composite/composite_join.h"
 #include "symbologies/stacked/micropdf417/micropdf417_reader.h"
+#include "symbologies/stacked/pdf417/pdf417_reader.h"
 
 namespace vistrel {
 namespace {
@@ -36,20 +36,6 @@ bool SymbolCorners(const EngineContext& ctx, int* xy) {
         known[side] = known[2 + side] = true;
     }
     return CompositeCompleteCorners(ctx, xy, known) > 0;
-}
-
-// The direction of the vector (dx, dy) in whole degrees 0..359, y downwards.
-int Degrees(EngineContext& ctx, int dx, int dy) {
-    int a;
-    if (std::abs(dx) >= std::abs(dy)) {
-        if (dx == 0) return 0;
-        a = (FixedTrig(ctx, 3, static_cast<int>(int64_t{dy} * 1024 / dx)) + 5) / 10;
-        if (dx < 0) a += 180;
-    } else {
-        a = 90 - (FixedTrig(ctx, 3, static_cast<int>(int64_t{dx} * 1024 / dy)) + 5) / 10;
-        if (dy < 0) a += 180;
-    }
-    return ((a % 360) + 360) % 360;
 }
 
 }  // namespace
@@ -112,7 +98,36 @@ int MicroPdf417Finish(EngineContext& ctx, int length) {
     const uint16_t pairings = s.variant == kPdf417VariantCcA ? 0x111 : 0x222;
     if (road.CompositeLinkFlag > 0 && !(road.CompositePending & pairings) && !(ctx.Run.SymbologyMask & 0x40)) return 0;
     CompositeJoinState& c = w.Composite;
-    c.ComponentCornersKnown = SymbolCorners(ctx, c.ComponentCorners) ? 1 : 0;
+    Pdf417State& st = w.Pdf;
+    // The corners the symbol's edges gave; without them, those of the outer row address
+    // patterns read.
+    const auto fitted = [&st] {
+        for (const int* p : st.Corners)
+            if (p[0] < 0 || p[1] < 0) return false;
+        return true;
+    };
+    if (!fitted()) {
+        // The rows were read before the edges were fitted: fit them to all it read.
+        const ScanDirection kept = ctx.Direction;
+        MicroPdf417FitCorners(ctx);
+        ctx.Direction = kept;
+    }
+    int rotation = 0;
+    c.ComponentCornersKnown = 0;
+    if (fitted()) {
+        if (Pdf417OutputCorners(ctx) < 0) return -1;
+        c.ComponentCornersKnown = 1;
+    } else if (SymbolCorners(ctx, c.ComponentCorners)) {
+        for (int i = 0; i < 4; ++i) st.ResultCorners[i][0] = c.ComponentCorners[2 * i], st.ResultCorners[i][1] = c.ComponentCorners[2 * i + 1];
+        c.ComponentCornersKnown = 1;
+    }
+    if (c.ComponentCornersKnown) {
+        for (int i = 0; i < 4; ++i) c.ComponentCorners[2 * i] = st.ResultCorners[i][0], c.ComponentCorners[2 * i + 1] = st.ResultCorners[i][1];
+        rotation = Pdf417Rotation(ctx);
+        if (rotation < 0) return -1;
+    } else {
+        std::fill(c.ComponentCorners, c.ComponentCorners + 8, 0);
+    }
     sym.CodeKindLetter = road.CompositeLinkFlag < 1 ? 'Y' : 'R';
     sym.MaskPattern = 255;
     if (length < kDataBufferSize) sym.SymbolData[length] = 0;
@@ -130,14 +145,12 @@ int MicroPdf417Finish(EngineContext& ctx, int length) {
         r[9] = s.totalCodewords;
         r[10] = s.ecLevel;
         r[11] = length;
+        r[12] = rotation;
         r[13] = 0;
-        if (c.ComponentCornersKnown) {
-            r[14] = k[0], r[15] = k[1];  // TL
-            r[16] = k[4], r[17] = k[5];  // BL
-            r[18] = k[2], r[19] = k[3];  // TR
-            r[20] = k[6], r[21] = k[7];  // BR
-            r[12] = Degrees(ctx, k[2] - k[0], k[3] - k[1]);
-        }
+        r[14] = k[0], r[15] = k[1];  // TL
+        r[16] = k[4], r[17] = k[5];  // BL
+        r[18] = k[2], r[19] = k[3];  // TR
+        r[20] = k[6], r[21] = k[7];  // BR
     }
     const int n = CompositeJoinComponent(ctx, length, s.axis);
     if (n > 0 && ctx.Source.WorkRecord) (*ctx.Source.WorkRecord)[11] = n;

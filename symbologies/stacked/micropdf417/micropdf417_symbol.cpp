@@ -8,6 +8,7 @@
 #include "engine/primitives/bar_edge.h"
 #include "engine/primitives/fixed_trig.h"
 #include "engine/primitives/lines.h"
+#include "symbologies/stacked/codewords/codeword_reader.h"
 #include "symbologies/stacked/composite/composite_join.h"
 #include "symbologies/stacked/decode/pdf417_data.h"
 #include "symbologies/stacked/ecc/gf929.h"
@@ -126,7 +127,7 @@ int MicroPdf417ReadRowLine(EngineContext& ctx, int lineType, int position, int& 
     span = 99;
     st.Line[0] = Pdf417LineCodeword{};
     st.Line[0].position = position;
-    st.LineCount = MicroPdf417ReadLineCodewords(ctx, lineType, st.Runs, st.RunCount, st.Line);
+    st.LineCount = Pdf417ReadLineCodewords(ctx, lineType, st.Runs, st.RunCount, st.Line, -1);
     if (st.LineCount <= 0) return 0;
     MicroPdf417State& m = w.Micro;
     const int before = m.Vote.code;
@@ -152,7 +153,7 @@ int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count) {
     Pdf417State& st = w.Pdf;
     st.Line[0] = Pdf417LineCodeword{};
     st.Line[0].position = runs ? runs[0] : 0;
-    st.LineCount = MicroPdf417ReadLineCodewords(ctx, 3, runs, count, st.Line);
+    st.LineCount = Pdf417ReadLineCodewords(ctx, 3, runs, count, st.Line, -1);
     if (st.LineCount <= 0) return 0;
     const int code = MicroPdf417IdentifyVariant(ctx, st.Line, st.LineCount, w.Micro.LineVariant);
     // A line that read a pattern and a codeword of its row but no second pattern may have left
@@ -272,7 +273,7 @@ bool MicroPdf417TurnFirstLine(EngineContext& ctx, int axis, int sense, int y, in
         if (extent < 20 || Pdf417SampleLine(ctx, axis, sense, sy, sx, extent, 0) <= 8) continue;
         st.Line[0] = Pdf417LineCodeword{};
         st.Line[0].position = std::max(0, back16 - 2 * module16);
-        st.LineCount = MicroPdf417ReadLineCodewords(ctx, lineType, st.Runs, st.RunCount, st.Line);
+        st.LineCount = Pdf417ReadLineCodewords(ctx, lineType, st.Runs, st.RunCount, st.Line, -1);
         if (st.LineCount <= 0) continue;
         const int code = MicroPdf417IdentifyVariant(ctx, st.Line, st.LineCount, w.Micro.LineVariant);
         if (code < 0 || code == kVariantUnknown) continue;

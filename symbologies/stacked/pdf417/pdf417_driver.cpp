@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "engine/context.h"
-#include "engine/primitives/fixed_trig.h"
 #include "symbologies/stacked/composite/composite_join.h"
 #include "symbologies/stacked/decode/pdf417_data.h"
 #include "symbologies/stacked/ecc/gf929.h"
@@ -14,26 +13,6 @@ namespace vistrel {
 namespace {
 
 constexpr int kLeastRefitPitch = 3 * 32;  // rows of 3 pixels, in 1/32 pixel
-
-// The rotation in whole degrees from the top edge of the output corners; -1 when too steep.
-int Rotation(EngineContext& ctx) {
-    const Pdf417Symbol& s = ctx.Stacked.Symbol;
-    const int (*c)[2] = ctx.Stacked.Pdf.ResultCorners;  // (x, y): TL, TR, BL, BR
-    const int dx = c[1][0] - c[0][0], dy = c[1][1] - c[0][1];
-    int slope;
-    if (s.axis == 0) slope = dx ? static_cast<int>(int64_t{dy} * 1024 / dx) : 99999;
-    else slope = dy ? static_cast<int>(int64_t{dx} * 1024 / dy) : 99999;
-    if (std::abs(slope) > 1220) return -1;
-    const int t = FixedTrig(ctx, 3, slope);
-    if (t == kFixedTrigNone) return -1;
-    const int a = (t + 5) / 10;
-    int deg;
-    if (s.axis == 0) deg = s.reversed ? a + 180 : a;
-    else deg = (s.direction > 0) == (s.fromStop == 0) ? 90 - a : 270 - a;
-    deg %= 360;
-    if (deg < 0) deg += 360;
-    return deg;
-}
 
 // Correction with doubtful cells taken as erasures: first those that only a row-indicator
 // line has read (never voted on; they may come from a neighbouring row), then also the
@@ -270,7 +249,7 @@ int Pdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int startY, 
     road.SampleSense = s.direction;
     w.Reader.StartPatternWidth = w.Reader.StopPatternWidth = -1;
     SymbolInfo* rec = ctx.Source.WorkRecord;
-    const int rotation = Rotation(ctx);
+    const int rotation = Pdf417Rotation(ctx);
     if (rec) {
         SymbolInfo& r = *rec;
         r[2] = 'Y';

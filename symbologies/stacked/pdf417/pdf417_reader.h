@@ -55,9 +55,12 @@ int Pdf417CountEmptyCells(EngineContext& ctx);
 
 // Row indicators and dimensions.
 int Pdf417ReadRowIndicators(EngineContext& ctx);
-// The vote of the readings' symbol values (only the confirmed readings with confirmedOnly);
-// 1 when rows, level and columns are all settled.
-int Pdf417VoteRowIndicators(EngineContext& ctx, int minVotes, bool confirmedOnly = false);
+// Appends to the readings list the extra readings of the line whose own readings begin at
+// `from`, but none whose side and row one of those has: the new count, or -1 when the list
+// would overflow.
+int Pdf417MergeReadings(Pdf417State& st, int from, const Pdf417IndicatorReading* extra, int extraCount);
+// The vote of the readings' symbol values; 1 when rows, level and columns are all settled.
+int Pdf417VoteRowIndicators(EngineContext& ctx, int minVotes);
 // How far (rows, up and down from `row`) the rows of the voted count still without a row
 // indicator lie beyond those found, on the side that has them farther; 1 when no jump is needed.
 int Pdf417IndicatorGaps(EngineContext& ctx, int row, int& up, int& down);
@@ -87,7 +90,12 @@ int Pdf417CheckCorners(EngineContext& ctx, int mode);
 // Refines the corners where the pattern edges end and checks the quiet zone outside the first
 // row (and, in mode 0, the last); 1 when the exact corners stand.
 int Pdf417FitCorners(EngineContext& ctx, int mode);
+// The result corners (x, y: TL, TR, BL, BR) from the corners, moved out over the patterns the
+// corners leave outside: 0, or -1 when one has a negative coordinate.
 int Pdf417OutputCorners(EngineContext& ctx);
+// The symbol's rotation in whole degrees from the top edge of the result corners; -1 when the
+// edge is steeper than 1220 / 1024 against the scan axis.
+int Pdf417Rotation(EngineContext& ctx);
 // Anchors the corners on the first and last rows' indicators found again on the pixels; a
 // side with both corners anchored is refitted through them and kept from then on.
 void Pdf417RefitEdges(EngineContext& ctx);

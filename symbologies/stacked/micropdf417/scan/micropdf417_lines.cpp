@@ -36,8 +36,8 @@ bool PatternDue(int c, int read, int segment, bool forward, bool centreSeen) {
 
 }  // namespace
 
-int MicroPdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* runs, int runCount,
-                                 Pdf417LineCodeword* list) {
+int MicroPdf417ReadFixedGroups(EngineContext& ctx, int lineType, const int* runs, int runCount,
+                               Pdf417LineCodeword* list) {
     CodewordReaderState& s = ctx.Stacked.Reader;
     s.LinePatternFlags = 0;
     if (!runs || !list || runCount < 8 || lineType < 3 || lineType > 5) return 0;

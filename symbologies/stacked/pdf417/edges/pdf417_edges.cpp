@@ -3,6 +3,7 @@
 
 #include "engine/context.h"
 #include "engine/primitives/bar_edge.h"
+#include "engine/primitives/fixed_trig.h"
 #include "symbologies/stacked/pdf417/pdf417_reader.h"
 
 namespace vistrel {
@@ -258,7 +259,14 @@ int Pdf417OutputCorners(EngineContext& ctx) {
     }
     int out[4][2];
     for (int i = 0; i < 4; ++i) out[i][0] = corners[i][0], out[i][1] = corners[i][1];
-    if (s.variant == kPdf417VariantPdf417 && s.columns > 0) {
+    if (s.variant == kPdf417VariantCcA && s.columns == 3) {
+        // The left corners lie on the centre patterns: out to the left patterns.
+        for (int pair = 0; pair < 2; ++pair) {
+            const int* l = corners[pair * 2];
+            const int* r = corners[pair * 2 + 1];
+            for (int k = 0; k < 2; ++k) out[pair * 2][k] = l[k] - (r[k] - l[k]) * 2176 / 7040;
+        }
+    } else if (s.variant == kPdf417VariantPdf417 && s.columns > 0) {
         const int c = s.columns + 2;
         bool rightPresent = false;
         for (int r = 0; r < kPdf417MaxRows; ++r)
@@ -281,6 +289,25 @@ int Pdf417OutputCorners(EngineContext& ctx) {
         if (out[i][0] < 0 || out[i][1] < 0) result = -1;
     }
     return result;
+}
+
+int Pdf417Rotation(EngineContext& ctx) {
+    const Pdf417Symbol& s = ctx.Stacked.Symbol;
+    const int (*c)[2] = ctx.Stacked.Pdf.ResultCorners;  // (x, y): TL, TR, BL, BR
+    const int dx = c[1][0] - c[0][0], dy = c[1][1] - c[0][1];
+    int slope;
+    if (s.axis == 0) slope = dx ? static_cast<int>(int64_t{dy} * 1024 / dx) : 99999;
+    else slope = dy ? static_cast<int>(int64_t{dx} * 1024 / dy) : 99999;
+    if (std::abs(slope) > 1220) return -1;
+    const int t = FixedTrig(ctx, 3, slope);
+    if (t == kFixedTrigNone) return -1;
+    const int a = (t + 5) / 10;
+    int deg;
+    if (s.axis == 0) deg = s.reversed ? a + 180 : a;
+    else deg = (s.direction > 0) == (s.fromStop == 0) ? 90 - a : 270 - a;
+    deg %= 360;
+    if (deg < 0) deg += 360;
+    return deg;
 }
 
 }  // namespace vistrel

@@ -89,6 +89,7 @@ void Pdf417ResetSymbol(EngineContext& ctx) {
 
 void Pdf417InitSymbol(EngineContext& ctx, int axis, int direction, int startY, int startX) {
     Pdf417Symbol& s = ctx.Stacked.Symbol;
+    ctx.Stacked.StackedEdgeFloor = 256;  // learnt again from this candidate's first line
     s.direction = direction;
     s.axis = axis;
     s.fromStop = ctx.Stacked.Reader.StopPatternWidth != -1 ? 1 : 0;
@@ -358,8 +359,10 @@ int Pdf417CountErasures(EngineContext& ctx, int& empty) {
     empty = 0;
     int present = 0;
     const int c = std::min(s.columns, kPdf417MaxColumns);
+    // A 3-column CC-A has no left patterns: its centre ones stand for them.
+    const int leftTable = s.variant == kPdf417VariantCcA && s.columns == 3 ? kSideCentre : kSideLeft;
     for (int r = std::max(0, s.firstRow); r < std::min(s.firstRow + s.rows, kPdf417MaxRows); ++r) {
-        const bool left = w.Pdf.RowIndicators[kSideLeft][r].value >= 0;
+        const bool left = w.Pdf.RowIndicators[leftTable][r].value >= 0;
         const bool right = w.Pdf.RowIndicators[kSideRight][r].value >= 0;
         int items = left + right, missing = 0, best = 0, least = 9;
         for (int k = 0; k < c; ++k) {

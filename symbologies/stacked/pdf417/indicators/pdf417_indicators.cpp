@@ -23,11 +23,15 @@ int DecodeIndicator(int cluster, int value, bool right, Pdf417IndicatorReading& 
     return value / 30;
 }
 
-// Records the indicators and the data codewords of the line last read.
-int RecordIndicators(EngineContext& ctx, int step) {
+// Records the indicators and the data codewords of the line last read. The scratch form
+// (scratch given, room for 2) only collects the line's readings there, leaving the list, the
+// tables and the cells as they are; scratchCount tells how many.
+int RecordIndicators(EngineContext& ctx, int step, Pdf417IndicatorReading* scratch = nullptr,
+                     int* scratchCount = nullptr) {
     StackedWorkArea& w = ctx.Stacked;
     Pdf417State& st = w.Pdf;
     Pdf417Symbol& s = w.Symbol;
+    if (scratchCount) *scratchCount = 0;
     const Pdf417LineCodeword* list = st.Line;
     const int n = st.LineCount;
     if (n < 2) return 0;
@@ -43,8 +47,8 @@ int RecordIndicators(EngineContext& ctx, int step) {
     if (row > 89) return 0;
     int added = 0;
     auto reading = [&](const Pdf417LineCodeword& r, bool right, bool nearSide) {
-        if (st.ReadingCount >= kPdf417MaxReadings) return false;
-        Pdf417IndicatorReading& rd = st.Readings[st.ReadingCount];
+        if (!scratch && st.ReadingCount >= kPdf417MaxReadings) return false;
+        Pdf417IndicatorReading& rd = scratch ? scratch[added] : st.Readings[st.ReadingCount];
         rd = Pdf417IndicatorReading{};
         rd.side = right ? kSideRightReading : kSideLeftReading;
         rd.group = static_cast<int16_t>(DecodeIndicator(cluster, r.code, right, rd));
@@ -52,8 +56,12 @@ int RecordIndicators(EngineContext& ctx, int step) {
         rd.row = static_cast<int8_t>(row);
         rd.step = static_cast<int8_t>(std::clamp(step, -127, 127));
         rd.quality = static_cast<uint8_t>(std::max<int>(0, r.quality));
-        ++st.ReadingCount;
         ++added;
+        if (scratch) {
+            *scratchCount = added;
+            return true;
+        }
+        ++st.ReadingCount;
         st.RowStats[row].status = static_cast<uint8_t>(std::min(255, st.RowStats[row].status + 1));
         Pdf417StoreIndicator(ctx, right ? kSideRight : kSideLeft, row, r, nearSide);
         const DirectionSet& d = AxisDirection(ctx, s.axis);
@@ -77,7 +85,7 @@ int RecordIndicators(EngineContext& ctx, int step) {
                                  list[i + 1].elementIndex == r.elementIndex + 8;
         if (beforeClose && r.cluster == cluster) {
             if (!reading(r, !fromStop, false)) return -1;
-            st.RowStats[row].status = 100;
+            if (!scratch) st.RowStats[row].status = 100;
             break;
         }
         if (r.cluster != cluster) break;
@@ -103,24 +111,41 @@ int RecordIndicators(EngineContext& ctx, int step) {
         col += skip;
         if (s.columns > 0 && col == s.columns) {
             if (!reading(r, !fromStop, false)) return -1;
-            st.RowStats[row].status = 100;
+            if (!scratch) st.RowStats[row].status = 100;
             break;
         }
         const int cc = down ? s.columns - 1 - col : col;
         if (cc < 0 || cc > 29) break;
         Pdf417Cell& cell = w.Matrix[row][cc];
-        if (cell.quality == 0 || (r.quality > 1 && cell.quality <= 1)) {
+        if (!scratch && (cell.quality == 0 || (r.quality > 1 && cell.quality <= 1))) {
             cell.value = r.code;
             cell.quality = 0;
             cell.errorScore = 9999;
             cell.readings = 0;
         }
-        st.RowStats[row].status = static_cast<uint8_t>(std::min(255, st.RowStats[row].status + 1));
+        if (!scratch) st.RowStats[row].status = static_cast<uint8_t>(std::min(255, st.RowStats[row].status + 1));
         ++col;
         prevIndex = r.elementIndex;
     }
     return added;
 }
+
+}  // namespace
+
+int Pdf417MergeReadings(Pdf417State& st, int from, const Pdf417IndicatorReading* extra, int extraCount) {
+    const int recorded = st.ReadingCount;
+    for (int k = 0; k < extraCount; ++k) {
+        bool known = false;
+        for (int i = from; i < recorded; ++i)
+            known = known || (st.Readings[i].side == extra[k].side && st.Readings[i].row == extra[k].row);
+        if (known) continue;
+        if (st.ReadingCount >= kPdf417MaxReadings) return -1;
+        st.Readings[st.ReadingCount++] = extra[k];
+    }
+    return st.ReadingCount;
+}
+
+namespace {
 
 // Lines of the row-indicator stage: where they start and how long they are.
 struct IndicatorLine {
@@ -132,7 +157,7 @@ struct IndicatorLine {
 
 }  // namespace
 
-int Pdf417VoteRowIndicators(EngineContext& ctx, int minVotes, bool confirmedOnly) {
+int Pdf417VoteRowIndicators(EngineContext& ctx, int minVotes) {
     Pdf417State& st = ctx.Stacked.Pdf;
     const Pdf417Symbol& s = ctx.Stacked.Symbol;
     int result[3] = {-1, -1, -1};
@@ -141,13 +166,13 @@ int Pdf417VoteRowIndicators(EngineContext& ctx, int minVotes, bool confirmedOnly
         for (int i = 0; i < st.ReadingCount; ++i) {
             const Pdf417IndicatorReading& a = st.Readings[i];
             const int v = which == 0 ? a.rowsValue : which == 1 ? a.ecValue : a.columnsValue;
-            if (v < 0 || (confirmedOnly && !a.confirmed)) continue;
+            if (v < 0) continue;
             int votes = 0;
             bool seen = false;
             for (int j = 0; j < st.ReadingCount; ++j) {
                 const Pdf417IndicatorReading& b = st.Readings[j];
                 const int u = which == 0 ? b.rowsValue : which == 1 ? b.ecValue : b.columnsValue;
-                if (u != v || (confirmedOnly && !b.confirmed)) continue;
+                if (u != v) continue;
                 if (j < i) seen = true;
                 votes += b.quality >= 3 ? 2 : 1;
             }
@@ -369,12 +394,19 @@ int Pdf417ReadRowIndicators(EngineContext& ctx) {
                     r0.position = l / 2;
                 }
                 Pdf417ReadLine(ctx, lines[li].type, -1);
+                // A weak line read again records the readings of both its readings.
+                Pdf417IndicatorReading first[2];
+                int firstCount = 0;
+                if (st.RereadWeakLines) RecordIndicators(ctx, signedStep, first, &firstCount);
                 Pdf417RereadWeakLine(ctx, lines[li].type, -1);
                 const int before = st.ReadingCount;
-                const int r = RecordIndicators(ctx, signedStep);
+                int r = RecordIndicators(ctx, signedStep);
                 if (r < 0) return 0;
                 for (int i = before; i < st.ReadingCount; ++i)
                     owner[st.Readings[i].side == kSideRightReading][st.Readings[i].row] = static_cast<int16_t>(i);
+                const int recorded = st.ReadingCount;
+                if (Pdf417MergeReadings(st, before, first, firstCount) < 0) return 0;
+                r += st.ReadingCount - recorded;
                 Pdf417CheckReadingRates(st, rates, before, st.ReadingCount, stepPx);
                 got = st.LineCount > 1 ? st.LineCount - 1 : 0;
                 if (r > 0 && Pdf417VoteRowIndicators(ctx, 3)) {
@@ -430,8 +462,8 @@ int Pdf417ReadRowIndicators(EngineContext& ctx) {
         const int t = rd.side == kSideRightReading ? kSideRight : kSideLeft;
         if (!rd.confirmed && owner[t][rd.row] == i) st.RowIndicators[t][rd.row].value = -1;
     }
-    // The final vote: the confirmed readings decide; when they do not, every reading votes.
-    if (!s.indicatorsSettled && !Pdf417VoteRowIndicators(ctx, 1, true) && !Pdf417VoteRowIndicators(ctx, 1)) return 0;
+    // The final vote of every reading.
+    if (!s.indicatorsSettled && !Pdf417VoteRowIndicators(ctx, 1)) return 0;
     return Pdf417SetDimensions(ctx);
 }
 

@@ -258,13 +258,24 @@ void ReadRowLine(EngineContext& ctx, int row, bool fromStopSide, int pattern, co
     }
 }
 
-// Reads one row with lines from one side, starting between the row's two points (its
-// indicators, or the fitted edges at its place) with the markers half a pattern width in.
+// The two points (y, x by side) a row's first line runs between, when the row before it
+// carried its line on to this row.
+struct RowPoints {
+    bool known = false;
+    int p[2][2] = {};
+};
+
+// Reads one row with lines from one side, starting between the row's two points (those the
+// row before carried on, else its indicators or the fitted edges at its place) with the
+// markers half a pattern width in.
 // The lines search across the row: a line that left the row at one end has that end moved
 // back, others are shifted alternately to either side of the first, or turned by a degree
 // where a shift would not move them a pixel. Returns 0 when a line's direction lies outside
-// the trigonometry table, -1 when no line of the row lies inside the image, else 1.
-int ScanOneRow(EngineContext& ctx, int row, bool fromStopSide) {
+// the trigonometry table, -1 when no line of the row lies inside the image, else 1. With
+// `carry`, the row's points come from it when known, and it is given the next row's (rowStep
+// on): this row's points, or its best line's when that read both indicators over more than
+// 95 / 128 of the columns, moved along the edges by a row.
+int ScanOneRow(EngineContext& ctx, int row, bool fromStopSide, RowPoints* carry = nullptr) {
     StackedWorkArea& w = ctx.Stacked;
     Pdf417Symbol& s = w.Symbol;
     Pdf417State& st = w.Pdf;
@@ -273,10 +284,16 @@ int ScanOneRow(EngineContext& ctx, int row, bool fromStopSide) {
     st.LineMemo.count = 0;
     int p[2][2];
     bool interpolated[2];
+    // A row whose two indicators were read starts between them: a line read the row there.
+    const bool useCarry = carry && carry->known &&
+                          !(st.RowIndicators[kSideLeft][row].value >= 0 && st.RowIndicators[kSideRight][row].value >= 0);
     for (int side = 0; side < 2; ++side) {
         const RapRowEntry& e = st.RowIndicators[side][row];
-        interpolated[side] = e.value < 0;
-        if (e.value >= 0) {
+        interpolated[side] = e.value < 0 || useCarry;
+        if (useCarry) {
+            p[side][0] = carry->p[side][0];
+            p[side][1] = carry->p[side][1];
+        } else if (e.value >= 0) {
             p[side][0] = e.y;
             p[side][1] = e.x;
         } else {
@@ -406,6 +423,21 @@ int ScanOneRow(EngineContext& ctx, int row, bool fromStopSide) {
         }
     }
     if (!inside) return -1;
+    if (carry) {
+        // The next row's points: one row on along each edge.
+        const bool fromBest = bestCount > 0 && bestLine.bothIndicators && bestLine.coverage > 95;
+        const int next = row + s.rowStep;
+        carry->known = true;
+        for (int side = 0; side < 2; ++side) {
+            int y0, x0, y1, x1;
+            Pdf417RowPoint(ctx, side, row, y0, x0);
+            Pdf417RowPoint(ctx, side, next, y1, x1);
+            const int k = side == nearSide ? 0 : 1;
+            carry->p[side][0] = p[side][0] + y1 - y0 + (fromBest && s.axis == 0 ? bestOffsets[k] : 0);
+            carry->p[side][1] = p[side][1] + x1 - x0 + (fromBest && s.axis != 0 ? bestOffsets[k] : 0);
+        }
+        if (fromBest) bestOffsets[0] = bestOffsets[1] = 0;
+    }
     if (bestCount > 0) {
         for (int k = 0; k < 2; ++k) st.RowScanOffsets[k == 0 ? nearSide : 1 - nearSide] = bestOffsets[k];
         Pdf417RowDir& rd = st.RowDirection[row];
@@ -472,9 +504,10 @@ int Pdf417ScanRows(EngineContext& ctx, int firstRow, int lastRow) {
     }
     const bool fromStopSide = !st.EdgesRefitted[0] && (st.EdgesRefitted[1] || rightCount > leftCount);
     st.RowScanOffsets[0] = st.RowScanOffsets[1] = 0;
+    RowPoints carry;  // each row's line carried on to the next
     for (int row = firstRow;; row += s.rowStep) {
         if (row < 0 || row >= kPdf417MaxRows || row > s.rows - 1) break;
-        const int scanned = ScanOneRow(ctx, row, fromStopSide);
+        const int scanned = ScanOneRow(ctx, row, fromStopSide, &carry);
         if (scanned == 0) return 0;
         if (scanned < 0) return 1;
         if (Pdf417ScheduledCorrection(ctx, st.FilledCells)) return 2;
