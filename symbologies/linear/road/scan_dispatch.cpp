@@ -261,7 +261,9 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
                     if (w >= 0) LineEdgeStats(ctx, dir, 3, w, py, px, py + dy, px + dx);
                 }
             }
-            if (accepted) {
+            // Once a PDF417 or MicroPDF417 candidate was seen in the area, linear candidates
+            // are decoded only for the linear component of a composite under way.
+            if (accepted && (ctx.Stacked.Reader.StackedCandidateSeen == 0 || ctx.Stacked.Composite.State > 0)) {
                 const DirectionSet saved = set;
                 if (road.HitKind != road.LastMarkedKind) ClearTriedCells(ctx);
                 const int r = LinearDecodeLine(ctx, dir, s * sense, ey, ex);
