@@ -304,6 +304,11 @@ int DataBarStoreSegments(EngineContext& ctx, const DataBarSegmentSet& line) {
     return -1;
 }
 
+int DataBarSameSegments(const EngineContext& ctx) {
+    const DataBarState& db = ctx.Linear.DataBar;
+    return db.LineSet >= 0 || (db.RowSet >= 0 && db.StoredSet < 0) ? 1 : 0;
+}
+
 int DataBarAssemble(EngineContext& ctx) {
     const int omni = AssembleOmni(ctx);
     return omni > 0 ? omni : AssembleExpanded(ctx);

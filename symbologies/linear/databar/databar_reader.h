@@ -32,6 +32,10 @@ int DataBarLinePairs(const int* P, int remaining, int attempts, DataBarSegmentSe
 // else -1 (stored, replaced, or dropped).
 int DataBarStoreSegments(EngineContext& ctx, const DataBarSegmentSet& line);
 
+// 1 when the last line filed nothing new: its pairs repeat a stored row, all of it or a
+// part of it.
+int DataBarSameSegments(const EngineContext& ctx);
+
 // Assembles a symbol from the stored sets: its data length in the current symbol's data, or
 // -1 while no consistent symbol can be built.
 int DataBarAssemble(EngineContext& ctx);

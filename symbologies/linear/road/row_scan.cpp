@@ -256,15 +256,12 @@ int RowStartOffset(int sense, int fixedMode, int offset, int low, int high) {
     return sense > 0 ? high + d : low + d;
 }
 
-int StackedRowScan(EngineContext& ctx, int dir, int linePosition) {
+namespace {
+
+// The rows of a GS1 DataBar beyond the tracked ones: first on the side the DataBar reader
+// expects (phase 1), then on the other side and inside the tracked band (phase 2).
+int DataBarRowScan(EngineContext& ctx, int dir, int linePosition) {
     LinearRoadState& road = ctx.Linear.Road;
-    road.TrackedRowCount = 0;
-    road.TrackedSpanLow = 999999;
-    road.TrackedSpanHigh = -1;
-    TrackRow(ctx, dir, 1);
-    road.RowScanActive = 1;
-    const CompositeJoinState& composite = ctx.Stacked.Composite;
-    if (composite.LinearKind > 0 || (composite.State > 0 && composite.Parked)) return CompositeRowScan(ctx, dir);
     road.LinearCandidateSeen = 1;
     const int* rect = road.ScanRect;
     int lines = 0, last = -9, result = -1;
@@ -311,6 +308,7 @@ int StackedRowScan(EngineContext& ctx, int dir, int linePosition) {
     const int first = DataBarRowScanSide(ctx, dir) < 0 ? -1 : 1;
     for (int side = first; side == first || side == -first; side -= 2 * first) {
         const bool firstPhase = side == first;
+        road.RowScanPhase = firstPhase ? 1 : 2;
         int position = RowStartOffset(side, 0, 0, road.TrackedSpanLow, road.TrackedSpanHigh);
         WidenScanRectTo(ctx, dir, position);
         previousY = previousX = -1;
@@ -339,21 +337,53 @@ int StackedRowScan(EngineContext& ctx, int dir, int linePosition) {
     }
     // A bar edge traced on through a separator into the next row of a GS1 DataBar makes the
     // tracked band cover rows not read yet: the band's parts on either side of the line that
-    // read the first row are scanned.
+    // read the first row are scanned, 2 pixels apart or in 10 lines. A line there that reads a
+    // part of a 2D component narrows the band to its part on the expected side (by half the
+    // band), and the parts are scanned again.
     const DataBarState& bar = ctx.Linear.DataBar;
     if ((bar.DataBarMode == 1 || bar.DataBarMode == 3) && bar.DataBarReadUnderWay > 0) {
-        const int low = road.TrackedSpanLow, high = road.TrackedSpanHigh;
-        for (int side = 1; side >= -1; side -= 2) {
-            const int room = side > 0 ? high - linePosition : linePosition - low;
-            const int spacing = std::max(2, room / kPhaseLines);
-            previousY = previousX = -1;
-            for (int k = 1; k * spacing <= room && k <= kPhaseLines; ++k) {
-                const Step step = lineAt(linePosition + side * k * spacing, false);
-                if (step == kEnd) return LinearAreaResult(ctx, result);
+        int low = road.TrackedSpanLow, high = road.TrackedSpanHigh;
+        for (int narrowed = 0, again = 1; again && narrowed <= kMaxTrackedRows; ++narrowed) {
+            again = 0;
+            for (int side = 1; side >= -1 && !again; side -= 2) {
+                const int room = side > 0 ? high - linePosition : linePosition - low;
+                const int spacing = std::max(2, room / kPhaseLines);
+                previousY = previousX = -1;
+                for (int k = 1; k * spacing <= room && k <= kPhaseLines; ++k) {
+                    const Step step = lineAt(linePosition + side * k * spacing, false);
+                    if (step == kEnd) return LinearAreaResult(ctx, result);
+                    if (last == -9 && road.HitKind <= 1) {
+                        const int d = (high - low) / 2;
+                        if (first > 0) low += d;
+                        else high -= d;
+                        again = 1;
+                        break;
+                    }
+                }
             }
         }
     }
     return LinearAreaResult(ctx, last);
+}
+
+}  // namespace
+
+int StackedRowScan(EngineContext& ctx, int dir, int linePosition) {
+    LinearRoadState& road = ctx.Linear.Road;
+    road.TrackedRowCount = 0;
+    road.TrackedSpanLow = 999999;
+    road.TrackedSpanHigh = -1;
+    TrackRow(ctx, dir, 1);
+    road.RowScanActive = 1;
+    const CompositeJoinState& composite = ctx.Stacked.Composite;
+    if (composite.LinearKind > 0 || (composite.State > 0 && composite.Parked)) return CompositeRowScan(ctx, dir);
+    const int mode = ctx.Linear.DataBar.DataBarMode;
+    road.RowScanMode = mode > 0 ? 1 << (mode - 1) : 0;
+    road.RowScanContrast = road.LineContrast;
+    road.RowScanStopReason = 0;
+    const int r = DataBarRowScan(ctx, dir, linePosition);
+    road.RowScanMode = road.RowScanPhase = 0;
+    return r;
 }
 
 }  // namespace vistrel
