@@ -377,7 +377,10 @@ int StackedRowScan(EngineContext& ctx, int dir, int linePosition) {
     road.RowScanActive = 1;
     const CompositeJoinState& composite = ctx.Stacked.Composite;
     if (composite.LinearKind > 0 || (composite.State > 0 && composite.Parked)) return CompositeRowScan(ctx, dir);
+    // A GS1 DataBar on its own continues only when it may have further rows.
     const int mode = ctx.Linear.DataBar.DataBarMode;
+    const char letter = ctx.Symbol.CodeKindLetter;
+    if (mode != 1 && mode != 3 && letter != 'W' && !(letter >= 'A' && letter <= 'C')) return -1;
     road.RowScanMode = mode > 0 ? 1 << (mode - 1) : 0;
     road.RowScanContrast = road.LineContrast;
     road.RowScanStopReason = 0;
