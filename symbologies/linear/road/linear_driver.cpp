@@ -253,7 +253,7 @@ int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, 
         step = std::max(2, (rect[3] - rect[2]) / 7);
         if (lin.MultiBarCount >= 2) limit = 0;
     }
-    BarAngleProbe(ctx, dir, road.ScanCentreY, road.ScanCentreX);
+    const int measured = BarAngleProbe(ctx, dir, road.ScanCentreY, road.ScanCentreX);
     const DirectionSet probed = DirectionOf(ctx, dir);
     int placed[4];
     std::copy(rect, rect + 4, placed);
@@ -263,10 +263,10 @@ int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, 
     bool ended = ScanRegionLines(ctx, plan, r);
     if (ended && r > 0) return r;
     // The probe's angle comes from 20-pixel traces voted in 3-degree bins: a region left
-    // unread at it is read once more from the start at the angle of the longest bar edge
-    // traced across its centre (the region's own slope when no edge is long enough), when
-    // that angle differs.
-    if (road.LinearAreaDone == 0 && !ctx.Trace.StopWord) {
+    // unread at the angle it measured is read once more from the start at the angle of the
+    // longest bar edge traced across its centre (the region's own slope when no edge is long
+    // enough), when that angle differs.
+    if (measured && road.LinearAreaDone == 0 && !ctx.Trace.StopWord) {
         DirectionOf(ctx, dir) = road.RegionDirection;
         std::copy(placed, placed + 4, road.ScanRect);
         lin.LinearScanRowLimits[0] = 1;
