@@ -36,6 +36,10 @@ int DataBarStoreSegments(EngineContext& ctx, const DataBarSegmentSet& line);
 // part of it.
 int DataBarSameSegments(const EngineContext& ctx);
 
+// GS1 DataBar Omnidirectional: 1 when the character the last line met after its last finder
+// is an outer one (16 modules), 0 for an inner one (15) and for the other modes.
+int DataBarHalfFlag(const EngineContext& ctx);
+
 // Assembles a symbol from the stored sets: its data length in the current symbol's data, or
 // -1 while no consistent symbol can be built.
 int DataBarAssemble(EngineContext& ctx);

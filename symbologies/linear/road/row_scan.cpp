@@ -338,11 +338,14 @@ int DataBarRowScan(EngineContext& ctx, int dir, int linePosition) {
     // A bar edge traced on through a separator into the next row of a GS1 DataBar makes the
     // tracked band cover rows not read yet: the band's parts on either side of the line that
     // read the first row are scanned, 2 pixels apart or in 10 lines. A line there that reads a
-    // part of a 2D component narrows the band to its part on the expected side (by half the
-    // band), and the parts are scanned again.
+    // part of a 2D component narrows the band to its part on the expected side, and the parts
+    // are scanned again.
     const DataBarState& bar = ctx.Linear.DataBar;
     if ((bar.DataBarMode == 1 || bar.DataBarMode == 3) && bar.DataBarReadUnderWay > 0) {
         int low = road.TrackedSpanLow, high = road.TrackedSpanHigh;
+        // Twelfths of the band given up: 5 (7) when an Omnidirectional row ended on an inner
+        // (outer) character, else half.
+        const int narrowing = bar.DataBarMode != 1 ? 6 : DataBarHalfFlag(ctx) ? 7 : 5;
         for (int narrowed = 0, again = 1; again && narrowed <= kMaxTrackedRows; ++narrowed) {
             again = 0;
             for (int side = 1; side >= -1 && !again; side -= 2) {
@@ -353,7 +356,7 @@ int DataBarRowScan(EngineContext& ctx, int dir, int linePosition) {
                     const Step step = lineAt(linePosition + side * k * spacing, false);
                     if (step == kEnd) return LinearAreaResult(ctx, result);
                     if (last == -9 && road.HitKind <= 1) {
-                        const int d = (high - low) / 2;
+                        const int d = (high - low) * narrowing / 12;
                         if (first > 0) low += d;
                         else high -= d;
                         again = 1;
