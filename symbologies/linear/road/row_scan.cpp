@@ -107,17 +107,14 @@ int CompositeRowScanLines(EngineContext& ctx, int dir) {
     const bool linearRead = ctx.Stacked.Composite.LinearKind > 0;
     if (linearRead) road.LinearCandidateSeen = 1;
     else ctx.Stacked.Reader.StackedCandidateSeen = 0;
-    // The lines may leave the region's rectangle: the other component lies beside it.
-    int* rect = road.ScanRect;
-    const ImageGeometry& g = ctx.Geometry;
-    if (dir == 0) rect[0] = 1, rect[1] = g.ImageHeight - 2;
-    else rect[2] = 1, rect[3] = g.ImageWidth - 2;
+    const int* rect = road.ScanRect;
     const CompositeSearch plan = CompositeSearchPlan(ctx, dir);
     const int cap = linearRead ? kPhaseLines : kAfterComponentLines;
     int lines = 0;
     for (int side = -1; side <= 1; side += 2) {
         if (plan.side != 0 && side != plan.side) continue;
         int position = RowStartOffset(side, 1, plan.distance, plan.low, plan.high);
+        WidenScanRectTo(ctx, dir, position);
         SearchPhase phase = linearRead ? SearchPhase{kPhaseLines, 2} : PhaseOver(plan.distance, cap);
         // The lines that a jump over a tracked row passed by: from `skipped`, `skippedLength`
         // pixels on.
@@ -159,6 +156,7 @@ int CompositeRowScanLines(EngineContext& ctx, int dir) {
                 skippedLength = std::max(0, (next - skipped) * side);
                 phase = PhaseOver(std::abs(next - (side > 0 ? high : low)), cap);
                 position = next;
+                WidenScanRectTo(ctx, dir, position);
                 k = -1;
                 continue;
             }
