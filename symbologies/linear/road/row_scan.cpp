@@ -353,7 +353,7 @@ int DataBarRowScan(EngineContext& ctx, int dir, int linePosition) {
                 for (int k = 1; k * spacing <= room && k <= kPhaseLines; ++k) {
                     const Step step = lineAt(linePosition + side * k * spacing, false);
                     if (step == kEnd) return LinearAreaResult(ctx, result);
-                    if (last == -9 && road.HitKind <= 1) {
+                    if (step == kGoOn && last == -9 && road.HitKind <= 1) {
                         const int d = (high - low) * narrowing / 12;
                         if (first > 0) low += d;
                         else high -= d;
