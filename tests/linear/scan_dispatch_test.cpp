@@ -90,5 +90,46 @@ TEST_F(DispatchLine, RowScanGivesUpFaintLines) {
     }
 }
 
+// In the second phase of a GS1 DataBar row scan, a line across a row already stored ends
+// before decoding (stop reason 9); in the first phase the same line is decoded again.
+TEST(DispatchDataBarRows, SecondPhaseGivesUpARowAlreadyRead) {
+    const testing::GreyImage image = testing::MakeSymbolImage(
+        "dispatchrows", "-b DBAR_EXPSTK --cols=2 --scale=2 -d '[01]98898765432106[3202]012345[15]991231'", 500, 400, 0);
+    ASSERT_FALSE(image.Pixels.empty());
+    auto ctx = std::make_unique<EngineContext>();
+    testing::ArmMemoryImage(*ctx, image, 16);
+    ctx->Run.SymbologyMask = 0x0002;
+    ctx->Linear.LinearEnableMask = ctx->Linear.LinearEnableMaskCopy = 0xFF80;
+    ctx->Linear.LinearModeBits = 3;
+    ctx->Source.WorkRecord = &ctx->WorkRecords[0][0];
+    ctx->Source.DataOut = ctx->DecData[0];
+    ASSERT_TRUE(testing::BeginAreaRun(*ctx));
+    PrepareImage(*ctx);
+    LinearAreaReset(*ctx);
+    LinearRoadState& road = ctx->Linear.Road;
+    road.ScanRect[0] = road.ScanRect[2] = 1;
+    road.ScanRect[1] = image.Height - 2;
+    road.ScanRect[3] = image.Width - 2;
+    road.ScanCentreX = image.Width / 2;
+    road.ScanCentreY = image.Height / 2;
+    ctx->Direction.XMajor = {0, 0, 1024};
+    const testing::PixelBox box = testing::DarkBox(image, 100);
+    const int row = box.Top + 6;  // across the first row
+    ASSERT_EQ(ScanLineDispatch(*ctx, 0, 1, row, 1, image.Width - 3), -9);
+    const int mode = ctx->Linear.DataBar.DataBarMode;
+    ASSERT_EQ(mode, 3);
+    road.RowScanMode = 1 << (mode - 1);
+    road.RowScanContrast = road.LineContrast;
+    for (const int phase : {1, 2}) {
+        SCOPED_TRACE(phase);
+        road.RowScanPhase = phase;
+        road.RowScanStopReason = 0;
+        const int r = ScanLineDispatch(*ctx, 0, 1, row, 1, image.Width - 3);
+        EXPECT_EQ(r, phase == 2 ? -1 : -9);
+        EXPECT_EQ(road.RowScanStopReason, phase == 2 ? 9 : 0);
+    }
+    FreeWorkBuffers(*ctx);
+}
+
 }  // namespace
 }  // namespace vistrel
