@@ -57,7 +57,8 @@ void DataBarRecordRow(EngineContext& ctx, int dir, int sense, const LineDecodeSt
 // when no row tells it (LineDirection 1).
 int DataBarLineDirection(EngineContext& ctx, int sense);
 // The side of the tracked rows on which the row scan looks first for further rows of the
-// Expanded symbol under way: +1 after them (larger rows or columns), -1 before, 0 not known.
+// symbol under way (the other half of an Omnidirectional one, the rows of an Expanded one):
+// +1 after them (larger rows or columns), -1 before, 0 not known.
 int DataBarRowScanSide(const EngineContext& ctx, int dir);
 // The four corners and the rotation of a symbol assembled from several rows, from its outer
 // rows' ends traced along their bars: 1 written to the result record and, in reading order,
