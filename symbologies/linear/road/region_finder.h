@@ -25,8 +25,8 @@ int LinearRegionExtentV(EngineContext& ctx, int centreColumn, int centreRow, int
 // into 3-degree bins and sets the ScanDirection of `dir` across the bars from the best three
 // neighbouring bins; 1 when it did, 0 when no angle was measured (the direction unchanged).
 int BarAngleProbe(EngineContext& ctx, int dir, int y, int x);
-// The same line, the direction from the longest of a few bar edges traced from its middle
-// on; for a region whose candidates all failed at the probe's angle.
+// The same line, the direction from the longest of up to 6 bar edges traced from its middle
+// on; for a region left unread at the angle the probe measured.
 int LongestBarEdgeAngle(EngineContext& ctx, int dir, int y, int x);
 
 }  // namespace vistrel
