@@ -23,6 +23,7 @@ void LinearEngineInit(EngineContext& ctx) {
     lin.Road.ImageCentreRow = (lin.LinearScanRowLimits[1] - 1) / 2;
     lin.Road.CentreRowOffset = 20;
     lin.Road.LinearCandidateSeen = 0;
+    ctx.Stacked.Reader.StackedCandidateSeen = 0;
     lin.LinearAreaActive = 0;
     lin.Road.LineEdgeRefinement = 2;
     ctx.Stacked.StackedEdgeFloor = 256;

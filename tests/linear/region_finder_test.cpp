@@ -10,6 +10,7 @@
 
 #include "engine/context.h"
 #include "engine/driver.h"
+#include "engine/image_prep.h"
 #include "tests/support/prep_fixtures.h"
 
 namespace vistrel {
@@ -112,6 +113,71 @@ TEST(LinearRegionFinder, BoxNamingNoRegionStandsForAllItsBlocks) {
     ASSERT_FALSE(g_found.empty());
     EXPECT_GT(g_found[0].accepted, 0);
     EXPECT_LE(g_found[0].region.DominantBin, 1);
+}
+
+// Bars of 3 to 9 pixels over the whole picture, turned by `degrees` from upright (x growing
+// down the bars for a positive turn).
+GreyImage TurnedBars(double degrees) {
+    GreyImage image(400, 400, 255);
+    const double a = degrees * 3.14159265358979 / 180.0;
+    const int widths[] = {3, 6, 3, 9, 6, 3, 3, 6, 9, 3};
+    for (int y = 0; y < image.Height; ++y)
+        for (int x = 0; x < image.Width; ++x) {
+            const double u = (x - 200) * std::cos(a) - (y - 200) * std::sin(a);
+            if (u < -150 || u > 150) continue;
+            int position = 0, k = 0;
+            while (position + widths[k % 10] <= static_cast<int>(u + 1000) % 510) position += widths[k++ % 10];
+            if (k % 2 == 0) image.At(x, y) = 20;
+        }
+    return image;
+}
+
+// The probe line's direction across the bars: row-wise lines turn by the bars' turn from
+// upright, column-wise ones by their turn from lying. A bar more than 45 degrees away from
+// the line's present direction votes nothing, and then the direction stays as it was.
+TEST(BarAngleProbe, MeasuresTheBarsTurnWithinFortyFiveDegreesOfTheLine) {
+    struct Case {
+        double degrees;
+        int dir;
+        int presetTan;     // the line's direction before the probe (the region's slope)
+        int found;         // the probe's result
+        double expected;   // the line's turn in degrees afterwards
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1, 0},
+        {30, 0, 0, 1, -30},
+        {30, 0, -1024, 1, -30},
+        {44, 0, 0, 1, -44},
+        {46, 1, 0, 1, -44},       // past the diagonal the lines run down the columns
+        {46, 1, -840, 1, -44},
+        {48, 0, 0, 0, 0},         // 48 degrees off a horizontal line: no angle, tan 0 kept
+        {48, 0, -1024, 1, -48},   // a line already at 45 degrees measures it
+        {89, 1, 0, 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.degrees << " degrees, preset " << c.presetTan);
+        const GreyImage image = TurnedBars(c.degrees);
+        auto ctx = std::make_unique<EngineContext>();
+        ArmMemoryImage(*ctx, image, 16);
+        ASSERT_TRUE(testing::BeginAreaRun(*ctx));
+        PrepareImage(*ctx);
+        LinearRoadState& road = ctx->Linear.Road;
+        road.ScanRect[0] = road.ScanRect[2] = 1;
+        road.ScanRect[1] = image.Height - 2;
+        road.ScanRect[3] = image.Width - 2;
+        const double preset = std::atan(c.presetTan / 1024.0);
+        const DirectionSet before{c.presetTan, static_cast<int>(1024 * std::sin(preset)),
+                                  static_cast<int>(1024 * std::cos(preset))};
+        DirectionSet& line = c.dir == 1 ? ctx->Direction.YMajor : ctx->Direction.XMajor;
+        line = before;
+        EXPECT_EQ(BarAngleProbe(*ctx, c.dir, 200, 200), c.found);
+        const double turn = std::atan(line.Tan / 1024.0) * 180.0 / 3.14159265358979;
+        EXPECT_NEAR(turn, c.expected, 2.0);
+        EXPECT_NEAR(line.Cos, 1024 * std::cos(turn * 3.14159265358979 / 180.0), 3);
+        if (c.found == 0) {
+            EXPECT_EQ(line.Tan, before.Tan);
+        }
+    }
 }
 
 }  // namespace

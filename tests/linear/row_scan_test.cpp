@@ -2,10 +2,14 @@
 // beyond them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "engine/context.h"
+#include "engine/driver.h"
 #include "symbologies/linear/road/row_scan.h"
+#include "tests/support/prep_fixtures.h"
 
 namespace vistrel {
 namespace {
@@ -47,6 +51,29 @@ TEST(RowScan, TrackedRowsHoldTheirProjectedBands) {
     EXPECT_EQ(RowOfPoint(*ctx, 0, 75, 100), -1);
     road.TrackedRowCount = 0;
     EXPECT_EQ(RowOfPoint(*ctx, 0, 50, 100), -1);
+}
+
+// A GS1 DataBar Expanded Stacked symbol of rows taller than the line decoder traces a bar
+// edge (240 pixels): the row scan traces the first row's edge again to its ends, so that the
+// band it tracks holds the whole row, upright and turned a quarter.
+TEST(RowScan, TallRowsAreTrackedToTheirEnds) {
+    for (const int turn : {0, 90}) {
+        SCOPED_TRACE(turn);
+        const testing::GreyImage image = testing::MakeSymbolImage(
+            "tallrows" + std::to_string(turn), "-b DBAR_EXPSTK --cols=2 --scale=6 -d '[01]98898765432106[3202]012345'",
+            1300, 1300, turn);
+        ASSERT_FALSE(image.Pixels.empty());
+        auto ctx = std::make_unique<EngineContext>();
+        testing::ArmMemoryImage(*ctx, image, 16);
+        ctx->Source.DataOut = ctx->DecData[0];
+        SetStart(*ctx, 0);
+        EXPECT_STREQ(reinterpret_cast<const char*>(ctx->DecData[0]), "01988987654321063202012345");
+        const LinearRoadState& road = ctx->Linear.Road;
+        ASSERT_GE(road.TrackedRowCount, 1);
+        const int* band = road.RowBands[1];
+        const int across = turn == 0 ? band[1] - band[0] : band[3] - band[2];
+        EXPECT_GT(std::abs(across), 240);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // samples, a read handed to the line decoder, and the line's kinds after an accepted candidate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,26 @@
 namespace vistrel {
 namespace {
 
+// The context of one area run over the picture, the linear symbologies enabled and the
+// scan rectangle the whole picture, for lines laid by hand. false when its buffers fail.
+bool ArmLines(EngineContext& ctx, const testing::GreyImage& image) {
+    testing::ArmMemoryImage(ctx, image, 16);
+    ctx.Run.SymbologyMask = 0x0002;
+    ctx.Linear.LinearEnableMask = ctx.Linear.LinearEnableMaskCopy = 0xFF80;
+    ctx.Source.WorkRecord = &ctx.WorkRecords[0][0];
+    ctx.Source.DataOut = ctx.DecData[0];
+    if (!testing::BeginAreaRun(ctx)) return false;
+    PrepareImage(ctx);
+    LinearAreaReset(ctx);
+    LinearRoadState& road = ctx.Linear.Road;
+    const int rect[4] = {1, image.Height - 2, 1, image.Width - 2};
+    std::copy(rect, rect + 4, road.ScanRect);
+    road.ScanCentreX = image.Width / 2;
+    road.ScanCentreY = image.Height / 2;
+    ctx.Direction.XMajor = {0, 0, 1024};
+    return true;
+}
+
 class DispatchLine : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -27,22 +48,7 @@ protected:
         ASSERT_TRUE(fixtures::RunTool("convert '" + bmp + "' -depth 8 '" + pgm + "'"));
         image = testing::ReadPgm(pgm);
         ASSERT_GT(image.Width, 100);
-        testing::ArmMemoryImage(*ctx, image, 16);
-        ctx->Run.SymbologyMask = 0x0002;
-        ctx->Linear.LinearEnableMask = ctx->Linear.LinearEnableMaskCopy = 0xFF80;
-        ctx->Source.WorkRecord = &ctx->WorkRecords[0][0];
-        ctx->Source.DataOut = ctx->DecData[0];
-        ASSERT_TRUE(testing::BeginAreaRun(*ctx));
-        PrepareImage(*ctx);
-        LinearAreaReset(*ctx);
-        LinearRoadState& road = ctx->Linear.Road;
-        road.ScanRect[0] = 1;
-        road.ScanRect[1] = image.Height - 2;
-        road.ScanRect[2] = 1;
-        road.ScanRect[3] = image.Width - 2;
-        road.ScanCentreX = image.Width / 2;
-        road.ScanCentreY = image.Height / 2;
-        ctx->Direction.XMajor = {0, 0, 1024};
+        ASSERT_TRUE(ArmLines(*ctx, image));
     }
     void TearDown() override { FreeWorkBuffers(*ctx); }
 
@@ -88,6 +94,34 @@ TEST_F(DispatchLine, RowScanGivesUpFaintLines) {
         EXPECT_EQ(r > 0, c.reads) << c.startContrast;
         EXPECT_EQ(road.RowScanStopReason, c.reads ? 0 : 8) << c.startContrast;
     }
+}
+
+// In the second phase of a GS1 DataBar row scan, a line across a row already stored ends
+// before decoding (stop reason 9); in the first phase the same line is decoded again.
+TEST(DispatchDataBarRows, SecondPhaseGivesUpARowAlreadyRead) {
+    const testing::GreyImage image = testing::MakeSymbolImage(
+        "dispatchrows", "-b DBAR_EXPSTK --cols=2 --scale=2 -d '[01]98898765432106[3202]012345[15]991231'", 500, 400, 0);
+    ASSERT_FALSE(image.Pixels.empty());
+    auto ctx = std::make_unique<EngineContext>();
+    ASSERT_TRUE(ArmLines(*ctx, image));
+    ctx->Linear.LinearModeBits = 3;
+    LinearRoadState& road = ctx->Linear.Road;
+    const testing::PixelBox box = testing::DarkBox(image, 100);
+    const int row = box.Top + 6;  // across the first row
+    ASSERT_EQ(ScanLineDispatch(*ctx, 0, 1, row, 1, image.Width - 3), -9);
+    const int mode = ctx->Linear.DataBar.DataBarMode;
+    ASSERT_EQ(mode, 3);
+    road.RowScanMode = 1 << (mode - 1);
+    road.RowScanContrast = road.LineContrast;
+    for (const int phase : {1, 2}) {
+        SCOPED_TRACE(phase);
+        road.RowScanPhase = phase;
+        road.RowScanStopReason = 0;
+        const int r = ScanLineDispatch(*ctx, 0, 1, row, 1, image.Width - 3);
+        EXPECT_EQ(r, phase == 2 ? -1 : -9);
+        EXPECT_EQ(road.RowScanStopReason, phase == 2 ? 9 : 0);
+    }
+    FreeWorkBuffers(*ctx);
 }
 
 }  // namespace

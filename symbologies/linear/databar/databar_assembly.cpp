@@ -304,6 +304,22 @@ int DataBarStoreSegments(EngineContext& ctx, const DataBarSegmentSet& line) {
     return -1;
 }
 
+int DataBarSameSegments(const EngineContext& ctx) {
+    const DataBarState& db = ctx.Linear.DataBar;
+    return db.LineSet >= 0 || (db.RowSet >= 0 && db.StoredSet < 0) ? 1 : 0;
+}
+
+int DataBarHalfFlag(const EngineContext& ctx) {
+    const DataBarState& db = ctx.Linear.DataBar;
+    if (db.RowSet < 0 || db.DataBarMode != 1) return 0;
+    const DataBarSegmentSet& row = db.Store.Sets[db.RowSet];
+    if (row.Count <= 0) return 0;
+    // The line's last pair: the row's last, or its first read from the other end. A finder
+    // met backwards has the outer character after it.
+    const int orient = db.LineOrder >= 0 ? row.Pairs[row.Count - 1].Orient : -row.Pairs[0].Orient;
+    return orient < 0 ? 1 : 0;
+}
+
 int DataBarAssemble(EngineContext& ctx) {
     const int omni = AssembleOmni(ctx);
     return omni > 0 ? omni : AssembleExpanded(ctx);

@@ -109,6 +109,15 @@ int DataBarLineDirection(EngineContext& ctx, int sense) {
 
 int DataBarRowScanSide(const EngineContext& ctx, int dir) {
     const DataBarState& db = ctx.Linear.DataBar;
+    if (db.DataBarMode == 1) {
+        // An Omnidirectional half read: the other half lies beyond the row on the side where
+        // the line's reading direction and the character after its finder point.
+        const LinearRoadState& road = ctx.Linear.Road;
+        const bool same = (road.SampleSense > 0 && road.LineDirection > 0) ||
+                          (road.SampleSense < 0 && road.LineDirection < 0);
+        const int side = same == (DataBarHalfFlag(ctx) == 0) ? 1 : -1;
+        return dir == 1 ? -side : side;
+    }
     if (db.DataBarMode != 3) return 0;
     if (!(db.DataBarPlacedEnds & 1)) return db.DataBarStackingOrder < 0 ? 1 : db.DataBarStackingOrder > 0 ? -1 : 0;
     if (db.DataBarStackingOrder != 0) return db.DataBarStackingOrder;

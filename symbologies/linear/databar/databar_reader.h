@@ -32,6 +32,14 @@ int DataBarLinePairs(const int* P, int remaining, int attempts, DataBarSegmentSe
 // else -1 (stored, replaced, or dropped).
 int DataBarStoreSegments(EngineContext& ctx, const DataBarSegmentSet& line);
 
+// 1 when the last line filed nothing new: its pairs repeat a stored row, all of it or a
+// part of it.
+int DataBarSameSegments(const EngineContext& ctx);
+
+// GS1 DataBar Omnidirectional: 1 when the character the last line met after its last finder
+// is an outer one (16 modules), 0 for an inner one (15) and for the other modes.
+int DataBarHalfFlag(const EngineContext& ctx);
+
 // Assembles a symbol from the stored sets: its data length in the current symbol's data, or
 // -1 while no consistent symbol can be built.
 int DataBarAssemble(EngineContext& ctx);
@@ -49,7 +57,8 @@ void DataBarRecordRow(EngineContext& ctx, int dir, int sense, const LineDecodeSt
 // when no row tells it (LineDirection 1).
 int DataBarLineDirection(EngineContext& ctx, int sense);
 // The side of the tracked rows on which the row scan looks first for further rows of the
-// Expanded symbol under way: +1 after them (larger rows or columns), -1 before, 0 not known.
+// symbol under way (the other half of an Omnidirectional one, the rows of an Expanded one):
+// +1 after them (larger rows or columns), -1 before, 0 not known.
 int DataBarRowScanSide(const EngineContext& ctx, int dir);
 // The four corners and the rotation of a symbol assembled from several rows, from its outer
 // rows' ends traced along their bars: 1 written to the result record and, in reading order,

@@ -29,6 +29,7 @@ void LinearAreaReset(EngineContext& ctx) {
     road.CompositePending = (ctx.Run.SymbologyMask & 0x80) ? lin.CompositeKinds : 0;
     road.LinearAreaDone = 0;
     StackedAreaReset(ctx);
+    ctx.Stacked.Reader.StackedCandidateSeen = 0;
     lin.Found.BandCount = 0;
     DataBarAreaReset(ctx);
     EanAreaReset(ctx);
@@ -140,6 +141,77 @@ int WholeAreaRegion(EngineContext& ctx) {
     return 1;
 }
 
+// Whether a linear or a stacked candidate reached decoding in this area.
+bool CandidateSeen(const EngineContext& ctx) {
+    return ctx.Linear.Road.LinearCandidateSeen || ctx.Stacked.Reader.StackedCandidateSeen;
+}
+
+// The placement of a region's lines: their kind, the line limit (0 none) and their spacing.
+struct RegionLines {
+    int dir, limit, step;
+    bool wholeArea;
+};
+
+// The lines of one region at the direction set before the call, from the centre outwards.
+// true with the area's result in `result` when the region ends there; false when the lines
+// are used up.
+bool ScanRegionLines(EngineContext& ctx, const RegionLines& plan, int& result) {
+    LinearWorkArea& lin = ctx.Linear;
+    LinearRoadState& road = lin.Road;
+    const int dir = plan.dir, limit = plan.limit, step = plan.step;
+    const bool wholeArea = plan.wholeArea;
+    const int* rect = road.ScanRect;
+    auto ends = [&](int r) {
+        result = r;
+        return true;
+    };
+    const DirectionSet probed = DirectionOf(ctx, dir);
+
+    const int centre = dir == 0 ? road.ScanCentreY : road.ScanCentreX;
+    const int low = dir == 0 ? rect[0] : rect[2], high = dir == 0 ? rect[1] : rect[3];
+    bool lowDone = false, highDone = false;
+    int lines = 0;
+    for (int k = 0; !(lowDone && highDone); ++k) {
+        for (int side = (k == 0 ? 1 : -1); side <= 1; side += 2) {
+            bool& done = side < 0 ? lowDone : highDone;
+            if (done) continue;
+            const int position = centre + side * k * step;
+            if (position < low || (dir == 0 ? position > high : position >= high)) {
+                done = true;
+                if (k == 0) lowDone = true;
+                continue;
+            }
+            ++lines;
+            if (limit > 0 && lines > limit) return false;
+            if (dir == 1 && lines > 11 && !CandidateSeen(ctx) && !road.MultiBarActive) return false;
+            if (road.RowScanActive == 0)
+                DirectionOf(ctx, dir) = road.HitDirection.Valid ? road.HitDirection.Set : probed;
+            // Under a MultiBar list only the block rows (columns) where the region's walks
+            // found the symbol are scanned.
+            if (road.MultiBarActive && !wholeArea && !ExtentMarked(ctx, dir, position)) {
+                if (k == 0) break;
+                continue;
+            }
+            int sy = 0, sx = 0;
+            const int extent = dir == 1 ? ScanLineEnds(ctx, 1, 1, road.ScanCentreY, position, rect, sy, sx)
+                                        : ScanLineEnds(ctx, 0, 1, position, road.ScanCentreX, rect, sy, sx);
+            if (lin.Found.BandCount > 0 && MultiBarLineSkipped(ctx, dir, sy, sx, rect)) {
+                if (k == 0) break;
+                continue;
+            }
+            const int r = ScanLineDispatch(ctx, dir, 1, sy, sx, extent);
+            if (r > 0) return ends(LinearAreaResult(ctx, r));
+            if (r == -9 && road.MultiBarActive) MultiBarNoteBand(ctx, dir, rect);
+            if (road.LinearAreaDone == 9) road.LinearAreaDone = 0;
+            else if (road.LinearAreaDone != 0) return ends(LinearAreaResult(ctx, -1));
+            if (r == -9 && RowScanWanted(ctx)) return ends(StackedRowScan(ctx, dir, position));
+            if (ctx.Trace.StopWord) return ends(LinearAreaResult(ctx, -1));
+            if (k == 0) break;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, int y1) {
@@ -181,54 +253,42 @@ int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, 
         step = std::max(2, (rect[3] - rect[2]) / 7);
         if (lin.MultiBarCount >= 2) limit = 0;
     }
-    BarAngleProbe(ctx, dir, road.ScanCentreY, road.ScanCentreX);
+    const int measured = BarAngleProbe(ctx, dir, road.ScanCentreY, road.ScanCentreX);
     const DirectionSet probed = DirectionOf(ctx, dir);
-
-    const int centre = dir == 0 ? road.ScanCentreY : road.ScanCentreX;
-    const int low = dir == 0 ? rect[0] : rect[2], high = dir == 0 ? rect[1] : rect[3];
-    bool lowDone = false, highDone = false;
-    int lines = 0;
-    for (int k = 0; !(lowDone && highDone); ++k) {
-        for (int side = (k == 0 ? 1 : -1); side <= 1; side += 2) {
-            bool& done = side < 0 ? lowDone : highDone;
-            if (done) continue;
-            const int position = centre + side * k * step;
-            if (position < low || (dir == 0 ? position > high : position >= high)) {
-                done = true;
-                if (k == 0) lowDone = true;
-                continue;
-            }
-            ++lines;
-            if (limit > 0 && lines > limit) return LinearAreaResult(ctx, -1);
-            if (dir == 1 && lines > 11 && !road.LinearCandidateSeen && !road.MultiBarActive)
-                return LinearAreaResult(ctx, -1);
-            if (road.RowScanActive == 0)
-                DirectionOf(ctx, dir) = road.HitDirection.Valid ? road.HitDirection.Set : probed;
-            // Under a MultiBar list only the block rows (columns) where the region's walks
-            // found the symbol are scanned.
-            if (road.MultiBarActive && !wholeArea && !ExtentMarked(ctx, dir, position)) {
-                if (k == 0) break;
-                continue;
-            }
-            int sy = 0, sx = 0;
-            const int extent = dir == 1 ? ScanLineEnds(ctx, 1, 1, road.ScanCentreY, position, rect, sy, sx)
-                                        : ScanLineEnds(ctx, 0, 1, position, road.ScanCentreX, rect, sy, sx);
-            if (lin.Found.BandCount > 0 && MultiBarLineSkipped(ctx, dir, sy, sx, rect)) {
-                if (k == 0) break;
-                continue;
-            }
-            const int r = ScanLineDispatch(ctx, dir, 1, sy, sx, extent);
-            if (r > 0) return LinearAreaResult(ctx, r);
-            if (r == -9 && road.MultiBarActive) MultiBarNoteBand(ctx, dir, rect);
-            if (road.LinearAreaDone == 9) road.LinearAreaDone = 0;
-            else if (road.LinearAreaDone != 0) return LinearAreaResult(ctx, -1);
-            if (r == -9 && RowScanWanted(ctx)) return StackedRowScan(ctx, dir, position);
-            if (ctx.Trace.StopWord) return LinearAreaResult(ctx, -1);
-            if (k == 0) break;
+    int placed[4];
+    std::copy(rect, rect + 4, placed);
+    const DataBarSegmentStore rows = lin.DataBar.Store;
+    const RegionLines plan{dir, limit, step, wholeArea};
+    int r = 0;
+    bool ended = ScanRegionLines(ctx, plan, r);
+    if (ended && r > 0) return r;
+    // The probe's angle comes from 20-pixel traces voted in 3-degree bins: a region left
+    // unread at the angle it measured is read once more from the start at the angle of the
+    // longest bar edge traced across its centre (the region's own slope when no edge is long
+    // enough), when that angle differs.
+    if (measured && road.LinearAreaDone == 0 && !ctx.Trace.StopWord) {
+        DirectionOf(ctx, dir) = road.RegionDirection;
+        std::copy(placed, placed + 4, road.ScanRect);
+        lin.LinearScanRowLimits[0] = 1;
+        lin.LinearScanRowLimits[1] = g.ImageHeight - 1;
+        const int active = lin.LinearAreaActive;
+        lin.LinearAreaActive = 1;
+        LongestBarEdgeAngle(ctx, dir, road.ScanCentreY, road.ScanCentreX);
+        lin.LinearAreaActive = active;
+        if (DirectionOf(ctx, dir).Tan != probed.Tan) {
+            LinearAreaReset(ctx);
+            ctx.Stacked.Pdf.ResetPending = 1;
+            lin.DataBar.Store = rows;
+            road.HitDirection.Valid = 0;
+            road.HitDirection.Set.Tan = 9999;
+            road.RowScanActive = 0;
+            ClearTriedCells(ctx);
+            ended = ScanRegionLines(ctx, plan, r);
         }
     }
-    if (!road.LinearCandidateSeen) {
-        const int r = CentreLineScans(ctx, regionIndex);
+    if (ended) return r;
+    if (!CandidateSeen(ctx)) {
+        r = CentreLineScans(ctx, regionIndex);
         if (r > 0) return LinearAreaResult(ctx, r);
     }
     return LinearAreaResult(ctx, -1);
@@ -248,7 +308,7 @@ int CentreLineScans(EngineContext& ctx, int regionIndex) {
         if (r > 0) return r;
         if (ctx.Trace.StopWord) return -1;
         if (r == -9 && RowScanWanted(ctx)) return StackedRowScan(ctx, 0, rows[i]);
-        if (r != -9 && road.LinearCandidateSeen) return -1;
+        if (r != -9 && CandidateSeen(ctx)) return -1;
         if (road.LinearAreaDone != 0 || regionIndex > 0) return -1;
     }
     return -1;

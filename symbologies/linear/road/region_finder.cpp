@@ -8,6 +8,7 @@
 #include "engine/block_maps.h"
 #include "engine/context.h"
 #include "engine/primitives/bar_edge.h"
+#include "engine/primitives/fixed_trig.h"
 #include "engine/primitives/saturate.h"
 #include "engine/primitives/scan_line.h"
 #include "symbologies/linear/road/linear_driver.h"
@@ -221,7 +222,87 @@ int LinearFindRegion(EngineContext& ctx, int regionIndex, int x0, int x1, int y0
     return l.accepted;
 }
 
+namespace {
+
+constexpr int kAngleBins = 41;        // 3-degree bins of the bar angle, bin 20 centred on 0
+constexpr int kProbeTraceLength = 20;
+constexpr int kProbeMaxSlope = 1220;  // about 50 degrees
+constexpr int kProbeMaxTurn = 450;    // 45 degrees off the line's present direction
+
+// The 3-degree bin of a bar angle in tenths of a degree.
+int AngleBin(int e) {
+    if (e >= -15 && e <= 15) return 20;
+    return e < 0 ? (e + 15) / 30 + 19 : (e - 15) / 30 + 21;
+}
+
+}  // namespace
+
 int BarAngleProbe(EngineContext& ctx, int dir, int y, int x) {
+    LinearRoadState& road = ctx.Linear.Road;
+    LinearWorkArea& lin = ctx.Linear;
+    int sy = 0, sx = 0;
+    const int extent = ScanLineEnds(ctx, dir, 1, y, x, road.ScanRect, sy, sx);
+    uint8_t* greys = lin.ScanGrey.get();
+    const int n = SampleScanLine(ctx, dir, 1, sy, sx, extent, greys, lin.ScanGrey.size);
+    if (n < 50) return 0;
+    int* widths = lin.Elements.get();
+    const int capacity = static_cast<int>(lin.Elements.size / 2);
+    int count = ExtractLineEdges(ctx, kEdgesBothQuietZones, greys, n, widths, capacity);
+    if (count == 0) count = ExtractLineEdges(ctx, kEdgesNoQuietZone, greys, n, widths, capacity);
+    if (count == 0) return 0;
+    if (road.LineEdgeRefinement != 0) count = RefineLineEdges(ctx, greys, n, widths, count);
+
+    DirectionSet& set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+    const int a0 = FixedTrig(ctx, 3, set.Tan);
+    int binCount[kAngleBins] = {}, binSum[kAngleBins] = {};
+    int previous = -1, run = 0, accepted = 0, tried = 0;
+    // Every second edge (edge i follows width i): the bar edge is traced there and its angle
+    // voted into the bins.
+    int64_t position = widths[0];
+    for (int i = 0; i < count - 1; i += 2) {
+        const int64_t here = position;
+        if (i + 2 < count) position += widths[i + 1] + widths[i + 2];
+        ++tried;
+        const int along = static_cast<int>(set.Cos * here / 16384);
+        const int across = static_cast<int>(set.Sin * here / 16384);
+        const int py = dir == 1 ? sy + along : sy + across;
+        const int px = dir == 1 ? sx + across : sx + along;
+        if (TraceBarEdge(ctx, dir, 1, py, px, kProbeTraceLength) < 0) continue;
+        const BarEdgeTrace& t = ctx.BarEdge;
+        const int span = dir == 1 ? t.SecondEndColumn - t.FirstEndColumn : t.SecondEndRow - t.FirstEndRow;
+        const int change = dir == 1 ? t.SecondEndRow - t.FirstEndRow : t.SecondEndColumn - t.FirstEndColumn;
+        // The slope over the rows (columns) between the two ends.
+        if (span <= 0) continue;
+        const int d = change * 1024 / span;
+        if (std::abs(d) > kProbeMaxSlope) continue;
+        const int e = FixedTrig(ctx, 3, d);
+        if (std::abs(a0 + e) > kProbeMaxTurn) continue;
+        ++accepted;
+        const int f = AngleBin(e);
+        ++binCount[f];
+        binSum[f] += e;
+        const int near = binCount[f] + (f > 0 ? binCount[f - 1] : 0) + (f + 1 < kAngleBins ? binCount[f + 1] : 0);
+        if (near > 14 && 2 * binCount[f] >= accepted) break;
+        if (std::abs(f - previous) <= 1) {
+            if (++run == 5) break;
+        } else {
+            run = 0;
+        }
+        previous = f;
+    }
+    if (tried == 0 || accepted * 128 / tried < 64) return 0;
+    int best = 0, bestCount = 0;
+    for (int b = 0; b + 2 < kAngleBins; ++b) {
+        const int c = binCount[b] + binCount[b + 1] + binCount[b + 2];
+        if (c > bestCount) best = b, bestCount = c;
+    }
+    if (bestCount == 0) return 0;
+    const int angle = (binSum[best] + binSum[best + 1] + binSum[best + 2]) / bestCount;
+    set = {FixedTrig(ctx, 0, -angle), FixedTrig(ctx, 1, -angle), FixedTrig(ctx, 2, -angle)};
+    return 1;
+}
+
+int LongestBarEdgeAngle(EngineContext& ctx, int dir, int y, int x) {
     LinearRoadState& road = ctx.Linear.Road;
     LinearWorkArea& lin = ctx.Linear;
     int sy = 0, sx = 0;

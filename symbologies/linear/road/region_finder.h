@@ -21,8 +21,12 @@ int LinearRegionExtentH(EngineContext& ctx, int centreColumn, int centreRow, int
 // The same for column-wise lines with rows and columns exchanged.
 int LinearRegionExtentV(EngineContext& ctx, int centreColumn, int centreRow, int& firstColumn, int& lastColumn,
                         int& topRow, int& bottomRow);
-// Traces the bars crossed by a probe line through (y, x) and sets the ScanDirection of `dir`
-// across them; 1 when it did, 0 when no angle was measured.
+// Traces every second bar edge crossed by a probe line through (y, x), votes their angles
+// into 3-degree bins and sets the ScanDirection of `dir` across the bars from the best three
+// neighbouring bins; 1 when it did, 0 when no angle was measured (the direction unchanged).
 int BarAngleProbe(EngineContext& ctx, int dir, int y, int x);
+// The same line, the direction from the longest of up to 6 bar edges traced from its middle
+// on; for a region left unread at the angle the probe measured.
+int LongestBarEdgeAngle(EngineContext& ctx, int dir, int y, int x);
 
 }  // namespace vistrel

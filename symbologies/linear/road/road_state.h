@@ -88,10 +88,12 @@ struct LinearRoadState {
     int CompositeLinkFlag = -1;
     uint16_t PendingLinearKinds = 0, PendingFamily = 0;
     uint16_t CompositePending = 0;
-    // Row scans: the mode (0 none, 0x300 the search for a composite's other component), the
-    // contrast of the line the scan started on, why its last line stopped (8 too faint), and
-    // the marker for a parked EAN/UPC read again (1 armed, kRefound when it was).
-    int RowScanMode = 0, RowScanContrast = 0, RowScanStopReason = 0;
+    // Row scans: the mode (0 none, 1 << (DataBarMode - 1) the rows of a GS1 DataBar, 0x300
+    // the search for a composite's other component), its phase (1 the first side of the
+    // tracked rows, 2 once re-planned), the contrast of the line the scan started on, why its
+    // last line stopped (8 too faint, 9 a row already read), and the marker for a parked
+    // EAN/UPC read again (1 armed, kRefound when it was).
+    int RowScanMode = 0, RowScanPhase = 0, RowScanContrast = 0, RowScanStopReason = 0;
     int RefoundMarker = 0;
 
     // Scan-line dispatcher.

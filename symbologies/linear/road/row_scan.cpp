@@ -7,6 +7,7 @@
 
 #include "engine/context.h"
 #include "symbologies/linear/databar/databar_reader.h"
+#include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/linear_driver.h"
 #include "symbologies/linear/road/scan_dispatch.h"
 #include "symbologies/stacked/composite/composite_join.h"
@@ -19,9 +20,23 @@ constexpr int kMaxTrackedRows = 12;
 constexpr int kRowScanLines = 50;
 constexpr int kPhaseLines = 10;
 constexpr int kAfterComponentLines = 8;  // at most, a phase of the search beyond a 2D component
+constexpr int kTraceLimit = 240;         // the line decoder's bar-edge trace
+constexpr int kRectWidening = 100;
 
 const DirectionSet& DirectionOf(const EngineContext& ctx, int dir) {
     return dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
+}
+
+// A row scan's first position beyond the scan rectangle moves that edge of it 100 pixels
+// outwards, inside the image.
+void WidenScanRectTo(EngineContext& ctx, int dir, int position) {
+    int* rect = ctx.Linear.Road.ScanRect;
+    const ImageGeometry& g = ctx.Geometry;
+    int& low = rect[dir == 0 ? 0 : 2];
+    int& high = rect[dir == 0 ? 1 : 3];
+    const int limit = (dir == 0 ? g.ImageHeight : g.ImageWidth) - 2;
+    if (position < low) low = std::max(1, low - kRectWidening);
+    if (position > high) high = std::min(limit, high + kRectWidening);
 }
 
 // Where the other component of a composite lies against the component just read: the side
@@ -92,17 +107,14 @@ int CompositeRowScanLines(EngineContext& ctx, int dir) {
     const bool linearRead = ctx.Stacked.Composite.LinearKind > 0;
     if (linearRead) road.LinearCandidateSeen = 1;
     else ctx.Stacked.Reader.StackedCandidateSeen = 0;
-    // The lines may leave the region's rectangle: the other component lies beside it.
-    int* rect = road.ScanRect;
-    const ImageGeometry& g = ctx.Geometry;
-    if (dir == 0) rect[0] = 1, rect[1] = g.ImageHeight - 2;
-    else rect[2] = 1, rect[3] = g.ImageWidth - 2;
+    const int* rect = road.ScanRect;
     const CompositeSearch plan = CompositeSearchPlan(ctx, dir);
     const int cap = linearRead ? kPhaseLines : kAfterComponentLines;
     int lines = 0;
     for (int side = -1; side <= 1; side += 2) {
         if (plan.side != 0 && side != plan.side) continue;
         int position = RowStartOffset(side, 1, plan.distance, plan.low, plan.high);
+        WidenScanRectTo(ctx, dir, position);
         SearchPhase phase = linearRead ? SearchPhase{kPhaseLines, 2} : PhaseOver(plan.distance, cap);
         // The lines that a jump over a tracked row passed by: from `skipped`, `skippedLength`
         // pixels on.
@@ -144,6 +156,7 @@ int CompositeRowScanLines(EngineContext& ctx, int dir) {
                 skippedLength = std::max(0, (next - skipped) * side);
                 phase = PhaseOver(std::abs(next - (side > 0 ? high : low)), cap);
                 position = next;
+                WidenScanRectTo(ctx, dir, position);
                 k = -1;
                 continue;
             }
@@ -195,6 +208,11 @@ int TrackRow(EngineContext& ctx, int dir, int updateSpan) {
     LinearRoadState& road = ctx.Linear.Road;
     const int row = std::min(road.TrackedRowCount + 1, kMaxTrackedRows);
     road.TrackedRowCount = row;
+    // An edge traced up to the line decoder's limit is traced again to its ends.
+    const int along = dir == 1 ? road.BarEdgeEnds[3] - road.BarEdgeEnds[1] : road.BarEdgeEnds[2] - road.BarEdgeEnds[0];
+    if (std::abs(along) >= kTraceLimit)
+        ScanLineFromBarEdges(ctx, dir, road.SampleSense, road.BarEdgePoint[0], road.BarEdgePoint[1],
+                             ctx.Geometry.ImageHeight);
     int y1, x1, y2, x2;
     ProjectToCentreLine(ctx, dir, road.BarEdgeEnds[0], road.BarEdgeEnds[1], y1, x1);
     ProjectToCentreLine(ctx, dir, road.BarEdgeEnds[2], road.BarEdgeEnds[3], y2, x2);
@@ -236,33 +254,36 @@ int RowStartOffset(int sense, int fixedMode, int offset, int low, int high) {
     return sense > 0 ? high + d : low + d;
 }
 
-int StackedRowScan(EngineContext& ctx, int dir, int linePosition) {
+namespace {
+
+// The rows of a GS1 DataBar beyond the tracked ones: first on the side the DataBar reader
+// expects (phase 1), then on the other side and inside the tracked band (phase 2).
+int DataBarRowScan(EngineContext& ctx, int dir, int linePosition) {
     LinearRoadState& road = ctx.Linear.Road;
-    road.TrackedRowCount = 0;
-    road.TrackedSpanLow = 999999;
-    road.TrackedSpanHigh = -1;
-    TrackRow(ctx, dir, 1);
-    road.RowScanActive = 1;
-    const CompositeJoinState& composite = ctx.Stacked.Composite;
-    if (composite.LinearKind > 0 || (composite.State > 0 && composite.Parked)) return CompositeRowScan(ctx, dir);
     road.LinearCandidateSeen = 1;
     const int* rect = road.ScanRect;
     int lines = 0, last = -9, result = -1;
     int previousY = -1, previousX = -1;
-    enum Step { kGoOn, kEnd, kSameLine };
+    const bool skipsFree = ctx.Linear.DataBar.DataBarReadUnderWay > 0 || road.CompositeLinkFlag > 0;
+    enum Step { kGoOn, kEnd, kSameLine, kInTrackedRow };
+    int skippedRow = -1;
     // One line through `position` on the centre line; kEnd with the scan's result in `result`.
-    auto lineAt = [&](int position) {
+    // While `skipRows`, a line starting in a tracked row is not laid (kInTrackedRow, the row
+    // in `skippedRow`).
+    auto lineAt = [&](int position, bool skipRows) {
         if (ctx.Trace.StopWord || road.LinearAreaDone != 0) {
             result = -1;
-            return kEnd;
-        }
-        if (++lines > kRowScanLines) {
-            result = last;
             return kEnd;
         }
         int sy, sx;
         const int extent = dir == 1 ? ScanLineEnds(ctx, 1, 1, road.ScanCentreY, position, rect, sy, sx)
                                     : ScanLineEnds(ctx, 0, 1, position, road.ScanCentreX, rect, sy, sx);
+        skippedRow = skipRows ? RowOfPoint(ctx, dir, sy, sx) : -1;
+        if (!(skippedRow >= 0 && skipsFree) && ++lines > kRowScanLines) {
+            result = last;
+            return kEnd;
+        }
+        if (skippedRow >= 0) return kInTrackedRow;
         if (sy == previousY && sx == previousX) return kSameLine;
         previousY = sy;
         previousX = sx;
@@ -280,19 +301,32 @@ int StackedRowScan(EngineContext& ctx, int dir, int linePosition) {
         return kGoOn;
     };
     // The rows on the side the DataBar reader expects first (after the tracked ones when it
-    // does not know), then those on the other side.
+    // does not know), then those on the other side. On the first side a line that would start
+    // in a tracked row jumps beyond that row instead.
     const int first = DataBarRowScanSide(ctx, dir) < 0 ? -1 : 1;
     for (int side = first; side == first || side == -first; side -= 2 * first) {
+        const bool firstPhase = side == first;
+        road.RowScanPhase = firstPhase ? 1 : 2;
         int position = RowStartOffset(side, 0, 0, road.TrackedSpanLow, road.TrackedSpanHigh);
+        WidenScanRectTo(ctx, dir, position);
         previousY = previousX = -1;
         for (int phase = 0; phase < kPhaseLines; ++phase) {
-            const Step step = lineAt(position);
+            const Step step = lineAt(position, firstPhase);
             if (step == kEnd) return LinearAreaResult(ctx, result);
             if (step == kSameLine) break;
+            if (step == kInTrackedRow) {
+                const int* band = road.RowBands[skippedRow + 1];
+                const int low = dir == 0 ? band[0] : band[2], high = dir == 0 ? band[1] : band[3];
+                const int next = RowStartOffset(side, 0, 0, std::min(low, high), std::max(low, high));
+                position = (next - position) * side > 0 ? next : position + 2 * side;
+                if (skipsFree) --phase;
+                continue;
+            }
             if (last == -9 && road.TrackedRowCount < kMaxTrackedRows) {
                 // A further row was read: go on beyond it.
                 TrackRow(ctx, dir, 1);
                 position = RowStartOffset(side, 0, 0, road.TrackedSpanLow, road.TrackedSpanHigh);
+                WidenScanRectTo(ctx, dir, position);
                 phase = -1;
                 continue;
             }
@@ -301,21 +335,59 @@ int StackedRowScan(EngineContext& ctx, int dir, int linePosition) {
     }
     // A bar edge traced on through a separator into the next row of a GS1 DataBar makes the
     // tracked band cover rows not read yet: the band's parts on either side of the line that
-    // read the first row are scanned.
+    // read the first row are scanned, 2 pixels apart or in 10 lines. A line there that reads a
+    // part of a 2D component narrows the band to its part on the expected side, and the parts
+    // are scanned again.
     const DataBarState& bar = ctx.Linear.DataBar;
     if ((bar.DataBarMode == 1 || bar.DataBarMode == 3) && bar.DataBarReadUnderWay > 0) {
-        const int low = road.TrackedSpanLow, high = road.TrackedSpanHigh;
-        for (int side = 1; side >= -1; side -= 2) {
-            const int room = side > 0 ? high - linePosition : linePosition - low;
-            const int spacing = std::max(2, room / kPhaseLines);
-            previousY = previousX = -1;
-            for (int k = 1; k * spacing <= room && k <= kPhaseLines; ++k) {
-                const Step step = lineAt(linePosition + side * k * spacing);
-                if (step == kEnd) return LinearAreaResult(ctx, result);
+        int low = road.TrackedSpanLow, high = road.TrackedSpanHigh;
+        // Twelfths of the band given up: 5 (7) when an Omnidirectional row ended on an inner
+        // (outer) character, else half.
+        const int narrowing = bar.DataBarMode != 1 ? 6 : DataBarHalfFlag(ctx) ? 7 : 5;
+        for (int narrowed = 0, again = 1; again && narrowed <= kMaxTrackedRows; ++narrowed) {
+            again = 0;
+            for (int side = 1; side >= -1 && !again; side -= 2) {
+                const int room = side > 0 ? high - linePosition : linePosition - low;
+                const int spacing = std::max(2, room / kPhaseLines);
+                previousY = previousX = -1;
+                for (int k = 1; k * spacing <= room && k <= kPhaseLines; ++k) {
+                    const Step step = lineAt(linePosition + side * k * spacing, false);
+                    if (step == kEnd) return LinearAreaResult(ctx, result);
+                    if (step == kGoOn && last == -9 && road.HitKind <= 1) {
+                        const int d = (high - low) * narrowing / 12;
+                        if (first > 0) low += d;
+                        else high -= d;
+                        again = 1;
+                        break;
+                    }
+                }
             }
         }
     }
     return LinearAreaResult(ctx, last);
+}
+
+}  // namespace
+
+int StackedRowScan(EngineContext& ctx, int dir, int linePosition) {
+    LinearRoadState& road = ctx.Linear.Road;
+    road.TrackedRowCount = 0;
+    road.TrackedSpanLow = 999999;
+    road.TrackedSpanHigh = -1;
+    TrackRow(ctx, dir, 1);
+    road.RowScanActive = 1;
+    const CompositeJoinState& composite = ctx.Stacked.Composite;
+    if (composite.LinearKind > 0 || (composite.State > 0 && composite.Parked)) return CompositeRowScan(ctx, dir);
+    // A GS1 DataBar on its own continues only when it may have further rows.
+    const int mode = ctx.Linear.DataBar.DataBarMode;
+    const char letter = ctx.Symbol.CodeKindLetter;
+    if (mode != 1 && mode != 3 && letter != 'W' && !(letter >= 'A' && letter <= 'C')) return -1;
+    road.RowScanMode = mode > 0 ? 1 << (mode - 1) : 0;
+    road.RowScanContrast = road.LineContrast;
+    road.RowScanStopReason = 0;
+    const int r = DataBarRowScan(ctx, dir, linePosition);
+    road.RowScanMode = road.RowScanPhase = 0;
+    return r;
 }
 
 }  // namespace vistrel

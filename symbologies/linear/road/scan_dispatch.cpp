@@ -164,7 +164,16 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             lin.LinearCharCount = 0;
             lin.ReadResult = DataBarReadLine(ctx, P, remaining, 0);
             if (lin.ReadResult == -8) return -1;
-            if (lin.ReadResult > 0 || lin.DataBar.DataBarPairsRead > 0) road.HitKind = kKindDataBar;
+            if (lin.ReadResult > 0 || lin.DataBar.DataBarPairsRead > 0) {
+                road.HitKind = kKindDataBar;
+                // In the second phase of a DataBar row scan a row read before ends the line.
+                const int mode = lin.DataBar.DataBarMode;
+                if (road.RowScanPhase == 2 && mode > 0 && road.RowScanMode == 1 << (mode - 1) &&
+                    lin.ReadResult <= 0 && DataBarSameSegments(ctx)) {
+                    road.RowScanStopReason = 9;
+                    return -1;
+                }
+            }
         }
         if (road.HitKind < 0 && ((family & 0x44) || (road.CompositePending & 0x733))) {
             const int r = StackedLineCandidate(ctx, family, P, remaining, c.reversed ? 1 : 0);
@@ -261,7 +270,9 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
                     if (w >= 0) LineEdgeStats(ctx, dir, 3, w, py, px, py + dy, px + dx);
                 }
             }
-            if (accepted) {
+            // Once a PDF417 or MicroPDF417 candidate was seen in the area, linear candidates
+            // are decoded only for the linear component of a composite under way.
+            if (accepted && (ctx.Stacked.Reader.StackedCandidateSeen == 0 || ctx.Stacked.Composite.State > 0)) {
                 const DirectionSet saved = set;
                 if (road.HitKind != road.LastMarkedKind) ClearTriedCells(ctx);
                 const int r = LinearDecodeLine(ctx, dir, s * sense, ey, ex);
