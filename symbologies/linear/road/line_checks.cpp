@@ -7,22 +7,18 @@
 
 #include "engine/context.h"
 #include "engine/primitives/bar_edge.h"
+#include "engine/primitives/lines.h"
 #include "engine/primitives/saturate.h"
 #include "symbologies/linear/road/linear_decoder.h"
 #include "symbologies/linear/road/road_state.h"
 
 namespace vistrel {
 
-namespace {
-
-// The direction set of `dir` for a slope t (x 1024): cos and sin from the float tangent.
 DirectionSet DirectionFromSlope(int slope) {
     const double t = slope / 1024.0;
     const double q = std::sqrt(1.0 + t * t);
     return {slope, SaturatingTrunc(t / q * 1024.0), SaturatingTrunc(1024.0 / q)};
 }
-
-}  // namespace
 
 int ScanLineFromBarEdges(EngineContext& ctx, int dir, int sense, int y, int x, int limit) {
     LinearRoadState& road = ctx.Linear.Road;
@@ -72,6 +68,11 @@ int ScanLineFromBarEdges(EngineContext& ctx, int dir, int sense, int y, int x, i
 bool PointOnImageBorder(const EngineContext& ctx, int y, int x) {
     const int* rows = ctx.Linear.LinearScanRowLimits;
     return x <= 2 || x >= ctx.Geometry.ImageWidth - 3 || y <= rows[0] + 1 || y >= rows[1] - 2;
+}
+
+bool RunsBeyondLine(const EngineContext& ctx, const int* widths, int count) {
+    return ctx.Linear.SymbolMayContinue != 0 && ctx.Linear.LineEndsAtBorder != 0 && widths && count > 0 &&
+           widths[count - 1] <= 16;
 }
 
 int QuietZoneProfile(EngineContext& ctx, int side, int kind, const LineDecodeState& state, int elementIndex,
@@ -343,6 +344,18 @@ int ElementToPoint(EngineContext& ctx, int, int n, const int* elements, int avai
         dx = ClampToInt(cosV * sum / 16384);
     }
     return 1;
+}
+
+int CountElementsWithin(int y1, int x1, int y2, int x2, const int* widths, int n) {
+    const int64_t dy = y2 - y1, dx = x2 - x1;
+    const int64_t limit = 16 * static_cast<int64_t>(ISqrt(static_cast<uint32_t>(std::min<int64_t>(dy * dy + dx * dx, UINT32_MAX))));
+    int64_t sum = 0;
+    int k = 0;
+    for (; k < n; ++k) {
+        sum += widths[k];
+        if (sum > limit) break;
+    }
+    return k;
 }
 
 int RankWidths(const int* widthsEnd, int n) {

@@ -69,7 +69,6 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
     LinearWorkArea& lin = ctx.Linear;
     LinearRoadState& road = lin.Road;
     lin.SymbolMayContinue = 0;
-    road.LineKindHint = 0;
     road.LastMarkedKind = -1;
     road.EdgeNarrowDark = road.EdgeNarrowLight = -1;
     road.EdgeContrastFloor = 256;
@@ -88,7 +87,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
     int n = ExtractBorderLineEdges(ctx, kEdgesQuietZonesElseNone, greys, samples, room, startAtImageBorder,
                                    endAtImageBorder, forward, capacity);
     if (n == 0) return -1;
-    if (road.LineEdgeRefinement != 0) n = RefineLineEdges(ctx, greys, samples, forward, n);
+    if (ctx.Linear.LinearLineKind != 0) n = RefineLineEdges(ctx, greys, samples, forward, n);
     if ((ctx.Run.SymbologyMask & 0x80) || (lin.LinearModeBits & 0x2)) {
         road.LineContrast = ElementContrast(greys, samples, forward, n);
         // A row scan ends its lines where they grow much fainter than its first one.
@@ -214,8 +213,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
                                   (road.HitKind == kKindDataBar && lin.DataBar.DataBarPairsRead > 0);
             if (accepted) {
                 road.LineMask = static_cast<uint16_t>(road.HitKind);
-                road.LineKindHint = 0;
-                road.LinearCandidateSeen = 1;
+                            road.LinearCandidateSeen = 1;
                 road.HitDirection.Set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
                 road.HitDirection.Valid = 1;
                 for (const StartTest& t : kStartTests)
@@ -240,8 +238,9 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             };
             int py, px, ey, ex;
             pointAt(start16, py, px);
-            road.SymbolStartPoint[0] = py;
-            road.SymbolStartPoint[1] = px;
+            // The start of a complete read (the line the sweep does not read again); none else.
+            road.SymbolStartPoint[0] = road.FullReadAtPosition ? py : ctx.Geometry.ImageHeight;
+            road.SymbolStartPoint[1] = road.FullReadAtPosition ? px : ctx.Geometry.ImageWidth;
             // A symbol cut by the image border at the line's end has no edge before its first
             // bar there: the bar's far edge is traced instead, or, when that too lies at the
             // border, the second bar's leading edge.
@@ -251,17 +250,26 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             pointAt(!cut ? start16 : road.TraceFarEdge ? start16 + P[1] : start16 + P[1] + P[2], ey, ex);
             road.BarEdgePoint[0] = ey;
             road.BarEdgePoint[1] = ex;
+            bool placed = true;
             if (accepted && road.FullReadAtPosition) {
-                // The read of this line is the first vote of the candidate.
+                // The read of this line is the first vote of the candidate; a read whose end
+                // lies beyond the line is no candidate.
                 int dy = 0, dx = 0;
-                if (ElementToPoint(ctx, road.HitKind, lin.SymbolElementCount, P + 1, remaining - 1, dir, s * sense, dy,
-                                   dx)) {
+                placed = ElementToPoint(ctx, road.HitKind, lin.SymbolElementCount, P + 1, remaining - 1, dir, s * sense,
+                                        dy, dx) != 0;
+                if (placed) {
                     const int length = road.HitKind == kKindCode128 ? lin.ReadResult : ctx.Symbol.DataLength;
                     const int w = VoteRead(ctx, ctx.Symbol.SymbolData, length);
                     if (w >= 0) LineEdgeStats(ctx, dir, 3, w, py, px, py + dy, px + dx);
                 }
             }
-            if (accepted) {
+            // A partial read of a symbol that runs on beyond the line's end: the scan rectangle
+            // already reaches the image border, so nothing more of it lies on this line. (A GS1
+            // DataBar line files the pairs it read for the assembly.)
+            if (accepted && placed && lin.ReadResult <= 0 && road.HitKind != kKindDataBar &&
+                RunsBeyondLine(ctx, c.list, n))
+                return -1;
+            if (accepted && placed) {
                 const DirectionSet saved = set;
                 if (road.HitKind != road.LastMarkedKind) ClearTriedCells(ctx);
                 const int r = LinearDecodeLine(ctx, dir, s * sense, ey, ex);
