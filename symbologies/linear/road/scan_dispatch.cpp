@@ -176,20 +176,38 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             start16 = c.position;
             for (int i = 0; i < lin.DataBar.CandidateElement && i < remaining; ++i) start16 += P[i];
         }
+        // EAN/UPC with add-ons enabled: the add-on after a complete read's end guard on the side
+        // the digits ran to, else before the position. Its quiet zone is looked for beyond it.
+        uint8_t addOn[6];
+        int addOnLength = -1, addOnElements = 0;
+        bool addOnForward = false;
+        if (road.HitKind == kKindEanUpc && lin.AddOnSearch != 0) {
+            addOnForward = lin.ReadResult > 0 && lin.Ean.Try.Direction > 0;
+            addOnLength = addOnForward ? EanReadAddOn(ctx, c.list, n, c.index + lin.SymbolElementCount + 1, 1, addOn)
+                                       : EanReadAddOn(ctx, c.list, n, c.index, -1, addOn);
+            if (addOnLength > 0) addOnElements = addOnLength == 5 ? 32 : 14;
+        }
         if (road.HitKind > 1) {
             // The quiet zone before the candidate on the grey profile.
-            const int startSample = std::clamp(static_cast<int>(c.reversed ? samples - start16 / 16 - 1 : start16 / 16),
-                                               0, samples - 1);
+            int64_t quiet16 = start16;
+            if (addOnElements > 0 && !addOnForward && c.index >= addOnElements)
+                for (int i = 1; i <= addOnElements; ++i) quiet16 -= P[-i];
+            auto sampleAt = [&](int64_t position16) {
+                return std::clamp(static_cast<int>(c.reversed ? samples - position16 / 16 - 1 : position16 / 16), 0,
+                                  samples - 1);
+            };
+            const int startSample = sampleAt(start16);
             const int step = c.reversed ? -1 : 1;
             road.EdgeContrastFloor = EdgeModuleLevels(ctx, road.HitKind, 0, P + 1, 1, remaining - 1, greys, samples,
                                                       startSample, step);
             const int width = (2 * std::max(0, road.EdgeNarrowDark) + std::max(0, road.EdgeNarrowLight)) / 16;
             bool clear = (lin.LineStartsAtBorder && cursors[0].index == 0) ||
                                road.HitKind == kKindDataBar ||
-                               QuietZoneClear(greys, samples, startSample, -step, width, road.EdgeDarkLevel,
+                               QuietZoneClear(greys, samples, sampleAt(quiet16), -step, width, road.EdgeDarkLevel,
                                               road.EdgeLightLevel);
-            // A complete read: the quiet zone beyond its far end, looking back into the symbol.
-            const int elements = lin.SymbolElementCount;
+            // A complete read: the quiet zone beyond its far end (or its add-on's), looking back
+            // into the symbol.
+            const int elements = lin.SymbolElementCount + (addOnForward ? addOnElements : 0);
             if (clear && lin.ReadResult > 0 && road.HitKind != kKindDataBar && elements >= 14 &&
                 elements < remaining - 1) {
                 int64_t far16 = start16;
@@ -209,10 +227,17 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             if (!clear) road.HitKind = -1;
         }
         if (road.HitKind > 1) {
-            const bool accepted = lin.ReadResult > 0 || lin.LinearCharCount >= 3 ||
-                                  (road.HitKind == kKindDataBar && lin.DataBar.DataBarPairsRead > 0);
+            const DataBarState& db = lin.DataBar;
+            const bool accepted =
+                lin.ReadResult > 0 || lin.LinearCharCount >= 3 ||
+                (road.HitKind == kKindDataBar &&
+                 (db.DataBarPairsRead > 0 ||
+                  (db.DataBarEndCode > 0 && (db.DataBarReadUnderWay > 0 || lin.LinearCharCount > 0))));
             if (accepted) {
-                road.LineMask = static_cast<uint16_t>(road.HitKind);
+                // An EAN/UPC read narrows the line to its kind only when complete or kept in part.
+                if (road.HitKind != kKindEanUpc || lin.ReadResult > 0 || lin.Ean.PartialRead)
+                    road.LineMask = static_cast<uint16_t>(road.HitKind);
+                if (addOnLength > 0) EanVoteAddOn(ctx, addOn, addOnLength);
                             road.LinearCandidateSeen = 1;
                 road.HitDirection.Set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
                 road.HitDirection.Valid = 1;
