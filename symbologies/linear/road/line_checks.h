@@ -11,6 +11,9 @@ struct DirectionSet;
 struct EngineContext;
 struct LineDecodeState;
 
+// The length up to which a candidate's bar edge is traced for the swept lines.
+constexpr int kBarEdgeTraceLimit = 240;
+
 // The direction set of lines with slope t (x 1024): cos and sin from the float tangent.
 DirectionSet DirectionFromSlope(int slope);
 
@@ -18,6 +21,10 @@ DirectionSet DirectionFromSlope(int slope);
 // sets the ScanDirection of `dir` across it; BarEdgeEnds, BarEdgeLength, EdgeOffsets and
 // ShortBarEdge follow. 0 aimed, -1 no usable edge.
 int ScanLineFromBarEdges(EngineContext& ctx, int dir, int sense, int y, int x, int limit);
+
+// The offsets across the lines of every position along the traced bar edge in BarEdgeEnds
+// (BarEdgeLength positions), 0 at the position of the line through (y, x).
+void FillEdgeOffsets(EngineContext& ctx, int dir, int y, int x);
 
 // Whether (y, x) lies within two pixels of the image border or the scan rows' limits.
 bool PointOnImageBorder(const EngineContext& ctx, int y, int x);

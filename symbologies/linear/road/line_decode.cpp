@@ -201,7 +201,7 @@ struct ResumeEdge {
 // false when no usable edge is found.
 bool TraceResumeEdge(EngineContext& ctx, int dir, int sense, ResumeEdge& edge) {
     const LinearRoadState& road = ctx.Linear.Road;
-    if (TraceBarEdge(ctx, dir, -sense, road.ResumePoint[0], road.ResumePoint[1], 240) < 0) return false;
+    if (TraceBarEdge(ctx, dir, -sense, road.ResumePoint[0], road.ResumePoint[1], kBarEdgeTraceLimit) < 0) return false;
     const BarEdgeTrace& e = ctx.BarEdge;
     edge.low = dir == 1 ? e.FirstEndColumn : e.FirstEndRow;
     edge.span = (dir == 1 ? e.SecondEndColumn : e.SecondEndRow) - edge.low;
@@ -226,7 +226,7 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
     LinearRoadState& road = lin.Road;
     road.SweepLineLength = 0;
     if (IsTriedCell(ctx, y, x)) return -1;
-    if (ScanLineFromBarEdges(ctx, dir, road.TraceFarEdge ? -sense : sense, y, x, 240) < 0) return -1;
+    if (ScanLineFromBarEdges(ctx, dir, road.TraceFarEdge ? -sense : sense, y, x, kBarEdgeTraceLimit) < 0) return -1;
     road.SweepLineLength = road.BarEdgeLength;
     // An edge over a symbol the MultiBar list already holds is not read again.
     if (lin.Found.Count > 0 && MultiBarInsideFound(ctx, dir, road.BarEdgeEnds[0], road.BarEdgeEnds[1],
@@ -326,6 +326,8 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
                 continue;
         }
         if (!continuing && ++lines > maxLines) return -1;
+        road.SymbolFirstPoint[0] = py;
+        road.SymbolFirstPoint[1] = px;
         int sy, sx;
         const int extent = ScanLineEnds(ctx, dir, sense, py, px, sweepRect, sy, sx);
         if (extent < 20) continue;

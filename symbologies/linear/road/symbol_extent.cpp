@@ -84,6 +84,17 @@ int MinimumCharacters(uint16_t kind) { return kind == kKindItf ? 6 : kind == kKi
 void LinearSymbolCorners(EngineContext& ctx, int dir, int sense) {
     LinearWorkArea& lin = ctx.Linear;
     LinearRoadState& road = lin.Road;
+    // A first bar edge traced up to the re-aim's limit: traced again from the symbol's first
+    // point on the line, up to the image height.
+    int* ends = road.BarEdgeEnds;
+    if ((dir == 1 ? ends[3] - ends[1] : ends[2] - ends[0]) == kBarEdgeTraceLimit &&
+        TraceBarEdgePolarity(ctx, 1, dir, road.TraceFarEdge ? -sense : sense, road.SymbolFirstPoint[0],
+                             road.SymbolFirstPoint[1], ctx.Geometry.ImageHeight) >= 0) {
+        const BarEdgeTrace& t = ctx.BarEdge;
+        ends[0] = t.FirstEndRow, ends[1] = t.FirstEndColumn, ends[2] = t.SecondEndRow, ends[3] = t.SecondEndColumn;
+        road.BarEdgeLength = (dir == 1 ? ends[3] - ends[1] : ends[2] - ends[0]) + 1;
+        FillEdgeOffsets(ctx, dir, road.BarEdgePoint[0], road.BarEdgePoint[1]);
+    }
     int traced4[4][2], pts[4][2];  // (x, y) of TL, BL, TR, BR as traced, and moved to the bar ends
     const CornerPlan plan = PlanCorners(dir, road.SampleSense >= 0 ? (sense >= 0 ? 1 : -1) : -1, road.LineDirection);
     // Both ends of an edge: as traced, and moved on to the ends of the bar.
