@@ -149,7 +149,7 @@ TEST(QuietZoneProfile, ZoneBeforeAndAfterTheSymbolOnTheSweptLine) {
     state.SampleCount = static_cast<int>(greys.size());
     auto profile = [&](int side, int element) {
         std::copy(greys.begin(), greys.end(), ctx->Linear.ScanGrey.get());
-        return QuietZoneProfile(*ctx, side, kKindCode39, state, element, side);
+        return QuietZoneProfile(*ctx, side, kKindCode39, state, element, side, 0);
     };
     EXPECT_EQ(profile(0, 1), 1);
     EXPECT_EQ(profile(1, 22), 1);

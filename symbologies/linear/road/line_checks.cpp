@@ -83,10 +83,13 @@ bool RunsBeyondLine(const EngineContext& ctx, const int* widths, int count) {
 }
 
 int QuietZoneProfile(EngineContext& ctx, int side, int kind, const LineDecodeState& state, int elementIndex,
-                     int role) {
+                     int role, int addOn) {
     LinearRoadState& road = ctx.Linear.Road;
     const int* widths = state.LineList;
     const int n = state.LineCount;
+    // An EAN/UPC add-on on this side: the zone lies beyond its elements.
+    const int addOnElements = addOn == 5 ? 32 : addOn == 2 ? 14 : 0;
+    elementIndex += side == 0 ? -addOnElements : addOnElements;
     const uint8_t* greys = ctx.Linear.ScanGrey.get();
     const int samples = state.SampleCount;
     if (!widths || !greys || elementIndex < 1 || elementIndex >= n || samples <= 0) return 0;

@@ -37,10 +37,11 @@ bool RunsBeyondLine(const EngineContext& ctx, const int* widths, int count);
 
 // The quiet zone at one end of a symbol on the swept line of `state` (its greys in the
 // ScanGrey buffer): side 0 the start, the symbol's first element at elementIndex; side 1 the
-// end, the element after the symbol at elementIndex. role: this end is the stop end.
+// end, the element after the symbol at elementIndex. role: this end is the stop end. addOn:
+// the digits (2 or 5) of an EAN/UPC add-on on this side, beyond which the zone lies; 0 none.
 // 1 when the zone is light on the grey profile.
 int QuietZoneProfile(EngineContext& ctx, int side, int kind, const LineDecodeState& state, int elementIndex,
-                     int role);
+                     int role, int addOn);
 
 // ExtractLineEdges for a line whose start or end lies on the image border (room: the grey
 // buffer's size). A symbol cut by the border begins dark there, and the extraction would

@@ -245,7 +245,7 @@ int LinearSymbolExtent(EngineContext& ctx, uint16_t kind, int dir, int sense, in
         }
         road.SymbolStartEdge[0] = state.LineStartY + dy;
         road.SymbolStartEdge[1] = state.LineStartX + dx;
-        if (startChecked && !QuietZoneProfile(ctx, 0, kind, state, lin.LineStartElement + 1, stopFirst)) return 0;
+        if (startChecked && !QuietZoneProfile(ctx, 0, kind, state, lin.LineStartElement + 1, stopFirst, 0)) return 0;
     }
     if (lin.ReadResult > 0) {
         const int endElement = lin.SymbolElementCount + lin.LineStartElement + 1;
@@ -257,7 +257,7 @@ int LinearSymbolExtent(EngineContext& ctx, uint16_t kind, int dir, int sense, in
         road.SymbolEndEdge[1] = state.LineStartX + dx;
         LinearSymbolCorners(ctx, dir, sense);
         if (kind != kKindDataBar && !EndCut(ctx, state, endElement) &&
-            !QuietZoneProfile(ctx, 1, kind, state, endElement, 1 - stopFirst))
+            !QuietZoneProfile(ctx, 1, kind, state, endElement, 1 - stopFirst, 0))
             return 0;
         MarkReadOnLine(ctx, kind, state);
     }
@@ -298,7 +298,7 @@ int LinearSymbolExtentCont(EngineContext& ctx, uint16_t kind, int dir, int sense
         road.SymbolEndEdge[0] = state.LineStartY + dy;
         road.SymbolEndEdge[1] = state.LineStartX + dx;
         LinearSymbolCorners(ctx, dir, sense);
-        if (!EndCut(ctx, state, end) && !QuietZoneProfile(ctx, 1, kind, state, end, lin.ReadReversed ? 0 : 1))
+        if (!EndCut(ctx, state, end) && !QuietZoneProfile(ctx, 1, kind, state, end, lin.ReadReversed ? 0 : 1, 0))
             return 0;
         lin.ReadResult = lin.LinearCharCount;
         return 1;
