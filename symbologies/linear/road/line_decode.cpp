@@ -325,11 +325,23 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
                 std::abs(px - road.SymbolStartPoint[1]) <= 1 && set.Tan == road.HitDirection.Set.Tan)
                 continue;
         }
-        if (!continuing && ++lines > maxLines) return -1;
+        if (++lines > maxLines) return -1;
         road.SymbolFirstPoint[0] = py;
         road.SymbolFirstPoint[1] = px;
         int sy, sx;
-        const int extent = ScanLineEnds(ctx, dir, sense, py, px, sweepRect, sy, sx);
+        int extent = ScanLineEnds(ctx, dir, sense, py, px, sweepRect, sy, sx);
+        if (continuing) {
+            // A continuation line starts inside the symbol, shortly before the last kept
+            // character; it needs no quiet zone there.
+            const int along = dir == 1 ? py - sy : px - sx;
+            const int skip = std::abs(along) - (state.ResumeBack / 16) * set.Cos / 1024 - 2;
+            if (skip > 0) {
+                const int step = along >= 0 ? skip : -skip;
+                if (dir == 1) sy += step, sx = px + (sy - py) * set.Tan / 1024;
+                else sx += step, sy = py + (sx - px) * set.Tan / 1024;
+                extent -= skip;
+            }
+        }
         if (extent < 20) continue;
         if (IsTriedCell(ctx, sy, sx)) continue;
         const int n = SampleScanLine(ctx, dir, sense, sy, sx, extent, lin.ScanGrey.get(), lin.ScanGrey.size);

@@ -36,6 +36,7 @@ struct LineDecodeState {
     // character starts; ResumeMoved: the current line read on, the next lines resume at its end.
     int Continuing = 0;
     int ResumeOffset = 0;
+    int ResumeBack = 0;  // 1/16 sample from two elements before the last kept character to the resume element
     int ResumeIndex = 0;
     int ResumeMoved = 0;
     int KeptChars = 0;

@@ -210,6 +210,8 @@ bool SetResumePoint(EngineContext& ctx, uint16_t kind, int dir, int sense, LineD
     road.ResumePoint[0] = state.LineStartY + dy;
     road.ResumePoint[1] = state.LineStartX + dx;
     state.ResumeOffset = w - offset;
+    state.ResumeBack = 0;
+    for (int i = std::max(0, end - w - 2); i < end - offset; ++i) state.ResumeBack += state.LineList[i];
     return true;
 }
 
@@ -236,7 +238,10 @@ int LinearSymbolExtent(EngineContext& ctx, uint16_t kind, int dir, int sense, in
     const bool startCut = lin.LineStartElement == 0 && PointOnImageBorder(ctx, state.LineStartY, state.LineStartX);
     const bool startChecked = kind != kKindDataBar && !startCut;
     const int chars = lin.LinearCharCount;
+    // An EAN/UPC read counts in part only with its digits settled, and is continued only while
+    // digits are missing (its Continue entry reads on to at most 12).
     const bool enough = chars >= MinimumCharacters(kind) && (kind != kKindEanUpc || lin.Ean.PartialRead);
+    const bool continued = kind != kKindEanUpc || chars < 12;
     int dy = 0, dx = 0;
     if (lin.ReadResult > 0 || enough || (kind == kKindDataBar && lin.DataBar.DataBarReadUnderWay > 0)) {
         if (!ElementToPoint(ctx, kind, lin.LineStartElement + 1, state.LineList, state.LineCount, dir, sense, dy, dx)) {
@@ -274,7 +279,7 @@ int LinearSymbolExtent(EngineContext& ctx, uint16_t kind, int dir, int sense, in
         state.BestElements = lin.ElementsConsumed;
     }
     // A partial read: the next lines continue the symbol from its last characters.
-    if (!SetResumePoint(ctx, kind, dir, sense, state, lin.LineStartElement + lin.ElementsConsumed)) return 1;
+    if (!continued || !SetResumePoint(ctx, kind, dir, sense, state, lin.LineStartElement + lin.ElementsConsumed)) return 1;
     state.Continuing = 1;
     state.ResumeMoved = 1;
     state.KeptChars = chars;
