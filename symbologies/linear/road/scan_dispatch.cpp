@@ -198,8 +198,11 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             };
             const int startSample = sampleAt(start16);
             const int step = c.reversed ? -1 : 1;
-            road.EdgeContrastFloor = EdgeModuleLevels(ctx, road.HitKind, 0, P + 1, 1, remaining - 1, greys, samples,
-                                                      startSample, step);
+            // The module levels of the symbol's first elements (of a DataBar, from the dark
+            // element of its first finder the reader reports).
+            const int first = road.HitKind == kKindDataBar ? std::clamp(lin.DataBar.CandidateElement, 1, remaining - 1) : 1;
+            road.EdgeContrastFloor = EdgeModuleLevels(ctx, road.HitKind, 0, P + first, 1, remaining - first, greys,
+                                                      samples, startSample, step);
             const int width = (2 * std::max(0, road.EdgeNarrowDark) + std::max(0, road.EdgeNarrowLight)) / 16;
             bool clear = (lin.LineStartsAtBorder && cursors[0].index == 0) ||
                                road.HitKind == kKindDataBar ||
