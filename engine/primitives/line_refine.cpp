@@ -175,9 +175,10 @@ int RefineLineEdges(EngineContext& ctx, const uint8_t* s, int length, int* width
                 const int R = 10 * outer / depth;
                 const int reach = std::max(na.extreme, nb.extreme) - mid.extreme;
                 const int widthOf = widths[mid.entry];
-                merge = !(R < 45 && (lin.LineMinimumAmplitude == 256 || lin.LineReferenceWidth < 1 ||
-                                     reach >= lin.LineMinimumAmplitude ||
-                                     (R <= 40 && (R < 38 || 2 * widthOf >= lin.LineReferenceWidth))));
+                // The contrast floor and narrow dark width measured at the candidate's end.
+                const int floor = lin.Road.EdgeContrastFloor, reference = lin.Road.EdgeNarrowDark;
+                merge = !(R < 45 && (floor == 256 || reference < 1 || reach >= floor ||
+                                     (R <= 40 && (R < 38 || 2 * widthOf >= reference))));
             }
         } else {
             if (mid.extreme <= neighbourMean) {

@@ -25,7 +25,7 @@ void LinearEngineInit(EngineContext& ctx) {
     lin.Road.LinearCandidateSeen = 0;
     ctx.Stacked.Reader.StackedCandidateSeen = 0;
     lin.LinearAreaActive = 0;
-    lin.Road.LineEdgeRefinement = 2;
+    lin.LinearLineKind = 2;
     ctx.Stacked.StackedEdgeFloor = 256;
     // The trigonometry, GF(929) and codeword key tables depend on nothing but constants:
     // built once per control instead of before every area.
@@ -40,7 +40,7 @@ void LinearImageReset(EngineContext& ctx) {
     LinearWorkArea& lin = ctx.Linear;
     lin.Road.TriedMapStale = 1;
     lin.Road.LinearCandidateSeen = 0;
-    lin.Road.LineEdgeRefinement = 2;
+    lin.LinearLineKind = 2;
     lin.Road.TrackedRowCount = 0;
     for (auto& e : lin.MultiBar) {
         e.AssignedLength = 0;

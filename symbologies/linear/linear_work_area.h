@@ -66,9 +66,9 @@ struct LinearWorkArea {
     int LinearCorners[8] = {};
     int LinearScanRowLimits[2] = {};
     int LinearScanDirectionWord = 0;
-    int LinearLineKind = 0;
-    int LineMinimumAmplitude = 256;
-    int LineReferenceWidth = -1;
+    // The line-edge refinement switch (0 off, 1 or 2 on; 2 also judges light elements), and
+    // for the stacked readers the kind of line they read.
+    int LinearLineKind = 2;
     int LinearAreaActive = 0;  // 1 while a scan region is read; steers the edge-step ranking
     int RequiredReads = 2;           // agreeing scan lines for a symbol and for an add-on
     int ScanLinesPerRegion = 10;     // scan lines per region before the fallback

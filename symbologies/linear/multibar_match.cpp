@@ -246,10 +246,7 @@ int MultiBarStep(EngineContext& ctx, int r, int dir, int sense) {
                          road.SymbolEndEdge[1]};
     const int m = MultiBarMatch(ctx, ctx.Symbol.CodeKindLetter, r, dir, sense * road.LineDirection, line);
     if (m > 0) return -9;
-    if (m == 0) {
-        road.LineKindHint = road.MultiBarKinds;
-        return r;
-    }
+    if (m == 0) return r;
     // Not wanted, or no assignment: the symbol is not reported and the search goes on.
     return -1;
 }

@@ -29,7 +29,7 @@ int StackedLineCandidate(EngineContext& ctx, uint16_t family, const int* P, int 
             if (r == -8) return -8;
             if (r > 0) return 1;
         }
-        ctx.Linear.Road.LineEdgeRefinement = 2;
+        ctx.Linear.LinearLineKind = 2;
     }
     return -1;
 }

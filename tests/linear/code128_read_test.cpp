@@ -88,6 +88,19 @@ TEST_P(Code128Corners, FollowTheTurnedSymbol) {
 INSTANTIATE_TEST_SUITE_P(Quarters, Code128Corners, ::testing::Values(0, 1, 2, 3),
     [](const auto& info) { return "turn" + std::to_string(90 * info.param); });
 
+// Bars of 330 pixels, longer than the re-aim traces its edge: the corners still reach the
+// ends of the first bar.
+TEST_F(LinearThroughControl, CornersOfBarsLongerThanTheAimingTrace) {
+    for (int quarter : {0, 1}) {
+        const std::string bmp = ZintLinearBmp("tall" + std::to_string(quarter),
+                                              "-b 20 --scale=1.5 --height=110 --quietzones --notext", "TALL128",
+                                              "-rotate " + std::to_string(90 * quarter));
+        ASSERT_FALSE(bmp.empty());
+        ASSERT_EQ(Decode(bmp), "TALL128");
+        ExpectTurnedCorners(bmp, quarter, 2);
+    }
+}
+
 TEST_F(LinearThroughControl, NothingFoundWithoutASymbol) {
     const std::string bmp = ZintLinearBmp("qr", "-b 58 --scale=4", "not a linear symbol");
     ASSERT_FALSE(bmp.empty());

@@ -85,6 +85,12 @@ TEST(RunListChecks, QuietZonesAndLimits) {
     EXPECT_EQ(WidthsBelowLimit(w, 3, 90), 0);
     const int equal[] = {16, 16, 16, 16, 16};
     EXPECT_EQ(RankWidths(equal + 5, 6), 2);
+    // The elements before a point 5 pixels (80 sixteenths) along the line: the running sum
+    // may reach the distance but not pass it.
+    const int e[] = {32, 48, 16, 64};
+    EXPECT_EQ(CountElementsWithin(10, 10, 13, 14, e, 4), 2);
+    EXPECT_EQ(CountElementsWithin(10, 10, 10, 10, e, 4), 0);
+    EXPECT_EQ(CountElementsWithin(0, 0, 0, 100, e, 4), 4);
 }
 
 TEST(QuietZoneClear, LightRunsNoisyRunsAndTheProfileEnd) {
@@ -149,7 +155,7 @@ TEST(QuietZoneProfile, ZoneBeforeAndAfterTheSymbolOnTheSweptLine) {
     state.SampleCount = static_cast<int>(greys.size());
     auto profile = [&](int side, int element) {
         std::copy(greys.begin(), greys.end(), ctx->Linear.ScanGrey.get());
-        return QuietZoneProfile(*ctx, side, kKindCode39, state, element, side);
+        return QuietZoneProfile(*ctx, side, kKindCode39, state, element, side, 0);
     };
     EXPECT_EQ(profile(0, 1), 1);
     EXPECT_EQ(profile(1, 22), 1);

@@ -249,6 +249,28 @@ TEST(RefineLineEdges, MergesAShallowNotchAndKeepsANarrowBar) {
                               static_cast<int>(bar.widths.size())), static_cast<int>(bar.widths.size()));
 }
 
+TEST(RefineLineEdges, MergesAFaintLightElementOnlyWhenTheSwitchJudgesLightOnes) {
+    TestImage img(200, 8);
+    // A faint light gap (38 against bars of 30) splitting a wide bar.
+    const auto gap = [] {
+        return Elements({{12, kLight}, {4, kDark}, {4, kLight}, {5, kDark}, {2, 38}, {5, kDark}, {4, kLight},
+                         {4, kDark}, {12, kLight}});
+    };
+    for (int kind : {2, 1}) {
+        img.ctx().Linear.LinearLineKind = kind;
+        Crafted c = gap();
+        const int before = static_cast<int>(c.widths.size());
+        const int n = RefineLineEdges(img.ctx(), c.s.data(), static_cast<int>(c.s.size()), c.widths.data(), before);
+        if (kind == 1) {
+            EXPECT_EQ(n, before);
+            continue;
+        }
+        ASSERT_EQ(n, before - 2);
+        EXPECT_EQ(c.widths[3], 16 * 12);  // the bar and the gap as one bar
+        EXPECT_EQ(c.widths[4], 16 * 4);
+    }
+}
+
 TEST(DropEmptyWidths, CompactsInOrder) {
     int w[] = {5, 0, 7, -3, 9, 0};
     ASSERT_EQ(DropEmptyWidths(w, 6), 3);

@@ -412,6 +412,8 @@ int EanReadLine(EngineContext& ctx, const int* P, int remaining, int attempts) {
             // On a swept line the digits are settled for the symbol's continuation.
             if (!attempts || EanPartialLine(ctx, P + skip) >= 3) lin.Ean.PartialRead = 1;
             lin.LineStartElement += skip;
+            // The margin, the start guard, 4 elements a digit and the centre guard once past it.
+            lin.ElementsConsumed = 4 + 4 * lin.LinearCharCount + (lin.Ean.Try.PastCentre ? 5 : 0);
         }
         if (r != -1 || !attempts || lin.Ean.Try.EndReached) break;
     }

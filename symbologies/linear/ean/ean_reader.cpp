@@ -2,6 +2,7 @@
 #include "symbologies/linear/ean/ean_reader.h"
 
 #include "engine/context.h"
+#include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/linear_decoder.h"
 #include "symbologies/linear/road/road_state.h"
 
@@ -17,9 +18,13 @@ int LinearTryEanUpc(EngineContext& ctx, int dir, int sense, int y, int x, LineDe
         const int count = state.LineList ? state.LineCount : state.ElementCount;
         const int start = static_cast<int>(state.Elements - list) + t.StartOffset;
         uint8_t digits[6];
-        const int n = t.Direction > 0
-                          ? EanReadAddOn(ctx, list, count, start + lin.SymbolElementCount + 1, 1, digits)
-                          : EanReadAddOn(ctx, list, count, start, -1, digits);
+        const int end = start + lin.SymbolElementCount + 1;
+        const int n = t.Direction > 0 ? EanReadAddOn(ctx, list, count, end, 1, digits)
+                                      : EanReadAddOn(ctx, list, count, start, -1, digits);
+        // The quiet zone beyond the add-on must hold before its reading counts.
+        if (n > 0 && !QuietZoneProfile(ctx, t.Direction > 0 ? 1 : 0, kKindEanUpc, state, t.Direction > 0 ? end : start + 1,
+                                       t.Direction > 0 ? 1 - lin.ReadReversed : lin.ReadReversed, n))
+            return 0;
         if (n > 0) EanVoteAddOn(ctx, digits, n);
     }
     return r;

@@ -7,22 +7,40 @@
 
 #include "engine/context.h"
 #include "engine/primitives/bar_edge.h"
+#include "engine/primitives/lines.h"
 #include "engine/primitives/saturate.h"
 #include "symbologies/linear/road/linear_decoder.h"
 #include "symbologies/linear/road/road_state.h"
 
 namespace vistrel {
 
-namespace {
-
-// The direction set of `dir` for a slope t (x 1024): cos and sin from the float tangent.
 DirectionSet DirectionFromSlope(int slope) {
     const double t = slope / 1024.0;
     const double q = std::sqrt(1.0 + t * t);
     return {slope, SaturatingTrunc(t / q * 1024.0), SaturatingTrunc(1024.0 / q)};
 }
 
-}  // namespace
+void FillEdgeOffsets(EngineContext& ctx, int dir, int y, int x) {
+    LinearRoadState& road = ctx.Linear.Road;
+    const int* e = road.BarEdgeEnds;
+    const int length = road.BarEdgeLength;
+    if (length <= 0) return;
+    const int m = (dir == 1 ? e[2] - e[0] : e[3] - e[1]) * 1024 / length;
+    WorkBuffer<int32_t>& offsets = ctx.Linear.EdgeOffsets;
+    const int capacity = static_cast<int>(offsets.size);
+    road.EdgeOffsetBase = capacity / 2;
+    const int first = road.EdgeOffsetBase + (dir == 1 ? e[1] - x : e[0] - y);
+    for (int i = 0; i < length; ++i) {
+        const int k = first + i;
+        if (k >= 0 && k < capacity) offsets[k] = i * m / 1024;
+    }
+    const int own = road.EdgeOffsetBase >= first && road.EdgeOffsetBase < first + length
+                        ? offsets[road.EdgeOffsetBase] : 0;
+    for (int i = 0; i < length; ++i) {
+        const int k = first + i;
+        if (k >= 0 && k < capacity) offsets[k] -= own;
+    }
+}
 
 int ScanLineFromBarEdges(EngineContext& ctx, int dir, int sense, int y, int x, int limit) {
     LinearRoadState& road = ctx.Linear.Road;
@@ -41,22 +59,7 @@ int ScanLineFromBarEdges(EngineContext& ctx, int dir, int sense, int y, int x, i
     if (m < -1220 || m > 1220) return -1;
     DirectionSet& set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
     set = DirectionFromSlope(-m);
-
-    // Offsets across the lines of every position along the edge, 0 at the line's own.
-    WorkBuffer<int32_t>& offsets = ctx.Linear.EdgeOffsets;
-    const int capacity = static_cast<int>(offsets.size);
-    road.EdgeOffsetBase = capacity / 2;
-    const int first = road.EdgeOffsetBase + (dir == 1 ? x1 - x : y1 - y);
-    for (int i = 0; i < length; ++i) {
-        const int k = first + i;
-        if (k >= 0 && k < capacity) offsets[k] = i * m / 1024;
-    }
-    const int own = road.EdgeOffsetBase >= first && road.EdgeOffsetBase < first + length
-                        ? offsets[road.EdgeOffsetBase] : 0;
-    for (int i = 0; i < length; ++i) {
-        const int k = first + i;
-        if (k >= 0 && k < capacity) offsets[k] -= own;
-    }
+    FillEdgeOffsets(ctx, dir, y, x);
 
     road.ShortBarEdge = 0;
     if (length >= 15) return 0;
@@ -74,11 +77,19 @@ bool PointOnImageBorder(const EngineContext& ctx, int y, int x) {
     return x <= 2 || x >= ctx.Geometry.ImageWidth - 3 || y <= rows[0] + 1 || y >= rows[1] - 2;
 }
 
+bool RunsBeyondLine(const EngineContext& ctx, const int* widths, int count) {
+    return ctx.Linear.SymbolMayContinue != 0 && ctx.Linear.LineEndsAtBorder != 0 && widths && count > 0 &&
+           widths[count - 1] <= 16;
+}
+
 int QuietZoneProfile(EngineContext& ctx, int side, int kind, const LineDecodeState& state, int elementIndex,
-                     int role) {
+                     int role, int addOn) {
     LinearRoadState& road = ctx.Linear.Road;
     const int* widths = state.LineList;
     const int n = state.LineCount;
+    // An EAN/UPC add-on on this side: the zone lies beyond its elements.
+    const int addOnElements = addOn == 5 ? 32 : addOn == 2 ? 14 : 0;
+    elementIndex += side == 0 ? -addOnElements : addOnElements;
     const uint8_t* greys = ctx.Linear.ScanGrey.get();
     const int samples = state.SampleCount;
     if (!widths || !greys || elementIndex < 1 || elementIndex >= n || samples <= 0) return 0;
@@ -239,7 +250,10 @@ EndMeasure EndMeasureFor(const EngineContext& ctx, int kind, int role) {
         return {limited ? 14 : 5, limited ? 18 : 15, limited ? 18 : 15, limited ? 14 : 5, true};
     }
     case kKindCode93: return {6, 6, 3, 6, false};
-    case kKindStd2of5: return {5, 5, 2, 5, false};
+    case kKindStd2of5: {
+        if (ctx.Linear.Std2of5.StartForm == 2) return {4, role ? 3 : 2, 2, 5, false};  // the three-bar start
+        return {5, 5, 2, 5, false};
+    }
     case kKindCode128: {
         const bool ab = ctx.Linear.Code128.StartSet == 'A' || ctx.Linear.Code128.StartSet == 'B';
         if (role) return {7, 5, 5, 6, false};
@@ -270,20 +284,21 @@ int EdgeModuleLevels(EngineContext& ctx, int kind, int role, const int* elements
         road.EdgeNarrowLight = static_cast<int>(lightSum / e.lightDivisor);
     }
     // Extremes of the scanned elements along the profile.
-    int extremes[16], n = 0;
+    int extremes[16], at[16], n = 0;
     int position = start * 16;
     int darkMean = 0, lightMean = 0, darks = 0, lights = 0;
     for (int i = 0; i < e.scanned && n < 16; ++i) {
         const int w = elements[i * elementStep];
         const bool dark = i % 2 == 0;
-        int best = dark ? 255 : 0;
+        int best = dark ? 255 : 0, bestAt = position / 16;
         const int samples = std::max(1, w / 16);
         for (int k = 0; k < samples; ++k) {
             const int s = position / 16 + k * sampleStep - (sampleStep < 0 ? 1 : 0);
             if (s < 0 || s >= count) break;
-            best = dark ? std::min<int>(best, greys[s]) : std::max<int>(best, greys[s]);
+            if (dark ? greys[s] < best : greys[s] > best) best = greys[s], bestAt = s;
         }
         position += sampleStep * w;
+        at[n] = bestAt;
         extremes[n++] = best;
         if (dark) darkMean += best, ++darks;
         else lightMean += best, ++lights;
@@ -298,9 +313,18 @@ int EdgeModuleLevels(EngineContext& ctx, int kind, int role, const int* elements
     road.EdgeDarkLevel = darks ? darkMean / darks : 0;
     road.EdgeLightLevel = lights ? lightMean / lights : 255;
     if (t > 0 && o * 16 / t <= 32 && darks >= 2 && lights >= 2) {
-        // Extrapolated one module beyond the edge from the first two extremes of each colour.
-        road.EdgeDarkLevel = std::clamp(2 * extremes[0] - extremes[2], 0, 255);
-        road.EdgeLightLevel = std::clamp(2 * extremes[1] - extremes[3], 0, 255);
+        // Each level extrapolated from the first two extremes of its colour to one module
+        // beyond the edge.
+        const int module = (std::max(0, road.EdgeNarrowDark) + std::max(0, road.EdgeNarrowLight)) / 16;
+        const int beyond = start - sampleStep * module;
+        auto extrapolate = [&](int first) {
+            const int span = std::abs(at[first + 2] - at[first]);
+            const int v = extremes[first], dv = extremes[first] - extremes[first + 2];
+            const int level = span > 0 ? v + dv * std::abs(at[first] - beyond) / span : v;
+            return std::clamp(level, 0, 255);
+        };
+        road.EdgeDarkLevel = extrapolate(0);
+        road.EdgeLightLevel = extrapolate(1);
     }
     return kind == 0 ? 256 : t * 35 / 100;
 }
@@ -343,6 +367,18 @@ int ElementToPoint(EngineContext& ctx, int, int n, const int* elements, int avai
         dx = ClampToInt(cosV * sum / 16384);
     }
     return 1;
+}
+
+int CountElementsWithin(int y1, int x1, int y2, int x2, const int* widths, int n) {
+    const int64_t dy = y2 - y1, dx = x2 - x1;
+    const int64_t limit = 16 * static_cast<int64_t>(ISqrt(static_cast<uint32_t>(std::min<int64_t>(dy * dy + dx * dx, UINT32_MAX))));
+    int64_t sum = 0;
+    int k = 0;
+    for (; k < n; ++k) {
+        sum += widths[k];
+        if (sum > limit) break;
+    }
+    return k;
 }
 
 int RankWidths(const int* widthsEnd, int n) {

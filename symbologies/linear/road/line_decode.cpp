@@ -33,20 +33,18 @@ namespace {
 struct TryEntry {
     uint16_t kind;
     LinearTryEntry entry;
-    ContinueLineEntry cont;    // continues a symbol read in part on earlier lines
     FinalCheckEntry final;     // checks a symbol assembled over several lines
     CopyResultEntry copy;      // the data of a complete read (null: the kind writes it itself)
-    int charElements;          // elements of one symbol character
 };
 constexpr TryEntry kTries[] = {
-    {kKindEanUpc, LinearTryEanUpc, EanContinueLine, EanBuildResult, nullptr, 4},
-    {kKindCode39, LinearTryCode39, Code39ContinueLine, Code39FinalCheck, Code39CopyResult, 10},
-    {kKindCodabar, LinearTryCodabar, CodabarContinueLine, CodabarFinalCheck, CodabarCopyResult, 8},
-    {kKindItf, LinearTryItf, ItfContinueLine, ItfFinalCheck, ItfCopyResult, 10},
-    {kKindCode128, LinearTryCode128, Code128ContinueLine, Code128FinalCheck, nullptr, 6},
-    {kKindDataBar, LinearTryDataBar, DataBarContinueLine, nullptr, nullptr, 8},
-    {kKindStd2of5, LinearTryStd2of5, Std2of5ContinueLine, Std2of5FinalCheck, Std2of5CopyResult, 10},
-    {kKindCode93, LinearTryCode93, Code93ContinueLine, Code93FinalCheck, Code93CopyResult, 6},
+    {kKindEanUpc, LinearTryEanUpc, EanBuildResult, nullptr},
+    {kKindCode39, LinearTryCode39, Code39FinalCheck, Code39CopyResult},
+    {kKindCodabar, LinearTryCodabar, CodabarFinalCheck, CodabarCopyResult},
+    {kKindItf, LinearTryItf, ItfFinalCheck, ItfCopyResult},
+    {kKindCode128, LinearTryCode128, Code128FinalCheck, nullptr},
+    {kKindDataBar, LinearTryDataBar, nullptr, nullptr},
+    {kKindStd2of5, LinearTryStd2of5, Std2of5FinalCheck, Std2of5CopyResult},
+    {kKindCode93, LinearTryCode93, Code93FinalCheck, Code93CopyResult},
 };
 
 }  // namespace
@@ -83,16 +81,6 @@ void EdgePointAt(const EngineContext& ctx, int dir, int y, int x, int along, int
     else py = along, px = x + offset;
 }
 
-// Index of the even entry (a space or the margin) at or before the element holding sample s.
-int ElementAtSample(const int* widths, int n, int s) {
-    int64_t position = 0;
-    for (int i = 0; i < n; ++i) {
-        position += widths[i];
-        if (position > static_cast<int64_t>(s) * 16) return i & ~1;
-    }
-    return (n - 1) & ~1;
-}
-
 // The elements of the swept line sampled into ScanGrey: in `mode`, else with no quiet zone.
 int SweptLineEdges(EngineContext& ctx, int mode, int samples, int* widths, int capacity) {
     WorkBuffer<uint8_t>& greys = ctx.Linear.ScanGrey;
@@ -125,90 +113,6 @@ int FinishRead(EngineContext& ctx, uint16_t kind) {
     if (lin.Road.CompositeLinkFlag != 1 && !eanComposite && !(lin.LinearEnableMask & kind)) return -1;
     if (kind == kKindEanUpc) return EanFinishRead(ctx);
     return FinishBarsRead(ctx, kind);
-}
-
-// The element index of `at` (y, x) on a line that starts at (sy, sx) in the current direction.
-int ElementAtPoint(const EngineContext& ctx, int dir, const int* widths, int count, int sy, int sx, int y, int x) {
-    const DirectionSet& set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
-    const int major = std::abs(dir == 1 ? y - sy : x - sx);
-    const int sample = set.Cos > 0 ? static_cast<int>(static_cast<int64_t>(major) * 1024 / set.Cos) : major;
-    return ElementAtSample(widths, count, sample);
-}
-
-// Continues a symbol read in part on the last swept line over lines swept along the bar edge
-// at its resume point. Returns the character count of a complete symbol (its values in the
-// symbol's data buffer and its ends placed), or -1 when the continuation ends without one.
-int ContinueSymbol(EngineContext& ctx, const TryEntry& t, int dir, int sense, const int* rect, int resumeY,
-                   int resumeX) {
-    LinearWorkArea& lin = ctx.Linear;
-    LinearRoadState& road = lin.Road;
-    int* widths = lin.Elements.get() + std::min(lin.ElementCapacity, static_cast<int>(lin.Elements.size / 2));
-    const int capacity = std::min(lin.ElementCapacity, static_cast<int>(lin.Elements.size / 2));
-    DirectionSet& set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
-    const DirectionSet saved = set;
-    for (int step = 0; step < 12; ++step) {
-        // The bar edge at the resume point gives the direction of the next lines.
-        if (TraceBarEdge(ctx, dir, -sense, resumeY, resumeX, 240) < 0) break;
-        const BarEdgeTrace& e = ctx.BarEdge;
-        const int low = dir == 1 ? e.FirstEndColumn : e.FirstEndRow, high = dir == 1 ? e.SecondEndColumn : e.SecondEndRow;
-        const int span = high - low;
-        if (span <= 0) break;
-        const int cross = dir == 1 ? e.SecondEndRow - e.FirstEndRow : e.SecondEndColumn - e.FirstEndColumn;
-        const int m = cross * 1024 / span;
-        if (m < -1220 || m > 1220) break;
-        const double tn = -m / 1024.0, q = std::sqrt(1.0 + tn * tn);
-        set = {-m, SaturatingTrunc(tn / q * 1024.0), SaturatingTrunc(1024.0 / q)};
-        const int minimum = std::max(2, span / 10);
-        bool progressed = false;
-        const int centre = low + span / 2;
-        // The middle of the edge, then a quarter and an eighth of it to either side.
-        int along[5], positions = 0;
-        along[positions++] = centre;
-        for (int parts = 4; parts <= 8 && span / parts >= minimum; parts *= 2) {
-            along[positions++] = centre - span / parts;
-            along[positions++] = centre + span / parts;
-        }
-        for (int p = 0; p < positions && !progressed; ++p) {
-            const int a = along[p];
-            // The point of the traced edge at this position.
-            const int py = dir == 1 ? e.FirstEndRow + (a - low) * cross / span : a;
-            const int px = dir == 1 ? a : e.FirstEndColumn + (a - low) * cross / span;
-            int sy, sx;
-            const int extent = ScanLineEnds(ctx, dir, sense, py, px, rect, sy, sx);
-            if (extent < 20) continue;
-            const int n = SampleScanLine(ctx, dir, sense, sy, sx, extent, lin.ScanGrey.get(), lin.ScanGrey.size);
-            if (n < 20) continue;
-            lin.LineEndsAtBorder = PointOnImageBorder(ctx, ctx.Profile.EndRow, ctx.Profile.EndColumn) ? 1 : 0;
-            int count = SweptLineEdges(ctx, kEdgesRightQuietZone, n, widths, capacity);
-            if (count < 8) continue;
-            const int resume = std::max(0, ElementAtPoint(ctx, dir, widths, count, sy, sx, py, px));
-            const int kept = lin.LinearCharCount;
-            lin.SymbolMayContinue = 0;
-            const int r = t.cont(ctx, widths + resume, count - resume, resume,
-                                 lin.LinearChars + std::min(kept, kLinearCharsMax));
-            const int consumed = resume - std::min(2, resume) + lin.ElementsConsumed;
-            int dy = 0, dx = 0;
-            if (r >= 0) {
-                const int total = t.final ? t.final(ctx) : -1;
-                if (total <= 0 || !ElementToPoint(ctx, t.kind, consumed, widths, count, dir, sense, dy, dx)) break;
-                road.SymbolEndEdge[0] = sy + dy;
-                road.SymbolEndEdge[1] = sx + dx;
-                set = saved;
-                return total;
-            }
-            if (lin.LinearCharCount > kept) {
-                // More characters: resume on the last of them on this line.
-                const int last = std::max(0, consumed - t.charElements);
-                if (!ElementToPoint(ctx, t.kind, last + 1, widths, count, dir, sense, dy, dx)) break;
-                resumeY = sy + dy;
-                resumeX = sx + dx;
-                progressed = true;
-            }
-        }
-        if (!progressed) break;
-    }
-    set = saved;
-    return -1;
 }
 
 }  // namespace
@@ -250,28 +154,95 @@ int LineEdgeStats(EngineContext& ctx, int dir, int minSpread, int w, int startY,
     return start && end ? 1 : 0;
 }
 
+namespace {
+
+// Positions along a traced bar edge for the swept lines: the middle of its span, then
+// alternately either side at span / 4, then the positions between at span / 8, span / 16, ...
+// while the spacing is at least the minimum.
+struct SweepPlan {
+    static constexpr int kPositions = 128;
+    int along[kPositions];
+    int count = 0;
+
+    void Plan(int centre, int span, int minimum) {
+        count = 0;
+        along[count++] = centre;
+        for (int parts = 4; count < kPositions; parts *= 2) {
+            const int spacing = span / parts;
+            if (parts > 4 && spacing < minimum) break;
+            if (spacing <= 0) break;
+            for (int j = 1; j * spacing <= span / 2 + spacing && count + 2 <= kPositions; ++j) {
+                if (parts > 4 && j % 2 == 0) continue;  // visited at the coarser spacing
+                along[count++] = centre - j * spacing;
+                along[count++] = centre + j * spacing;
+            }
+        }
+    }
+};
+
+// The bar edge at a continuation's resume point, along which its lines are swept.
+struct ResumeEdge {
+    int low = 0, span = 0, cross = 0;  // along the bars: first end and extent; across: change
+    int firstY = 0, firstX = 0;
+    SweepPlan plan;
+    int next = 0;
+    bool rerun = false;
+    uint8_t visited[256] = {};
+
+    // The point of the edge at `along`.
+    void PointAt(int dir, int along, int& py, int& px) const {
+        const int offset = (along - low) * cross / span;
+        if (dir == 1) py = firstY + offset, px = along;
+        else py = along, px = firstX + offset;
+    }
+};
+
+// Traces the bar edge at the resume point against the sense and aims the lines across it;
+// false when no usable edge is found.
+bool TraceResumeEdge(EngineContext& ctx, int dir, int sense, ResumeEdge& edge) {
+    const LinearRoadState& road = ctx.Linear.Road;
+    if (TraceBarEdge(ctx, dir, -sense, road.ResumePoint[0], road.ResumePoint[1], kBarEdgeTraceLimit) < 0) return false;
+    const BarEdgeTrace& e = ctx.BarEdge;
+    edge.low = dir == 1 ? e.FirstEndColumn : e.FirstEndRow;
+    edge.span = (dir == 1 ? e.SecondEndColumn : e.SecondEndRow) - edge.low;
+    edge.cross = dir == 1 ? e.SecondEndRow - e.FirstEndRow : e.SecondEndColumn - e.FirstEndColumn;
+    if (edge.span <= 0) return false;
+    const int m = edge.cross * 1024 / edge.span;
+    if (m < -1220 || m > 1220) return false;
+    AxisDirection(ctx, dir) = DirectionFromSlope(-m);
+    edge.firstY = e.FirstEndRow;
+    edge.firstX = e.FirstEndColumn;
+    edge.plan.Plan(edge.low + edge.span / 2, edge.span, std::max(2, edge.span / 10));
+    edge.next = 0;
+    edge.rerun = false;
+    std::fill(std::begin(edge.visited), std::end(edge.visited), 0);
+    return true;
+}
+
+}  // namespace
+
 int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
     LinearWorkArea& lin = ctx.Linear;
     LinearRoadState& road = lin.Road;
     road.SweepLineLength = 0;
     if (IsTriedCell(ctx, y, x)) return -1;
-    if (ScanLineFromBarEdges(ctx, dir, road.TraceFarEdge ? -sense : sense, y, x, 240) < 0) return -1;
+    if (ScanLineFromBarEdges(ctx, dir, road.TraceFarEdge ? -sense : sense, y, x, kBarEdgeTraceLimit) < 0) return -1;
     road.SweepLineLength = road.BarEdgeLength;
     // An edge over a symbol the MultiBar list already holds is not read again.
     if (lin.Found.Count > 0 && MultiBarInsideFound(ctx, dir, road.BarEdgeEnds[0], road.BarEdgeEnds[1],
                                                    road.BarEdgeEnds[2], road.BarEdgeEnds[3]))
         return -1;
+    DirectionSet& set = AxisDirection(ctx, dir);
     // A short traced edge aims worse than the line that already read the symbol completely.
     if (road.FullReadAtPosition && road.HitDirection.Valid && road.BarEdgeLength < 30 && road.RowScanActive == 0)
-        (dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor) = road.HitDirection.Set;
+        set = road.HitDirection.Set;
+    const DirectionSet aimed = set;
     const bool hitValid = road.HitDirection.Valid != 0;
     const int end1 = dir == 1 ? road.BarEdgeEnds[1] : road.BarEdgeEnds[0];
     const int end2 = dir == 1 ? road.BarEdgeEnds[3] : road.BarEdgeEnds[2];
     const int span = end2 - end1 + 1;
     if (span <= 0) return -1;
 
-    // Positions along the edge: the middle, then alternately either side at span / 4, then the
-    // positions between at span / 8, span / 16, ... while the spacing is at least the minimum.
     const int minimum = std::max(road.ShortBarEdge ? 2 : 4, span / 10);
     uint8_t* visited = lin.VisitedRuns.get();
     const int visitedSize = static_cast<int>(lin.VisitedRuns.size);
@@ -282,103 +253,146 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
     }
     const int maxLines = hitValid ? 64 : 5;
     int lines = 0;
-    int along[128], positions = 0;
-    auto plan = [&](int centre) {
-        positions = 0;
-        along[positions++] = centre;
-        for (int parts = 4; positions < 128; parts *= 2) {
-            const int spacing = span / parts;
-            if (parts > 4 && spacing < minimum) break;
-            if (spacing <= 0) break;
-            for (int j = 1; j * spacing <= span / 2 + spacing && positions + 2 <= 128; ++j) {
-                if (parts > 4 && j % 2 == 0) continue;  // visited at the coarser spacing
-                along[positions++] = centre - j * spacing;
-                along[positions++] = centre + j * spacing;
-            }
-        }
-    };
-    plan(end1 + span / 2);
+    SweepPlan plain;
+    plain.Plan(end1 + span / 2, span, minimum);
+    int next = 0;
     bool shifted = false;
+    ResumeEdge resume;
     int* widths = lin.Elements.get() + std::min(lin.ElementCapacity, static_cast<int>(lin.Elements.size / 2));
     const int capacity = std::min(lin.ElementCapacity, static_cast<int>(lin.Elements.size / 2));
-    const uint16_t kinds = road.LineMask;
     // Swept lines run to the image border along the scan axis: the region may hold only a
     // part of the symbol.
     const ImageGeometry& g = ctx.Geometry;
     int sweepRect[4] = {road.ScanRect[0], road.ScanRect[1], road.ScanRect[2], road.ScanRect[3]};
     if (dir == 0) sweepRect[2] = 1, sweepRect[3] = g.ImageWidth - 2;
     else sweepRect[0] = lin.LinearScanRowLimits[0], sweepRect[1] = g.ImageHeight - 2;
-    for (int p = 0;; ++p) {
-        if (p >= positions) {
-            // A read that waits for its second line: once more, the sweep shifted by 6 pixels.
-            if (shifted || road.ReadTableCount == 0) break;
-            shifted = true;
-            plan(end1 + span / 2 + 6);
-            p = 0;
-        }
-        const int a = along[p];
-        if (a < end1 || a > end2) continue;
-        const int vk = visitedBase + a;
-        if (vk >= 0 && vk < visitedSize) {
-            if (visited[vk]) continue;
-            visited[vk] = 1;
+    // The dispatch line's complete read is the candidate's first vote: that line is not swept again.
+    const bool startKnown = road.SymbolStartPoint[0] < g.ImageHeight;
+    LineDecodeState state;
+    state.Kinds = road.LineMask;
+    auto endContinuation = [&] {
+        state.Continuing = 0;
+        lin.LinearCharCount = 0;
+        set = aimed;
+    };
+    for (;;) {
+        int py, px;
+        const bool continuing = state.Continuing != 0;
+        if (continuing) {
+            // A symbol read in part: lines swept along the bar edge where its characters stopped.
+            if (state.ResumeMoved) {
+                state.ResumeMoved = 0;
+                if (!TraceResumeEdge(ctx, dir, sense, resume)) {
+                    endContinuation();
+                    continue;
+                }
+            }
+            if (resume.next >= resume.plan.count) {
+                // Once more on the positions between, when a read waits for its second line.
+                if (resume.rerun || road.ReadTableCount == 0) {
+                    endContinuation();
+                    continue;
+                }
+                resume.rerun = true;
+                resume.plan.Plan(resume.low + resume.span / 2 + 1, resume.span, std::max(2, resume.span / 10));
+                resume.next = 0;
+            }
+            const int a = resume.plan.along[resume.next++];
+            if (a < resume.low || a > resume.low + resume.span) continue;
+            const int vk = a - resume.low;
+            if (vk < static_cast<int>(sizeof resume.visited)) {
+                if (resume.visited[vk]) continue;
+                resume.visited[vk] = 1;
+            }
+            resume.PointAt(dir, a, py, px);
+        } else {
+            if (next >= plain.count) {
+                // A read that waits for its second line: once more, the sweep shifted by 6 pixels.
+                if (shifted || road.ReadTableCount == 0) break;
+                shifted = true;
+                plain.Plan(end1 + span / 2 + 6, span, minimum);
+                next = 0;
+            }
+            const int a = plain.along[next++];
+            if (a < end1 || a > end2) continue;
+            const int vk = visitedBase + a;
+            if (vk >= 0 && vk < visitedSize) {
+                if (visited[vk]) continue;
+                visited[vk] = 1;
+            }
+            EdgePointAt(ctx, dir, y, x, a, py, px);
+            if (startKnown && std::abs(py - road.SymbolStartPoint[0]) <= 1 &&
+                std::abs(px - road.SymbolStartPoint[1]) <= 1 && set.Tan == road.HitDirection.Set.Tan)
+                continue;
         }
         if (++lines > maxLines) return -1;
-        int py, px, sy, sx;
-        EdgePointAt(ctx, dir, y, x, a, py, px);
-        const int extent = ScanLineEnds(ctx, dir, sense, py, px, sweepRect, sy, sx);
+        road.SymbolFirstPoint[0] = py;
+        road.SymbolFirstPoint[1] = px;
+        int sy, sx;
+        int extent = ScanLineEnds(ctx, dir, sense, py, px, sweepRect, sy, sx);
+        if (continuing) {
+            // A continuation line starts inside the symbol, shortly before the last kept
+            // character; it needs no quiet zone there.
+            const int along = dir == 1 ? py - sy : px - sx;
+            const int skip = std::abs(along) - (state.ResumeBack / 16) * set.Cos / 1024 - 2;
+            if (skip > 0) {
+                const int step = along >= 0 ? skip : -skip;
+                if (dir == 1) sy += step, sx = px + (sy - py) * set.Tan / 1024;
+                else sx += step, sy = py + (sx - px) * set.Tan / 1024;
+                extent -= skip;
+            }
+        }
         if (extent < 20) continue;
         if (IsTriedCell(ctx, sy, sx)) continue;
         const int n = SampleScanLine(ctx, dir, sense, sy, sx, extent, lin.ScanGrey.get(), lin.ScanGrey.size);
         if (n < 20) continue;
         road.SampleSense = sense;
         lin.LineEndsAtBorder = PointOnImageBorder(ctx, ctx.Profile.EndRow, ctx.Profile.EndColumn) ? 1 : 0;
-        const int count = SweptLineEdges(ctx, kEdgesBothQuietZones, n, widths, capacity);
-        if (count == 0 || LinearMinElements(count, kinds) < 0) continue;
+        int count = SweptLineEdges(ctx, continuing ? kEdgesRightQuietZone : kEdgesBothQuietZones, n, widths, capacity);
+        // A GS1 DataBar of modules wider than two samples, with the contrast floor its end gave:
+        // weak elements are merged, judged against that floor and its narrow bar.
+        if (count > 0 && road.HitKind == kKindDataBar && road.EdgeContrastFloor < 256 && road.EdgeNarrowDark > 29)
+            count = RefineLineEdges(ctx, lin.ScanGrey.get(), n, widths, count);
+        if (count == 0 || LinearMinElements(count, state.Kinds) < 0) continue;
 
-        // The decoders start a few elements before the traced edge's point on this line.
-        const DirectionSet& set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
-        const int major = std::abs(dir == 1 ? py - sy : px - sx);
-        const int sample = set.Cos > 0 ? static_cast<int>(static_cast<int64_t>(major) * 1024 / set.Cos) : major;
-        const int first = std::max(0, ElementAtSample(widths, count, sample) - 4);
-        LineDecodeState state;
-        state.Kinds = kinds;
-        state.Elements = widths + first;
-        state.ElementCount = count - first;
+        // The elements before the traced edge's point on this line: the decoders start a few
+        // elements before it; a continuation finds its last kept character there.
+        const int before = CountElementsWithin(sy, sx, py, px, widths, count);
+        const int first = std::max(0, (before & ~1) - 4);
+        const int eanFirst = lin.AddOnSearch != 0 ? (before > 9 ? (before - 5) & ~1 : 0) : first;
+        state.ResumeIndex = std::max(0, before - state.ResumeOffset);
         state.LineList = widths;
         state.LineCount = count;
         state.LineStartY = sy;
         state.LineStartX = sx;
         state.SampleCount = n;
         for (const TryEntry& t : kTries) {
-            if (!(kinds & t.kind)) continue;
-            lin.LineStartElement = first;
+            if (!(state.Kinds & t.kind)) continue;
+            const int start = continuing ? 0 : t.kind == kKindEanUpc ? eanFirst : first;
+            state.Elements = widths + start;
+            state.ElementCount = count - start;
+            lin.LineStartElement = start;
             lin.ReadResult = -1;
             if (t.entry(ctx, dir, sense, py, px, state) == 0) return -1;
-            if (lin.ReadResult <= 0 && lin.LinearCharCount >= 3 && t.cont) {
-                // A partial read: continue the symbol over lines along the bar edge where it stopped.
-                const int end = lin.LineStartElement + lin.ElementsConsumed;
-                const int resume = std::max(0, end - t.charElements);
-                int dy = 0, dx = 0;
-                if (ElementToPoint(ctx, t.kind, resume + 1, widths, count, dir, sense, dy, dx)) {
-                    const int startY = sy, startX = sx;
-                    int sdy = 0, sdx = 0;
-                    ElementToPoint(ctx, t.kind, lin.LineStartElement + 1, widths, count, dir, sense, sdy, sdx);
-                    const int total = ContinueSymbol(ctx, t, dir, sense, sweepRect, sy + dy, sx + dx);
-                    if (total > 0) {
-                        lin.ReadResult = total;
-                        ctx.Symbol.DataLength = total;
-                        road.SymbolStartEdge[0] = startY + sdy;
-                        road.SymbolStartEdge[1] = startX + sdx;
-                        road.LineDirection = lin.Code128.Direction;
-                        LinearSymbolCorners(ctx, dir, sense);
-                    }
+            if (continuing) {
+                if (lin.ReadResult <= 0) break;
+                // The symbol assembled over several lines: its final check ends the continuation.
+                endContinuation();
+                lin.LinearCharCount = lin.ReadResult;
+                const int total = t.final ? t.final(ctx) : -1;
+                if (total <= 0) {
+                    lin.LinearCharCount = 0;
+                    break;
                 }
-            }
-            if (lin.ReadResult <= 0) {
+                lin.ReadResult = total;
+                ctx.Symbol.DataLength = total;
+                if (t.kind == kKindCode128) road.LineDirection = lin.Code128.Direction;
+                if (t.kind == kKindCode128 || t.kind == kKindEanUpc) LinearSymbolCorners(ctx, dir, sense);
+            } else if (lin.ReadResult <= 0) {
                 // Pairs of a GS1 DataBar row filed without completing the symbol: its other
                 // rows are read row by row.
                 if (t.kind == kKindDataBar && DataBarRowsMissing(ctx)) return -9;
+                if (state.Continuing) break;  // the next lines continue the symbol
                 continue;
             }
             if (t.copy) {

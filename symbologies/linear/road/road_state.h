@@ -30,11 +30,16 @@ struct LineDecodeState {
     const int* Elements = nullptr;
     int ElementCount = 0;
     int BestCount = 0, BestKind = 0, BestElements = 0;
-    int ReadOnLine = 0;
+    // The continuation: a symbol read in part on an earlier line is read on from ResumePoint.
+    // ResumeOffset: the resume element's place counted back from the end of the characters
+    // kept (RankWidths); ResumeIndex: on the current line, the element where the last kept
+    // character starts; ResumeMoved: the current line read on, the next lines resume at its end.
     int Continuing = 0;
+    int ResumeOffset = 0;
+    int ResumeBack = 0;  // 1/16 sample from two elements before the last kept character to the resume element
     int ResumeIndex = 0;
+    int ResumeMoved = 0;
     int KeptChars = 0;
-    int ResultState = 0;  // 2 read, 9 continue on the next line
     // The swept line: its whole element list and where it starts in the image.
     const int* LineList = nullptr;
     int LineCount = 0;
@@ -98,11 +103,9 @@ struct LinearRoadState {
 
     // Scan-line dispatcher.
     uint16_t LineMask = 0;
-    uint16_t LineKindHint = 0;
     int LastMarkedKind = -1;
     int LineContrast = 0;
     int HitKind = -1;
-    int LineEdgeRefinement = 2;  // the line-edge refinement switch
     int SymbolStartPoint[2] = {};
     int TraceFarEdge = 0;  // the candidate's bar edge point is its first bar's far edge
     int FirstReadValid = 0;

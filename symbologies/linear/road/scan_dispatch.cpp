@@ -69,7 +69,6 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
     LinearWorkArea& lin = ctx.Linear;
     LinearRoadState& road = lin.Road;
     lin.SymbolMayContinue = 0;
-    road.LineKindHint = 0;
     road.LastMarkedKind = -1;
     road.EdgeNarrowDark = road.EdgeNarrowLight = -1;
     road.EdgeContrastFloor = 256;
@@ -88,7 +87,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
     int n = ExtractBorderLineEdges(ctx, kEdgesQuietZonesElseNone, greys, samples, room, startAtImageBorder,
                                    endAtImageBorder, forward, capacity);
     if (n == 0) return -1;
-    if (road.LineEdgeRefinement != 0) n = RefineLineEdges(ctx, greys, samples, forward, n);
+    if (ctx.Linear.LinearLineKind != 0) n = RefineLineEdges(ctx, greys, samples, forward, n);
     if ((ctx.Run.SymbologyMask & 0x80) || (lin.LinearModeBits & 0x2)) {
         road.LineContrast = ElementContrast(greys, samples, forward, n);
         // A row scan ends its lines where they grow much fainter than its first one.
@@ -186,20 +185,41 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             start16 = c.position;
             for (int i = 0; i < lin.DataBar.CandidateElement && i < remaining; ++i) start16 += P[i];
         }
+        // EAN/UPC with add-ons enabled: the add-on after a complete read's end guard on the side
+        // the digits ran to, else before the position. Its quiet zone is looked for beyond it.
+        uint8_t addOn[6];
+        int addOnLength = -1, addOnElements = 0;
+        bool addOnForward = false;
+        if (road.HitKind == kKindEanUpc && lin.AddOnSearch != 0) {
+            addOnForward = lin.ReadResult > 0 && lin.Ean.Try.Direction > 0;
+            addOnLength = addOnForward ? EanReadAddOn(ctx, c.list, n, c.index + lin.SymbolElementCount + 1, 1, addOn)
+                                       : EanReadAddOn(ctx, c.list, n, c.index, -1, addOn);
+            if (addOnLength > 0) addOnElements = addOnLength == 5 ? 32 : 14;
+        }
         if (road.HitKind > 1) {
             // The quiet zone before the candidate on the grey profile.
-            const int startSample = std::clamp(static_cast<int>(c.reversed ? samples - start16 / 16 - 1 : start16 / 16),
-                                               0, samples - 1);
+            int64_t quiet16 = start16;
+            if (addOnElements > 0 && !addOnForward && c.index >= addOnElements)
+                for (int i = 1; i <= addOnElements; ++i) quiet16 -= P[-i];
+            auto sampleAt = [&](int64_t position16) {
+                return std::clamp(static_cast<int>(c.reversed ? samples - position16 / 16 - 1 : position16 / 16), 0,
+                                  samples - 1);
+            };
+            const int startSample = sampleAt(start16);
             const int step = c.reversed ? -1 : 1;
-            road.EdgeContrastFloor = EdgeModuleLevels(ctx, road.HitKind, 0, P + 1, 1, remaining - 1, greys, samples,
-                                                      startSample, step);
+            // The module levels of the symbol's first elements (of a DataBar, from the dark
+            // element of its first finder the reader reports).
+            const int first = road.HitKind == kKindDataBar ? std::clamp(lin.DataBar.CandidateElement, 1, remaining - 1) : 1;
+            road.EdgeContrastFloor = EdgeModuleLevels(ctx, road.HitKind, 0, P + first, 1, remaining - first, greys,
+                                                      samples, startSample, step);
             const int width = (2 * std::max(0, road.EdgeNarrowDark) + std::max(0, road.EdgeNarrowLight)) / 16;
             bool clear = (lin.LineStartsAtBorder && cursors[0].index == 0) ||
                                road.HitKind == kKindDataBar ||
-                               QuietZoneClear(greys, samples, startSample, -step, width, road.EdgeDarkLevel,
+                               QuietZoneClear(greys, samples, sampleAt(quiet16), -step, width, road.EdgeDarkLevel,
                                               road.EdgeLightLevel);
-            // A complete read: the quiet zone beyond its far end, looking back into the symbol.
-            const int elements = lin.SymbolElementCount;
+            // A complete read: the quiet zone beyond its far end (or its add-on's), looking back
+            // into the symbol.
+            const int elements = lin.SymbolElementCount + (addOnForward ? addOnElements : 0);
             if (clear && lin.ReadResult > 0 && road.HitKind != kKindDataBar && elements >= 14 &&
                 elements < remaining - 1) {
                 int64_t far16 = start16;
@@ -219,12 +239,18 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             if (!clear) road.HitKind = -1;
         }
         if (road.HitKind > 1) {
-            const bool accepted = lin.ReadResult > 0 || lin.LinearCharCount >= 3 ||
-                                  (road.HitKind == kKindDataBar && lin.DataBar.DataBarPairsRead > 0);
+            const DataBarState& db = lin.DataBar;
+            const bool accepted =
+                lin.ReadResult > 0 || lin.LinearCharCount >= 3 ||
+                (road.HitKind == kKindDataBar &&
+                 (db.DataBarPairsRead > 0 ||
+                  (db.DataBarEndCode > 0 && (db.DataBarReadUnderWay > 0 || lin.LinearCharCount > 0))));
             if (accepted) {
-                road.LineMask = static_cast<uint16_t>(road.HitKind);
-                road.LineKindHint = 0;
-                road.LinearCandidateSeen = 1;
+                // An EAN/UPC read narrows the line to its kind only when complete or kept in part.
+                if (road.HitKind != kKindEanUpc || lin.ReadResult > 0 || lin.Ean.PartialRead)
+                    road.LineMask = static_cast<uint16_t>(road.HitKind);
+                if (addOnLength > 0) EanVoteAddOn(ctx, addOn, addOnLength);
+                            road.LinearCandidateSeen = 1;
                 road.HitDirection.Set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
                 road.HitDirection.Valid = 1;
                 for (const StartTest& t : kStartTests)
@@ -249,8 +275,9 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             };
             int py, px, ey, ex;
             pointAt(start16, py, px);
-            road.SymbolStartPoint[0] = py;
-            road.SymbolStartPoint[1] = px;
+            // The start of a complete read (the line the sweep does not read again); none else.
+            road.SymbolStartPoint[0] = road.FullReadAtPosition ? py : ctx.Geometry.ImageHeight;
+            road.SymbolStartPoint[1] = road.FullReadAtPosition ? px : ctx.Geometry.ImageWidth;
             // A symbol cut by the image border at the line's end has no edge before its first
             // bar there: the bar's far edge is traced instead, or, when that too lies at the
             // border, the second bar's leading edge.
@@ -260,19 +287,29 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             pointAt(!cut ? start16 : road.TraceFarEdge ? start16 + P[1] : start16 + P[1] + P[2], ey, ex);
             road.BarEdgePoint[0] = ey;
             road.BarEdgePoint[1] = ex;
+            bool placed = true;
             if (accepted && road.FullReadAtPosition) {
-                // The read of this line is the first vote of the candidate.
+                // The read of this line is the first vote of the candidate; a read whose end
+                // lies beyond the line is no candidate.
                 int dy = 0, dx = 0;
-                if (ElementToPoint(ctx, road.HitKind, lin.SymbolElementCount, P + 1, remaining - 1, dir, s * sense, dy,
-                                   dx)) {
+                placed = ElementToPoint(ctx, road.HitKind, lin.SymbolElementCount, P + 1, remaining - 1, dir, s * sense,
+                                        dy, dx) != 0;
+                if (placed) {
                     const int length = road.HitKind == kKindCode128 ? lin.ReadResult : ctx.Symbol.DataLength;
                     const int w = VoteRead(ctx, ctx.Symbol.SymbolData, length);
                     if (w >= 0) LineEdgeStats(ctx, dir, 3, w, py, px, py + dy, px + dx);
                 }
             }
+            // A partial read of a symbol that runs on beyond the line's end: the scan rectangle
+            // already reaches the image border, so nothing more of it lies on this line. (A GS1
+            // DataBar line files the pairs it read for the assembly.)
+            if (accepted && placed && lin.ReadResult <= 0 && road.HitKind != kKindDataBar &&
+                RunsBeyondLine(ctx, c.list, n))
+                return -1;
             // Once a PDF417 or MicroPDF417 candidate was seen in the area, linear candidates
             // are decoded only for the linear component of a composite under way.
-            if (accepted && (ctx.Stacked.Reader.StackedCandidateSeen == 0 || ctx.Stacked.Composite.State > 0)) {
+            if (accepted && placed &&
+                (ctx.Stacked.Reader.StackedCandidateSeen == 0 || ctx.Stacked.Composite.State > 0)) {
                 const DirectionSet saved = set;
                 if (road.HitKind != road.LastMarkedKind) ClearTriedCells(ctx);
                 const int r = LinearDecodeLine(ctx, dir, s * sense, ey, ex);

@@ -77,13 +77,24 @@ void ExtendEdgeEnds(const EngineContext& ctx, int dir, int& y1, int& x1, int& y2
 }
 
 // The fewest characters of a partial read that count as a read of the kind.
-int MinimumCharacters(uint16_t kind) { return kind == kKindItf ? 6 : 3; }
+int MinimumCharacters(uint16_t kind) { return kind == kKindItf ? 6 : kind == kKindDataBar ? 4 : 3; }
 
 }  // namespace
 
 void LinearSymbolCorners(EngineContext& ctx, int dir, int sense) {
     LinearWorkArea& lin = ctx.Linear;
     LinearRoadState& road = lin.Road;
+    // A first bar edge traced up to the re-aim's limit: traced again from the symbol's first
+    // point on the line, up to the image height.
+    int* ends = road.BarEdgeEnds;
+    if ((dir == 1 ? ends[3] - ends[1] : ends[2] - ends[0]) == kBarEdgeTraceLimit &&
+        TraceBarEdgePolarity(ctx, 1, dir, road.TraceFarEdge ? -sense : sense, road.SymbolFirstPoint[0],
+                             road.SymbolFirstPoint[1], ctx.Geometry.ImageHeight) >= 0) {
+        const BarEdgeTrace& t = ctx.BarEdge;
+        ends[0] = t.FirstEndRow, ends[1] = t.FirstEndColumn, ends[2] = t.SecondEndRow, ends[3] = t.SecondEndColumn;
+        road.BarEdgeLength = (dir == 1 ? ends[3] - ends[1] : ends[2] - ends[0]) + 1;
+        FillEdgeOffsets(ctx, dir, road.BarEdgePoint[0], road.BarEdgePoint[1]);
+    }
     int traced4[4][2], pts[4][2];  // (x, y) of TL, BL, TR, BR as traced, and moved to the bar ends
     const CornerPlan plan = PlanCorners(dir, road.SampleSense >= 0 ? (sense >= 0 ? 1 : -1) : -1, road.LineDirection);
     // Both ends of an edge: as traced, and moved on to the ends of the bar.
@@ -171,47 +182,141 @@ int RemeasureSymbolEdges(EngineContext& ctx, int dir, int sense, const int* band
     return 0;
 }
 
+namespace {
+
+// Elements of one symbol character of a kind: the window in which a continuation picks its
+// resume element.
+int CharacterElements(uint16_t kind) {
+    switch (kind) {
+    case kKindCode93:
+    case kKindCode128: return 6;
+    case kKindCodabar:
+    case kKindDataBar: return 8;
+    case kKindEanUpc: return 4;
+    default: return 10;
+    }
+}
+
+// The point where the next lines read on, for characters that end before element `end` of
+// the line of `state`: the resume element chosen by RankWidths among the last character's
+// elements. false when it lies outside the line.
+bool SetResumePoint(EngineContext& ctx, uint16_t kind, int dir, int sense, LineDecodeState& state, int end) {
+    LinearRoadState& road = ctx.Linear.Road;
+    const int w = CharacterElements(kind);
+    if (!state.LineList || end < w || end > state.LineCount) return false;
+    const int offset = RankWidths(state.LineList + end, w);
+    int dy = 0, dx = 0;
+    if (!ElementToPoint(ctx, kind, end - offset, state.LineList, state.LineCount, dir, sense, dy, dx)) return false;
+    road.ResumePoint[0] = state.LineStartY + dy;
+    road.ResumePoint[1] = state.LineStartX + dx;
+    state.ResumeOffset = w - offset;
+    state.ResumeBack = 0;
+    for (int i = std::max(0, end - w - 2); i < end - offset; ++i) state.ResumeBack += state.LineList[i];
+    return true;
+}
+
+// A read of this kind marks the line: only its kind is tried from here on.
+void MarkReadOnLine(EngineContext& ctx, uint16_t kind, LineDecodeState& state) {
+    LinearRoadState& road = ctx.Linear.Road;
+    road.LinearCandidateSeen = 1;
+    road.LineMask = kind;
+    state.Kinds = kind;
+}
+
+// Whether the element `end` of the line lies at the line's far end on the image border.
+bool EndCut(const EngineContext& ctx, const LineDecodeState& state, int end) {
+    return end >= state.LineCount - 1 && ctx.Linear.LineEndsAtBorder;
+}
+
+}  // namespace
+
 int LinearSymbolExtent(EngineContext& ctx, uint16_t kind, int dir, int sense, int, int, LineDecodeState& state) {
     LinearWorkArea& lin = ctx.Linear;
     LinearRoadState& road = lin.Road;
-    // The quiet zones on the line's grey profile; an end on the image border is excused. A
-    // partial read of at least the kind's minimum needs its start zone too.
+    // The quiet zones on the line's grey profile; an end on the image border is excused.
     const int stopFirst = lin.ReadReversed ? 1 : 0;
     const bool startCut = lin.LineStartElement == 0 && PointOnImageBorder(ctx, state.LineStartY, state.LineStartX);
     const bool startChecked = kind != kKindDataBar && !startCut;
-    if (lin.ReadResult <= 0) {
-        if (startChecked && lin.LinearCharCount >= MinimumCharacters(kind) &&
-            !QuietZoneProfile(ctx, 0, kind, state, lin.LineStartElement + 1, stopFirst))
-            return 0;
-        return 1;
-    }
+    const int chars = lin.LinearCharCount;
+    // An EAN/UPC read counts in part only with its digits settled, and is continued only while
+    // digits are missing (its Continue entry reads on to at most 12).
+    const bool enough = chars >= MinimumCharacters(kind) && (kind != kKindEanUpc || lin.Ean.PartialRead);
+    const bool continued = kind != kKindEanUpc || chars < 12;
     int dy = 0, dx = 0;
-    if (!ElementToPoint(ctx, kind, lin.LineStartElement + 1, state.LineList, state.LineCount, dir, sense, dy, dx))
-        return 1;
-    road.SymbolStartEdge[0] = state.LineStartY + dy;
-    road.SymbolStartEdge[1] = state.LineStartX + dx;
-    const int endElement = lin.SymbolElementCount + lin.LineStartElement + 1;
-    if (!ElementToPoint(ctx, kind, endElement, state.LineList, state.LineCount, dir, sense, dy, dx)) {
-        lin.ReadResult = -1;
-        return 1;
+    if (lin.ReadResult > 0 || enough || (kind == kKindDataBar && lin.DataBar.DataBarReadUnderWay > 0)) {
+        if (!ElementToPoint(ctx, kind, lin.LineStartElement + 1, state.LineList, state.LineCount, dir, sense, dy, dx)) {
+            lin.ReadResult = -1;
+            return 1;
+        }
+        road.SymbolStartEdge[0] = state.LineStartY + dy;
+        road.SymbolStartEdge[1] = state.LineStartX + dx;
+        if (startChecked && !QuietZoneProfile(ctx, 0, kind, state, lin.LineStartElement + 1, stopFirst, 0)) return 0;
     }
-    road.SymbolEndEdge[0] = state.LineStartY + dy;
-    road.SymbolEndEdge[1] = state.LineStartX + dx;
-    const bool endCut = endElement >= state.LineCount - 1 && lin.LineEndsAtBorder;
-    if ((startChecked && !QuietZoneProfile(ctx, 0, kind, state, lin.LineStartElement + 1, stopFirst)) ||
-        (kind != kKindDataBar && !endCut && !QuietZoneProfile(ctx, 1, kind, state, endElement, 1 - stopFirst)))
-        return 0;
-    LinearSymbolCorners(ctx, dir, sense);
-    road.LineMask = kind;
-    state.Kinds = kind;
-    road.LineKindHint = 0;
-    state.ResultState = 2;
+    if (lin.ReadResult > 0) {
+        const int endElement = lin.SymbolElementCount + lin.LineStartElement + 1;
+        if (!ElementToPoint(ctx, kind, endElement, state.LineList, state.LineCount, dir, sense, dy, dx)) {
+            lin.ReadResult = -1;
+            return 1;
+        }
+        road.SymbolEndEdge[0] = state.LineStartY + dy;
+        road.SymbolEndEdge[1] = state.LineStartX + dx;
+        LinearSymbolCorners(ctx, dir, sense);
+        if (kind != kKindDataBar && !EndCut(ctx, state, endElement) &&
+            !QuietZoneProfile(ctx, 1, kind, state, endElement, 1 - stopFirst, 0))
+            return 0;
+        MarkReadOnLine(ctx, kind, state);
+    }
+    // The symbol runs on beyond the line's end on the image border: the candidate is given up
+    // here. A GS1 DataBar line that runs out inside the symbol has filed the pairs it read
+    // for the assembly.
+    if (kind == kKindDataBar) return 1;
+    if (RunsBeyondLine(ctx, state.LineList, state.LineCount)) return 0;
+    if (lin.ReadResult > 0 || !enough) return 1;
+    MarkReadOnLine(ctx, kind, state);
+    if (chars > state.BestCount) {
+        state.BestCount = chars;
+        state.BestKind = kind;
+        state.BestElements = lin.ElementsConsumed;
+    }
+    // A partial read: the next lines continue the symbol from its last characters.
+    if (!continued || !SetResumePoint(ctx, kind, dir, sense, state, lin.LineStartElement + lin.ElementsConsumed)) return 1;
+    state.Continuing = 1;
+    state.ResumeMoved = 1;
+    state.KeptChars = chars;
     return 1;
 }
 
-int LinearSymbolExtentCont(EngineContext& ctx, uint16_t kind, int dir, int sense, int y, int x,
-                           LineDecodeState& state) {
-    return LinearSymbolExtent(ctx, kind, dir, sense, y, x, state);
+int LinearSymbolExtentCont(EngineContext& ctx, uint16_t kind, int dir, int sense, int, int, LineDecodeState& state) {
+    LinearWorkArea& lin = ctx.Linear;
+    LinearRoadState& road = lin.Road;
+    const int resume = state.ResumeIndex;
+    const int end = resume - std::min(2, resume) + lin.ElementsConsumed;
+    if (lin.ReadResult >= 0) {
+        // The far end reached: the symbol's characters are complete.
+        int dy = 0, dx = 0;
+        if (lin.LinearCharCount <= 0 ||
+            !ElementToPoint(ctx, kind, end, state.LineList, state.LineCount, dir, sense, dy, dx)) {
+            lin.ReadResult = -1;
+            lin.LinearCharCount = state.KeptChars;
+            return 1;
+        }
+        road.SymbolEndEdge[0] = state.LineStartY + dy;
+        road.SymbolEndEdge[1] = state.LineStartX + dx;
+        LinearSymbolCorners(ctx, dir, sense);
+        if (!EndCut(ctx, state, end) && !QuietZoneProfile(ctx, 1, kind, state, end, lin.ReadReversed ? 0 : 1, 0))
+            return 0;
+        lin.ReadResult = lin.LinearCharCount;
+        return 1;
+    }
+    if (RunsBeyondLine(ctx, state.LineList, state.LineCount)) return 0;
+    if (lin.LinearCharCount > state.KeptChars && SetResumePoint(ctx, kind, dir, sense, state, end)) {
+        state.KeptChars = lin.LinearCharCount;
+        state.BestCount = std::max(state.BestCount, state.KeptChars);
+        state.ResumeMoved = 1;
+    } else {
+        lin.LinearCharCount = state.KeptChars;
+    }
+    return 1;
 }
 
 }  // namespace vistrel

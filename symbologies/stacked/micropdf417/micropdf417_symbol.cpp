@@ -388,7 +388,7 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     // Where the first line crossed the edge, along it.
     const int64_t dot = int64_t{y - t.FirstEndRow} * dy + int64_t{x - t.FirstEndColumn} * dx;
     const int t0 = static_cast<int>(std::clamp<int64_t>(dot * 16 / sweep.length, 0, 16 * int64_t{sweep.length}));
-    const uint8_t refinement = static_cast<uint8_t>(road.LineEdgeRefinement);
+    const uint8_t refinement = static_cast<uint8_t>(ctx.Linear.LinearLineKind);
     w.StackedReadingFlag = 1;
     // Lines begin 5 modules before the near edge and reach past the far one (a 3-column CC-A's
     // left codeword lies beyond its centre pattern, the far one read).
@@ -434,7 +434,7 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     const int step16 = std::max(12, sweep.module16 * 2 / 3);
     for (int pass = 0; pass < 3 && length <= 0 && !road.LinearAreaDone; ++pass) {
         const bool known = s.rows > 0;
-        road.LineEdgeRefinement = pass == 1 ? 0 : 2;
+        ctx.Linear.LinearLineKind = pass == 1 ? 0 : 2;
         // The rows' own direction for the next lines (the places read in vain are read again
         // in it).
         if (pass > 0 && CompositeRowSlope(ctx)) sweep.coveredFirst = 0, sweep.coveredSecond = 16 * sweep.length;
@@ -462,7 +462,7 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
         // Another sweep only for a symbol of known size whose cells were a quarter filled.
         if (s.rows <= 0 || 4 * (s.totalCodewords - Pdf417CountEmptyCells(ctx)) < s.totalCodewords) break;
     }
-    road.LineEdgeRefinement = refinement;
+    ctx.Linear.LinearLineKind = refinement;
     w.StackedReadingFlag = 0;
     if (length <= 0) {
         std::copy(edge, edge + 4, failed);

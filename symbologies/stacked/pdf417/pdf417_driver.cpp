@@ -70,18 +70,18 @@ int Pdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int startY, 
         return 0;
     }
     // Sampling mode from the pattern widths.
-    road.LineEdgeRefinement = 2;
+    ctx.Linear.LinearLineKind = 2;
     if (s.columns < 1) {
         s.samplingMode = 1;
         st.RereadWeakLines = 1;
     } else {
         st.RereadWeakLines = 0;
-        road.LineEdgeRefinement = 0;
+        ctx.Linear.LinearLineKind = 0;
         if (s.startWidth < 445 || s.stopWidth < 445) s.samplingMode = 2;
         else if (s.startWidth >= 800 && s.stopWidth >= 800) s.samplingMode = 5;
         else s.samplingMode = 3;
     }
-    if (w.StackedEdgeFloor != 256) road.LineEdgeRefinement = 0;
+    if (w.StackedEdgeFloor != 256) ctx.Linear.LinearLineKind = 0;
     Pdf417BarSpaceScale(ctx);
     const int firstLineColumns = s.columns;
     if (!Pdf417ReadRowIndicators(ctx)) {
@@ -98,11 +98,11 @@ int Pdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int startY, 
         const int h1 = std::abs(s.leftRowPitch), h2 = std::abs(s.rightRowPitch);
         if (s.startWidth >= 700 && s.stopWidth >= 700 && h1 >= 192 && h2 >= 192) {
             s.samplingMode = 5;
-            road.LineEdgeRefinement = 0;
+            ctx.Linear.LinearLineKind = 0;
             st.RereadWeakLines = 0;
         } else if (s.startWidth >= 450 && s.stopWidth >= 450 && h1 >= 192 && h2 >= 192) {
             s.samplingMode = 3;
-            road.LineEdgeRefinement = 0;
+            ctx.Linear.LinearLineKind = 0;
             st.RereadWeakLines = 0;
         }
     }
@@ -124,7 +124,7 @@ int Pdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int startY, 
         if (corrected < 1 && ctx.Trace.StopWord) return 0;
     }
     st.RereadWeakLines = 1;
-    road.LineEdgeRefinement = 2;
+    ctx.Linear.LinearLineKind = 2;
     if (corrected != 2) {
         // From the anchored first (or last) row through the symbol; else from the best row to
         // the last and, after a refit on the rescanned end rows, from the row before it back.

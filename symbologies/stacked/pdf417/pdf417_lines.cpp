@@ -22,7 +22,7 @@ int Pdf417SampleLine(EngineContext& ctx, int axis, int sense, int y, int x, int 
     if (n < 9) return 0;
     int m = ExtractLineEdges(ctx, mode, greys, n, st.Runs, kStackedRunCapacity);
     if (m == 0 && mode == 0) m = ExtractLineEdges(ctx, 1, greys, n, st.Runs, kStackedRunCapacity);
-    if (m > 0 && ctx.Linear.Road.LineEdgeRefinement) m = RefineLineEdges(ctx, greys, n, st.Runs, m);
+    if (m > 0 && ctx.Linear.LinearLineKind) m = RefineLineEdges(ctx, greys, n, st.Runs, m);
     st.RunCount = m;
     return m;
 }

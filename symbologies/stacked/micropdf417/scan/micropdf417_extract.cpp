@@ -150,7 +150,6 @@ int MicroPdf417EdgeLines::HalfRow() const {
 int MicroPdf417EdgeLines::MicroPdf417ExtractCodewords() {
     StackedWorkArea& w = ctx.Stacked;
     Pdf417Symbol& s = w.Symbol;
-    auto& road = ctx.Linear.Road;
     int rows = s.rows, step = HalfRow(), limit = rows > 0 ? 4 * rows : 100;
     int first = 0, second = 16 * length, previous = -1, misses = 0;
     bool fitted = false, inVain = true;
@@ -182,10 +181,10 @@ int MicroPdf417EdgeLines::MicroPdf417ExtractCodewords() {
         fitted = true;
         const ScanDirection kept = ctx.Direction;
         if (MicroPdf417FitCorners(ctx)) {
-            const int refinement = road.LineEdgeRefinement;
-            road.LineEdgeRefinement = 1;
+            const int refinement = ctx.Linear.LinearLineKind;
+            ctx.Linear.LinearLineKind = 1;
             const int r = Pdf417ScanRowByRow(ctx, 1);
-            road.LineEdgeRefinement = refinement;
+            ctx.Linear.LinearLineKind = refinement;
             ctx.Direction = kept;
             if (r == 2 || r == 1) return r;
             // The rest of the lines along the reading side between its exact corners.

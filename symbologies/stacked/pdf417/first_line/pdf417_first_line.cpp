@@ -60,7 +60,7 @@ int Pdf417CompareAttempts(const int* a, const int* b) {
 
 void Pdf417ResetSymbol(EngineContext& ctx) {
     StackedWorkArea& w = ctx.Stacked;
-    ctx.Linear.Road.LineEdgeRefinement = 0;
+    ctx.Linear.LinearLineKind = 0;
     w.Symbol = Pdf417Symbol{};
     w.Symbol.startWidth = w.Symbol.stopWidth = 0;
     for (auto& row : w.Matrix)
