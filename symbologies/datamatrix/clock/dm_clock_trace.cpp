@@ -168,28 +168,41 @@ int DmClockThreshold(EngineContext& ctx, int a, int sx, int sy, ImagePoint P, in
 
 int DmTraceClockEdge(EngineContext& ctx, int a, int sx, int sy, ImagePoint P, ImagePoint* points, int& count,
                      int s, DmModulePair pair, int T) {
-    int fan[kFanSize];
-    SlopeFan(sx, sy, -s, fan);
     const int kMax = (pair.across + 16) / 32;
     if (kMax <= 0) return 0;
     TraceCandidate kept[kMaxTraceCandidates];
     int n = 0;
     const int bx = a == -1 ? -sx : sx, by = a == -1 ? sy : -sy;
-    for (int k = 0; k < kMax && n < kMaxTraceCandidates; ++k) {
-        ImagePoint S;
-        if (!StepAlongLine(ctx, -a, bx, by, P, S, 32 * k, s)) return 0;
-        bool perfect = false;
-        for (int i = 0; i < kFanSize; ++i) {
-            TraceCandidate c;
-            c.score = ScoreClockSlope(ctx, a, sx, sy, S, fan[i], pair, T, c.points);
-            if (c.score == 0) continue;
-            c.slope = fan[i];
-            kept[n++] = c;
-            if (c.score == 100) perfect = true;
-            if (perfect || n == kMaxTraceCandidates) break;
+    // Candidates over the start offsets for the fan about `centre`; false when an offset leaves
+    // the image.
+    auto collect = [&](int centre) {
+        int fan[kFanSize];
+        SlopeFan(sx, sy, centre, fan);
+        for (int k = 0; k < kMax && n < kMaxTraceCandidates; ++k) {
+            ImagePoint S;
+            if (!StepAlongLine(ctx, -a, bx, by, P, S, 32 * k, s)) return false;
+            for (int i = 0; i < kFanSize; ++i) {
+                TraceCandidate c;
+                c.score = ScoreClockSlope(ctx, a, sx, sy, S, fan[i], pair, T, c.points);
+                if (c.score == 0) continue;
+                c.slope = fan[i];
+                kept[n++] = c;
+                if (c.score == 100) return true;
+                if (n == kMaxTraceCandidates) return true;
+            }
         }
-        if (perfect) break;
-    }
+        return true;
+    };
+    if (!collect(-s)) return 0;
+    // A symbol seen in perspective: at a corner pulled in, the track leaves the solid side more
+    // than the fan's 4 degrees off the right angle and runs nearer the direction of the opposite
+    // solid side. That fan is tried when the first found no perfect candidate; both compete.
+    const DataMatrixWorkArea& dm = ctx.DataMatrix;
+    const int opposite = a == -1 ? dm.slopeAB : dm.slopeAD;
+    bool perfect = false;
+    for (int i = 0; i < n; ++i) perfect = perfect || kept[i].score == 100;
+    if (!perfect && n < kMaxTraceCandidates && std::abs(AtanDegrees(opposite) - AtanDegrees(-s)) > kFanSize / 2)
+        collect(opposite);
     if (n == 0) return 0;
     int best = 0;
     for (int i = 1; i < n; ++i)

@@ -22,6 +22,8 @@ namespace vistrel {
 
 namespace {
 
+constexpr int kDmFarEndReach = 20 * 32;
+
 // One solid side: its traced points (1/32 px) and its line.
 struct Side {
     ImagePoint points[kDmEdgePoints];
@@ -70,6 +72,24 @@ bool MendedGridDecodes(EngineContext& ctx, const DmClockProfile& K1, const DmClo
     return false;
 }
 
+// Threshold and trace of the clock track that starts at P (D for the track along y, a = -1; B
+// for the one along x), s the slope of the solid side ending there. Where the trace fails, the
+// side's far end may lie short of the corner module: the end of a side turned near 45 degrees
+// backs off by up to six 2-pixel steps, more than the L's own 8-pixel extension makes good. P
+// is then walked on to the end of the side's dark run, up to 20 pixels, and traced once more.
+bool TraceTrack(EngineContext& ctx, int a, int sx, int sy, ImagePoint& P, int s, DmModulePair pair,
+                ImagePoint* points, int& count) {
+    auto trace = [&] {
+        const int t = DmClockThreshold(ctx, -a, sx, sy, P, s, pair);
+        return t != 0 && DmTraceClockEdge(ctx, a, sx, sy, P, points, count, s, pair, t) == 1 && count >= 2;
+    };
+    if (trace()) return true;
+    ImagePoint far = P;
+    if (WalkToRunEnd(ctx, kWalkDark, -a, sx, sy, P, far, kDmFarEndReach, s) <= 0) return false;
+    P = far;
+    return trace();
+}
+
 // The clock tracks, size, grid, sampling and decoding after the L is measured; the data length,
 // 0 when the candidate ends here, or -1 to hand it to the second route.
 int ReadFromClockTracks(EngineContext& ctx, const Side& ab, const Side& ad, int sx, int sy) {
@@ -78,13 +98,13 @@ int ReadFromClockTracks(EngineContext& ctx, const Side& ab, const Side& ad, int 
     DmModulePair P{dm.moduleAB, dm.moduleAD}, Q{dm.moduleAD, dm.moduleAB};
     ImagePoint P1[kDmClockPoints], P2[kDmClockPoints];
     int m1 = 0, m2 = 0;
-    const int t1 = DmClockThreshold(ctx, 1, sx, sy, D, dm.slopeAD, P);
-    if (t1 == 0 || DmTraceClockEdge(ctx, -1, sx, sy, D, P1, m1, dm.slopeAD, P, t1) != 1 || m1 < 2) return -1;
+    if (!TraceTrack(ctx, -1, sx, sy, D, dm.slopeAD, P, P1, m1)) return -1;
+    SetDmCorner(dm, kDmCornerD, D);
     dm.moduleAB = sy * (P1[m1 - 1].y - P1[0].y + (m1 - 1)) / (2 * (m1 - 1));
     if (dm.moduleAB <= 0) return -1;
     dm.moduleABAcross = std::abs((P1[m1 - 1].x - P1[0].x + (m1 - 1)) / (2 * (m1 - 1)));
-    const int t2 = DmClockThreshold(ctx, -1, sx, sy, B, dm.slopeAB, Q);
-    if (t2 == 0 || DmTraceClockEdge(ctx, 1, sx, sy, B, P2, m2, dm.slopeAB, Q, t2) != 1 || m2 < 2) return -1;
+    if (!TraceTrack(ctx, 1, sx, sy, B, dm.slopeAB, Q, P2, m2)) return -1;
+    SetDmCorner(dm, kDmCornerB, B);
     dm.moduleAD = sx * (P2[m2 - 1].x - P2[0].x + (m2 - 1)) / (2 * (m2 - 1));
     if (dm.moduleAD <= 0) return -1;
     dm.moduleADAcross = std::abs((P2[m2 - 1].y - P2[0].y + (m2 - 1)) / (2 * (m2 - 1)));
