@@ -19,7 +19,7 @@ namespace {
 
 // Bilinear samples from the pixel (x, y) with the given unit-step parts (x 1024) and senses,
 // into the ScanProfile buffer; stops before a column or row would reach the image's last one.
-int SampleProfileLine(EngineContext& ctx, int partX, int partY, int x, int y, int n, int senseX, int senseY) {
+int DmSampleProfileLine(EngineContext& ctx, int partX, int partY, int x, int y, int n, int senseX, int senseY) {
     const ImageGeometry& g = ctx.Geometry;
     uint8_t* out = ctx.Linear.ScanGrey.get();
     const int capacity = static_cast<int>(ctx.Linear.ScanGrey.size);
@@ -50,13 +50,13 @@ int SampleProfileLine(EngineContext& ctx, int partX, int partY, int x, int y, in
     return written;
 }
 
-int SampleTrackProfile(EngineContext& ctx, bool yMajor, int g, ImagePoint q, int Lt, int sv) {
+int DmSampleTrackProfile(EngineContext& ctx, bool yMajor, int g, ImagePoint q, int Lt, int sv) {
     const float s = sv / 1024.0f;
     const float r = std::sqrt(s * s + 1.0f);
     const int major = SaturatingTrunc(1024.0f / r), minor = SaturatingTrunc(1024.0f * std::fabs(s) / r);
     const int minorSense = s > 0 ? g : -g;
-    return yMajor ? SampleProfileLine(ctx, minor, major, q.x / 32, q.y / 32, Lt / 32, minorSense, g)
-                  : SampleProfileLine(ctx, major, minor, q.x / 32, q.y / 32, Lt / 32, g, minorSense);
+    return yMajor ? DmSampleProfileLine(ctx, minor, major, q.x / 32, q.y / 32, Lt / 32, minorSense, g)
+                  : DmSampleProfileLine(ctx, major, minor, q.x / 32, q.y / 32, Lt / 32, g, minorSense);
 }
 
 // Cuts a record at its first irregular width; returns (good, bad).
@@ -125,7 +125,7 @@ int DmCountClockModules(EngineContext& ctx, int a, int sx, int sy, ImagePoint P,
                 out.count = 0;
                 return 0;
             }
-            const int n = SampleTrackProfile(ctx, a == -1, a == -1 ? sy : sx, q, Lt, sv);
+            const int n = DmSampleTrackProfile(ctx, a == -1, a == -1 ? sy : sx, q, Lt, sv);
             ctx.Profile.Count = n;
             if (n <= 0) {
                 out.count = 0;

@@ -33,7 +33,7 @@ struct TraceCandidate {
     ImagePoint points[kDmClockPoints];
 };
 
-void SlopeFan(int sx, int sy, int slope, int* fan) {
+void DmSlopeFan(int sx, int sy, int slope, int* fan) {
     const int d = AtanDegrees(slope);
     const int r = (sx > 0) != (sy > 0) ? 1 : -1;
     for (int i = 0; i < kFanSize; ++i) fan[i] = TanDegrees(d - r * (4 - i));
@@ -41,7 +41,7 @@ void SlopeFan(int sx, int sy, int slope, int* fan) {
 
 // Score of the track direction f from S (100 for four equal periods, larger is worse), 0 when
 // rejected; the starts of the four dark runs in `points`.
-int ScoreClockSlope(const EngineContext& ctx, int a, int sx, int sy, ImagePoint S, int f, DmModulePair pair, int T,
+int DmScoreClockSlope(const EngineContext& ctx, int a, int sx, int sy, ImagePoint S, int f, DmModulePair pair, int T,
                     ImagePoint* points) {
     const int extent = a == -1 ? ctx.Geometry.ImageHeight : ctx.Geometry.ImageWidth;
     int lim = 15 * std::max(pair.along, pair.across);
@@ -177,13 +177,13 @@ int DmTraceClockEdge(EngineContext& ctx, int a, int sx, int sy, ImagePoint P, Im
     // the image.
     auto collect = [&](int centre) {
         int fan[kFanSize];
-        SlopeFan(sx, sy, centre, fan);
+        DmSlopeFan(sx, sy, centre, fan);
         for (int k = 0; k < kMax && n < kMaxTraceCandidates; ++k) {
             ImagePoint S;
             if (!StepAlongLine(ctx, -a, bx, by, P, S, 32 * k, s)) return false;
             for (int i = 0; i < kFanSize; ++i) {
                 TraceCandidate c;
-                c.score = ScoreClockSlope(ctx, a, sx, sy, S, fan[i], pair, T, c.points);
+                c.score = DmScoreClockSlope(ctx, a, sx, sy, S, fan[i], pair, T, c.points);
                 if (c.score == 0) continue;
                 c.slope = fan[i];
                 kept[n++] = c;

@@ -53,7 +53,7 @@ bool RefitSides(EngineContext& ctx, Side& ab, Side& ad, int sx, int sy, ImagePoi
     return true;
 }
 
-int SecondRoute(EngineContext& ctx) { return DmSecondRoute(ctx, ctx.DataMatrix.Request) ? ctx.Symbol.DataLength : 0; }
+int SecondRoute(EngineContext& ctx) { return DmReadByEdgeThickness(ctx, ctx.DataMatrix.Request) ? ctx.Symbol.DataLength : 0; }
 
 // Blocks that do not correct on a grid built from straight sides (a curved or strongly tilted
 // symbol): the region corners moved until the finder and clock modules sample right, then the
