@@ -198,11 +198,6 @@ int DmFitClockLine(EngineContext& ctx, int a, int sx, int sy, ImagePoint& P, Ima
         len = c - 64;
     else if (c + int64_t{g} * len >= limit)
         len = limit - c - 64;
-    // That cut measures the room past the last traced point but the line starts at the first:
-    // near the border it can leave a fraction of a short track. The line keeps at least the
-    // length of its solid side when that stays inside the image.
-    const int c0 = a == -1 ? pts[0].y : pts[0].x;
-    if (len < f0 && c0 + int64_t{g} * f0 >= 32 && c0 + int64_t{g} * f0 < limit) len = f0;
     const int w = pair.across <= 96 ? 5 : pair.across <= 160 ? 7 : 9;
     if (a == -1)
         DmSnapEdgeX(ctx, pts[0], w, -sx);

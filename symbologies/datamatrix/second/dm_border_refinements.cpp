@@ -167,7 +167,6 @@ int DmRefineFromAlignmentLine(EngineContext& ctx, DmRefinement& r) {
     const DmBorderPoints& s = r.table[0];
     const ImagePoint C0 = DmCross(s.rowNear, s.rowFar, s.columnNear, s.columnFar);
     const ImagePoint oStep = rowK ? r.stepAD : r.stepAB, kStep = rowK ? r.stepAB : r.stepAD;
-    const ImagePoint kNear = rowK ? s.rowNear : s.columnNear, kFar = rowK ? s.rowFar : s.columnFar;
     DmBorderPoints& b = r.lines;
     ImagePoint& oNear = rowK ? b.columnNear : b.rowNear;
     ImagePoint& oFar = rowK ? b.columnFar : b.rowFar;
@@ -189,13 +188,6 @@ int DmRefineFromAlignmentLine(EngineContext& ctx, DmRefinement& r) {
     } else if (cK < 2 * O.modules) {
         by = &O;
         g0 = rowK ? s.columnNear : s.rowNear, g1 = rowK ? s.columnFar : s.rowFar;
-    }
-    // A far border whose scan did not confirm the size lies on a broken track, which cannot
-    // steer its turn: it is carried to cK in perspective through K's end instead.
-    if (by != &border) {
-        ImagePoint near, far;
-        if (!DmPlaceCountedLine(ctx, r, !rowK, cK, K.end, kNear, kFar, 0, near, far)) return kDmBordersNone;
-        oNear = near, oFar = far;
     }
     Trial t;
     if (by == nullptr) {
