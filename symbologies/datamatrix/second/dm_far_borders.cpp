@@ -460,8 +460,7 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderPoints& b, int& nAB, int& nAD, 
         for (ImagePoint p : {b.columnNear, b.rowNear, b.columnFar, b.rowFar})
             if (!DmInsideImage(ctx, p)) return -1;
         if (nAB >= 8) {
-            // Region boundaries and rectangle sides need refinements not built yet: the search
-            // goes on past them, so only single-region squares end here.
+            // The lines at this count kept for the region and rectangle checks of later tests.
             const int slot = (nAB - 8) / 2;
             if (slot < kHistorySlots) history.slot[slot].set = true, history.slot[slot].lines = b;
             code = DmTestFarBorders(ctx, b, stepAD, stepAB, nAB, nAD, test, history);
@@ -469,8 +468,8 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderPoints& b, int& nAB, int& nAD, 
             if (code == 7 && nAB == nAD && (length = RectangleLength(ctx, b, test, stepAD, stepAB, nAB)) == 0)
                 code = -1;
             if (code >= 2 && code <= 5) {
-                // One alignment line, or lines on region boundaries with broken tracks: when the
-                // lines built from them place nothing, the search goes on.
+                // One alignment line, or lines on region boundaries with broken tracks: the lines
+                // built from them end the search.
                 DmRefinement r;
                 r.lines = r.table[0] = b;
                 r.test = test;
@@ -480,13 +479,12 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderPoints& b, int& nAB, int& nAD, 
                                    : code == 3 ? DmRefineBothCrossings(ctx, r)
                                    : code == 4 ? DmRefineFromCrossings(ctx, r)
                                                : DmRefineSingleCrossing(ctx, r);
-                if (result != kDmBordersNone) {
-                    stop = r;
-                    stopKind = kDmStopAlignment;
-                    b = r.lines;
-                    nAB = r.nAB, nAD = r.nAD;
-                    return result;
-                }
+                if (result == kDmBordersNone) return -1;
+                stop = r;
+                stopKind = kDmStopAlignment;
+                b = r.lines;
+                nAB = r.nAB, nAD = r.nAD;
+                return result;
             }
             if (code == 0 || code == 6 || code == 1 || code == 7) break;
             code = -1;
