@@ -233,6 +233,15 @@ TEST_F(DmThroughControl, EveryEncodationDecodes) {
     }
 }
 
+// A symbol that programs the reader (codeword 234 first) is read as far as its codewords, whose
+// data then fail: nothing is reported.
+TEST_F(DmThroughControl, ReaderProgrammingSymbolReportsNothing) {
+    const GreyImage image = Symbol("readerinit", "--vers=8 --init -d 'Program the reader'", 24, 24);
+    EXPECT_EQ(Decode(image), "");
+    EXPECT_EQ(Field(0), -1);
+    EXPECT_EQ(Ctl().DataMatrix.DmDataCodewords[0], 234);
+}
+
 TEST_F(DmThroughControl, Gs1DataLeavesOutTheLeadingFnc1) {
     const GreyImage image = Symbol("gs1", "--vers=10 --gs1 -d '[01]09501101530003[10]AB-123[17]140704'", 32, 32);
     EXPECT_EQ(Decode(image), "0109501101530003" "10AB-123\x1d" "17140704");
