@@ -83,16 +83,21 @@ void ScanWidths(DmClockProfile& r, int& good, int& bad) {
 
 }  // namespace
 
-int DmCheckElementWidths(DmClockProfile* records) {
+int DmCheckElementWidths(DmClockProfile* records, bool preferRegular, bool* overruled) {
     int good[2], bad[2];
     for (int i = 0; i < 2; ++i) ScanWidths(records[i], good[i], bad[i]);
     int k;
-    if (std::abs(records[0].count - records[1].count) > 10)
+    if (overruled != nullptr) *overruled = false;
+    if (std::abs(records[0].count - records[1].count) > 10) {
         k = records[1].count > records[0].count ? 1 : 0;
-    else if (bad[0] == bad[1])
+        const bool regular = bad[1 - k] < bad[k];
+        if (overruled != nullptr) *overruled = regular;
+        if (preferRegular && regular) k = 1 - k;
+    } else if (bad[0] == bad[1]) {
         k = good[1] >= good[0] ? 1 : 0;
-    else
+    } else {
         k = bad[1] < bad[0] ? 1 : 0;
+    }
     DmClockProfile& r = records[k];
     if (r.count > 0) r.e[0] -= 16;
     for (int i = 0; i < r.count; ++i) r.e[i] *= 2;
@@ -100,7 +105,8 @@ int DmCheckElementWidths(DmClockProfile* records) {
 }
 
 int DmCountClockModules(EngineContext& ctx, int a, int sx, int sy, ImagePoint P, ImagePoint C, int s,
-                        DmModulePair pair, const LineEquation& line, DmClockProfile& out) {
+                        DmModulePair pair, const LineEquation& line, DmClockProfile& out, bool preferRegular,
+                        bool* overruled) {
     const int sv = a == -1 ? DmSlopeOnY(line) : DmSlopeOnX(line);
     ImagePoint S0;
     const int bx = a == -1 ? sx : -sx, by = a == -1 ? -sy : sy;
@@ -136,7 +142,7 @@ int DmCountClockModules(EngineContext& ctx, int a, int sx, int sy, ImagePoint P,
                                         : ExtractLineEdges(ctx, kEdgesNoQuietZone, ctx.Linear.ScanGrey.get(), n,
                                                            records[i].e, kDmClockWidths);
         }
-        k = DmCheckElementWidths(records);
+        k = DmCheckElementWidths(records, preferRegular, overruled);
         if (records[k].count >= 8 && records[k].count <= 145) break;
         if (midLevel) {
             out.count = 0;

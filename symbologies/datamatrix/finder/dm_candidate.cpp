@@ -90,6 +90,9 @@ bool TraceTrack(EngineContext& ctx, int a, int sx, int sy, ImagePoint& P, int s,
     return trace();
 }
 
+int ReadFromCounts(EngineContext& ctx, const Side& ab, const Side& ad, const LineEquation& C1, const LineEquation& C2,
+                   int sx, int sy);
+
 // The clock tracks, size, grid, sampling and decoding after the L is measured; the data length,
 // 0 when the candidate ends here, or -1 to hand it to the second route.
 int ReadFromClockTracks(EngineContext& ctx, const Side& ab, const Side& ad, int sx, int sy) {
@@ -126,9 +129,32 @@ int ReadFromClockTracks(EngineContext& ctx, const Side& ab, const Side& ad, int 
     SetDmCorner(dm, kDmCornerC, C);
     DmClockProfile& K1 = dm.Tracks[0];
     DmClockProfile& K2 = dm.Tracks[1];
-    if (!DmCountClockModules(ctx, -1, sx, sy, D, C, dm.slopeAD, P, C1, K1) ||
-        !DmCountClockModules(ctx, 1, sx, sy, B, C, dm.slopeAB, Q, C2, K2))
+    bool overruled[2];
+    if (!DmCountClockModules(ctx, -1, sx, sy, D, C, dm.slopeAD, P, C1, K1, false, &overruled[0]) ||
+        !DmCountClockModules(ctx, 1, sx, sy, B, C, dm.slopeAB, Q, C2, K2, false, &overruled[1]))
         return -1;
+    if (!overruled[0] && !overruled[1]) return ReadFromCounts(ctx, ab, ad, C1, C2, sx, sy);
+    // A track whose longer profile was taken over a more regular one: the longer one may have
+    // run along the ripples of a turned edge. When the symbol then does not read, the counts are
+    // taken from the regular profiles and read once more.
+    int corners[12];
+    std::copy(std::begin(dm.DmCorners), std::end(dm.DmCorners), corners);
+    const int n = ReadFromCounts(ctx, ab, ad, C1, C2, sx, sy);
+    if (n >= 0) return n;
+    std::copy(std::begin(corners), std::end(corners), std::begin(dm.DmCorners));
+    if (!DmCountClockModules(ctx, -1, sx, sy, D, C, dm.slopeAD, P, C1, K1, true) ||
+        !DmCountClockModules(ctx, 1, sx, sy, B, C, dm.slopeAB, Q, C2, K2, true))
+        return -1;
+    return ReadFromCounts(ctx, ab, ad, C1, C2, sx, sy);
+}
+
+// Size, grid, sampling and decoding from the count records of both tracks; as ReadFromClockTracks.
+int ReadFromCounts(EngineContext& ctx, const Side& ab, const Side& ad, const LineEquation& C1, const LineEquation& C2,
+                   int sx, int sy) {
+    DataMatrixWorkArea& dm = ctx.DataMatrix;
+    DmClockProfile& K1 = dm.Tracks[0];
+    DmClockProfile& K2 = dm.Tracks[1];
+    const ImagePoint B = DmCorner(dm, kDmCornerB), D = DmCorner(dm, kDmCornerD);
     if (K1.count < 8 && K2.count < 8) return -1;
 
     // Size: the counts, even, and the sides' lengths for a rectangle.
