@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -53,7 +51,9 @@ protected:
         if (!convertArgs.empty() && image.Width > 0) image = Converted(name, image, convertArgs);
         return image;
     }
-    static GreyImage Converted(const std::string& name, const GreyImage& in, const std::string& args);
+    static GreyImage Converted(const std::string& name, const GreyImage& in, const std::string& args) {
+        return testing::Converted(name, in, args);
+    }
     // Whitens the modules from (column, row) on, `columns` x `rows` of them, of an upright Symbol.
     static void Whiten(GreyImage& image, int column, int row, int columns, int rows) {
         const int m = 2 * kScale, x0 = kMargin / 2 + column * m, y0 = kMargin / 2 + row * m;
@@ -75,18 +75,6 @@ protected:
     std::vector<LONG> records;
 };
 
-GreyImage DmThroughControl::Converted(const std::string& name, const GreyImage& in, const std::string& args) {
-    const std::string src = testing::FixtureDir() + "/" + name + "-in.pgm";
-    const std::string dst = testing::FixtureDir() + "/" + name + "-out.pgm";
-    FILE* f = std::fopen(src.c_str(), "wb");
-    if (f == nullptr) return {};
-    std::fprintf(f, "P5\n%d %d\n255\n", in.Width, in.Height);
-    std::fwrite(in.Pixels.data(), 1, in.Pixels.size(), f);
-    std::fclose(f);
-    const std::string cmd = "convert '" + src + "' " + args + " -colorspace Gray -depth 8 '" + dst + "' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) return {};
-    return testing::ReadPgm(dst);
-}
 
 class DmSizes : public DmThroughControl, public ::testing::WithParamInterface<int> {};
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -51,18 +50,9 @@ GreyImage Upright(const std::string& name, const std::string& zintArgs) {
 
 // The upright symbol through ImageMagick with `args` (a rotation, a distortion), then the border.
 GreyImage ThroughConvert(const std::string& name, const GreyImage& in, const std::string& args) {
-    const std::string src = testing::FixtureDir() + "/" + name + "-upright.pgm";
-    const std::string dst = testing::FixtureDir() + "/" + name + "-posed.pgm";
-    FILE* f = std::fopen(src.c_str(), "wb");
-    if (f == nullptr) return {};
-    std::fprintf(f, "P5\n%d %d\n255\n", in.Width, in.Height);
-    std::fwrite(in.Pixels.data(), 1, in.Pixels.size(), f);
-    std::fclose(f);
-    const std::string cmd = "convert '" + src + "' -background white -virtual-pixel white " + args +
-                            " -bordercolor white -border " + std::to_string(kBorder) +
-                            " -colorspace Gray -depth 8 '" + dst + "' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) return {};
-    return testing::ReadPgm(dst);
+    return testing::Converted(name, in,
+                              "-background white -virtual-pixel white " + args + " -bordercolor white -border " +
+                                  std::to_string(kBorder));
 }
 
 // Corners of the upright image that a perspective pulls in, towards the image's centre.
