@@ -81,6 +81,14 @@ void ScanWidths(DmClockProfile& r, int& good, int& bad) {
     bad = r.count - good;
 }
 
+bool CountFits(const DmClockProfile& r) { return r.count >= 8 && r.count <= 145; }
+
+// The leading margin less one sample, every width doubled (1/16 sample to 1/32 px).
+void FinishRecord(DmClockProfile& r) {
+    if (r.count > 0) r.e[0] -= 16;
+    for (int i = 0; i < r.count; ++i) r.e[i] *= 2;
+}
+
 }  // namespace
 
 int DmCheckElementWidths(DmClockProfile* records, bool preferRegular, bool* overruled) {
@@ -98,9 +106,7 @@ int DmCheckElementWidths(DmClockProfile* records, bool preferRegular, bool* over
     } else {
         k = bad[1] < bad[0] ? 1 : 0;
     }
-    DmClockProfile& r = records[k];
-    if (r.count > 0) r.e[0] -= 16;
-    for (int i = 0; i < r.count; ++i) r.e[i] *= 2;
+    FinishRecord(records[k]);
     return k;
 }
 
@@ -142,8 +148,16 @@ int DmCountClockModules(EngineContext& ctx, int a, int sx, int sy, ImagePoint P,
                                         : ExtractLineEdges(ctx, kEdgesNoQuietZone, ctx.Linear.ScanGrey.get(), n,
                                                            records[i].e, kDmClockWidths);
         }
-        k = DmCheckElementWidths(records, preferRegular, overruled);
-        if (records[k].count >= 8 && records[k].count <= 145) break;
+        bool regular = false;
+        k = DmCheckElementWidths(records, preferRegular, &regular);
+        if (overruled != nullptr) *overruled = regular;
+        if (CountFits(records[k])) break;
+        // The longer profile, taken over a more regular one, gives no count: the regular one does.
+        if (regular && !preferRegular && CountFits(records[1 - k])) {
+            k = 1 - k;
+            FinishRecord(records[k]);
+            break;
+        }
         if (midLevel) {
             out.count = 0;
             return 0;
