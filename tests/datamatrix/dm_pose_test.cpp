@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -197,6 +198,8 @@ const SweepSize kSweepSizes[] = {
     {21, 104, 104, 3, {}},  {22, 120, 120, 3, {}},  {23, 132, 132, 3, {"r45", "r60"}},  {24, 144, 144, 3, {}},
     {25, 8, 18, 4, {}},     {26, 8, 32, 4, {}},     {28, 12, 36, 4, {}},    {30, 16, 48, 4, {"r60"}},
 };
+
+void PrintTo(const SweepSize& s, std::ostream* os) { *os << s.rows << "x" << s.columns; }
 
 // Corner sets pulled in by a tenth of the side: each corner alone, and the two of each side.
 const std::pair<const char*, int> kPulls[] = {
