@@ -644,7 +644,8 @@ TEST_F(DmThroughControl, CorpusImagesDecode) {
     const std::string corpus = std::string(VISTREL_SOURCE_DIR) + "/../shared/corpus/";
     const char* images[] = {"datamatrix-1/#378", "datamatrix-1/gs1-figure-4.15.1-2-32x32", "datamatrix-1/144x144_wrong",
                             "datamatrix-3/dm-1", "datamatrix-3/dm-e", "datamatrix-3/dm-j",
-                            "datamatrix-3/dm-2x2-a", "datamatrix-5/issue1063", "datamatrix-5/issue794-12-1"};
+                            "datamatrix-3/dm-2x2-a", "datamatrix-5/issue1063", "datamatrix-5/issue794-12-1",
+                            "datamatrix-3/#749",    "datamatrix-3/dm-7",     "datamatrix-3/dm-9"};
     for (const char* stem : images) {
         const GreyImage image = testing::ReadGreyBmp(corpus + stem + ".bmp");
         if (image.Width == 0) GTEST_SKIP() << "no corpus at " << corpus;
@@ -654,8 +655,8 @@ TEST_F(DmThroughControl, CorpusImagesDecode) {
     }
 }
 
-// Rectangles whose clock tracks run close to the image border: the clock line keeps the
-// length of its solid side instead of being cut short to the room left past its last point.
+// Rectangles whose clock tracks run close to the image border, where the clock line is cut to the
+// room left past its last traced point.
 TEST_F(DmThroughControl, RectangleNearTheImageBorderDecodes) {
     struct Case {
         int version, rows, columns, w, h;

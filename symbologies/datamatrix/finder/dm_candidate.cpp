@@ -23,6 +23,7 @@ namespace vistrel {
 namespace {
 
 constexpr int kDmFarEndReach = 20 * 32;
+constexpr int kTraceFailed = -2;  // ReadFromClockTracks: a clock track could not be traced
 
 // One solid side: its traced points (1/32 px) and its line.
 struct Side {
@@ -93,20 +94,48 @@ bool TraceTrack(EngineContext& ctx, int a, int sx, int sy, ImagePoint& P, int s,
 int ReadFromCounts(EngineContext& ctx, const Side& ab, const Side& ad, const LineEquation& C1, const LineEquation& C2,
                    int sx, int sy);
 
+// The thickness of both solid sides measured again an eighth, a quarter and three eighths of the
+// side back from its far end, the thinnest of the three: at a far end on the very tip of the
+// corner module of a turned symbol, the walk across the side runs along the clock track's edge
+// and measures a sliver. True when a side measured more than half as thick again.
+bool RemeasureThickness(EngineContext& ctx, int sx, int sy, int limit) {
+    DataMatrixWorkArea& dm = ctx.DataMatrix;
+    const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB), D = DmCorner(dm, kDmCornerD);
+    auto thinnest = [&](int axis, ImagePoint F, int slope, int length, int& thickness, int& shift) {
+        bool changed = false;
+        int best = 0, bestShift = 0;
+        for (int k = 1; k <= 3; ++k) {
+            ImagePoint q;
+            int t, h;
+            const int tx = axis == 1 ? -sx : sx, ty = axis == 1 ? sy : -sy;
+            if (!StepAlongLine(ctx, axis, tx, ty, F, q, k * length / 8, slope) ||
+                !DmCornerModuleSize(ctx, axis, sx, sy, q, limit, slope, t, h))
+                continue;
+            if (best == 0 || t < best) best = t, bestShift = h;
+        }
+        if (best > 0 && 2 * best > 3 * thickness) thickness = best, shift = bestShift, changed = true;
+        return changed;
+    };
+    const bool ad = thinnest(1, D, dm.slopeAD, std::abs(D.x - A.x), dm.moduleAB, dm.moduleABAcross);
+    const bool ab = thinnest(-1, B, dm.slopeAB, std::abs(B.y - A.y), dm.moduleAD, dm.moduleADAcross);
+    return ad || ab;
+}
+
 // The clock tracks, size, grid, sampling and decoding after the L is measured; the data length,
-// 0 when the candidate ends here, or -1 to hand it to the second route.
+// 0 when the candidate ends here, -1 to hand it to the second route (kTraceFailed when a track
+// could not be traced).
 int ReadFromClockTracks(EngineContext& ctx, const Side& ab, const Side& ad, int sx, int sy) {
     DataMatrixWorkArea& dm = ctx.DataMatrix;
     ImagePoint B = DmCorner(dm, kDmCornerB), D = DmCorner(dm, kDmCornerD);
     DmModulePair P{dm.moduleAB, dm.moduleAD}, Q{dm.moduleAD, dm.moduleAB};
     ImagePoint P1[kDmClockPoints], P2[kDmClockPoints];
     int m1 = 0, m2 = 0;
-    if (!TraceTrack(ctx, -1, sx, sy, D, dm.slopeAD, P, P1, m1)) return -1;
+    if (!TraceTrack(ctx, -1, sx, sy, D, dm.slopeAD, P, P1, m1)) return kTraceFailed;
     SetDmCorner(dm, kDmCornerD, D);
     dm.moduleAB = sy * (P1[m1 - 1].y - P1[0].y + (m1 - 1)) / (2 * (m1 - 1));
     if (dm.moduleAB <= 0) return -1;
     dm.moduleABAcross = std::abs((P1[m1 - 1].x - P1[0].x + (m1 - 1)) / (2 * (m1 - 1)));
-    if (!TraceTrack(ctx, 1, sx, sy, B, dm.slopeAB, Q, P2, m2)) return -1;
+    if (!TraceTrack(ctx, 1, sx, sy, B, dm.slopeAB, Q, P2, m2)) return kTraceFailed;
     SetDmCorner(dm, kDmCornerB, B);
     dm.moduleAD = sx * (P2[m2 - 1].x - P2[0].x + (m2 - 1)) / (2 * (m2 - 1));
     if (dm.moduleAD <= 0) return -1;
@@ -308,7 +337,13 @@ int DmReadCandidate(EngineContext& ctx, int o, int d, int x, int y) {
     SetDmCorner(dm, kDmCornerA, A);
     dm.Request.A = A;
 
-    const int n = ReadFromClockTracks(ctx, ab, ad, sx, sy);
+    const ImagePoint B0 = DmCorner(dm, kDmCornerB), D0 = DmCorner(dm, kDmCornerD);
+    int n = ReadFromClockTracks(ctx, ab, ad, sx, sy);
+    if (n == kTraceFailed) {
+        SetDmCorner(dm, kDmCornerB, B0);
+        SetDmCorner(dm, kDmCornerD, D0);
+        if (RemeasureThickness(ctx, sx, sy, limit)) n = ReadFromClockTracks(ctx, ab, ad, sx, sy);
+    }
     if (n >= 0) return n;
     return SecondRoute(ctx);
 }
