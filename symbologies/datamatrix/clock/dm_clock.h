@@ -27,19 +27,15 @@ int DmTraceClockEdge(EngineContext& ctx, int axis, int sx, int sy, ImagePoint P,
 // The outer edge line of the track; P becomes its first point. 1 or 0.
 int DmFitClockLine(EngineContext& ctx, int axis, int sx, int sy, ImagePoint& P, ImagePoint* points, int n,
                    DmModulePair pair, LineEquation& line);
-// The element widths along the track into `out`. 1 or 0. Of two profiles whose counts differ by
-// more than 10 the longer is taken; `overruled` (when given) tells whether the other had fewer
-// irregular widths, and `preferRegular` takes that one instead.
+// The element widths along the track into `out`. 1 or 0.
 int DmCountClockModules(EngineContext& ctx, int axis, int sx, int sy, ImagePoint P, ImagePoint C, int slope,
-                        DmModulePair pair, const LineEquation& line, DmClockProfile& out,
-                        bool preferRegular = false, bool* overruled = nullptr);
+                        DmModulePair pair, const LineEquation& line, DmClockProfile& out);
 
 // The run tests of the trace, exposed for their tests.
 int DmRunRatioCheck(const int* L, const int* D);
 int DmRunRegularity(const int* v, int n);
 int DmRunPeriodScore(const int* L, const int* D);
-// Index (0 or 1) of the more regular of two profiles, which is then cut, trimmed and doubled;
-// `preferRegular` and `overruled` as for DmCountClockModules.
-int DmCheckElementWidths(DmClockProfile* records, bool preferRegular = false, bool* overruled = nullptr);
+// Index (0 or 1) of the more regular of two profiles, which is then cut, trimmed and doubled.
+int DmCheckElementWidths(DmClockProfile* records);
 
 }  // namespace vistrel

@@ -81,38 +81,26 @@ void ScanWidths(DmClockProfile& r, int& good, int& bad) {
     bad = r.count - good;
 }
 
-bool CountFits(const DmClockProfile& r) { return r.count >= 8 && r.count <= 145; }
-
-// The leading margin less one sample, every width doubled (1/16 sample to 1/32 px).
-void FinishRecord(DmClockProfile& r) {
-    if (r.count > 0) r.e[0] -= 16;
-    for (int i = 0; i < r.count; ++i) r.e[i] *= 2;
-}
-
 }  // namespace
 
-int DmCheckElementWidths(DmClockProfile* records, bool preferRegular, bool* overruled) {
+int DmCheckElementWidths(DmClockProfile* records) {
     int good[2], bad[2];
     for (int i = 0; i < 2; ++i) ScanWidths(records[i], good[i], bad[i]);
     int k;
-    if (overruled != nullptr) *overruled = false;
-    if (std::abs(records[0].count - records[1].count) > 10) {
+    if (std::abs(records[0].count - records[1].count) > 10)
         k = records[1].count > records[0].count ? 1 : 0;
-        const bool regular = bad[1 - k] < bad[k];
-        if (overruled != nullptr) *overruled = regular;
-        if (preferRegular && regular) k = 1 - k;
-    } else if (bad[0] == bad[1]) {
+    else if (bad[0] == bad[1])
         k = good[1] >= good[0] ? 1 : 0;
-    } else {
+    else
         k = bad[1] < bad[0] ? 1 : 0;
-    }
-    FinishRecord(records[k]);
+    DmClockProfile& r = records[k];
+    if (r.count > 0) r.e[0] -= 16;
+    for (int i = 0; i < r.count; ++i) r.e[i] *= 2;
     return k;
 }
 
 int DmCountClockModules(EngineContext& ctx, int a, int sx, int sy, ImagePoint P, ImagePoint C, int s,
-                        DmModulePair pair, const LineEquation& line, DmClockProfile& out, bool preferRegular,
-                        bool* overruled) {
+                        DmModulePair pair, const LineEquation& line, DmClockProfile& out) {
     const int sv = a == -1 ? DmSlopeOnY(line) : DmSlopeOnX(line);
     ImagePoint S0;
     const int bx = a == -1 ? sx : -sx, by = a == -1 ? -sy : sy;
@@ -148,16 +136,8 @@ int DmCountClockModules(EngineContext& ctx, int a, int sx, int sy, ImagePoint P,
                                         : ExtractLineEdges(ctx, kEdgesNoQuietZone, ctx.Linear.ScanGrey.get(), n,
                                                            records[i].e, kDmClockWidths);
         }
-        bool regular = false;
-        k = DmCheckElementWidths(records, preferRegular, &regular);
-        if (overruled != nullptr) *overruled = regular;
-        if (CountFits(records[k])) break;
-        // The longer profile, taken over a more regular one, gives no count: the regular one does.
-        if (regular && !preferRegular && CountFits(records[1 - k])) {
-            k = 1 - k;
-            FinishRecord(records[k]);
-            break;
-        }
+        k = DmCheckElementWidths(records);
+        if (records[k].count >= 8 && records[k].count <= 145) break;
         if (midLevel) {
             out.count = 0;
             return 0;

@@ -165,20 +165,6 @@ int BlockWalkLength(const EngineContext& ctx, int a, int sx, int sy, ImagePoint 
     return e * Bs;
 }
 
-// The bound on the track's length across it: a length that carries the far end out of the image
-// sideways (a turned symbol whose track the block walk follows past its corner) leaves every
-// candidate slope without samples. False when the length needs no cut or cannot be cut.
-bool ShortenAcross(const EngineContext& ctx, int a, int g, ImagePoint last, int sv, int& len) {
-    if (sv == 0) return false;
-    const int limit = a == -1 ? ctx.Geometry.LastColumn32 : ctx.Geometry.LastRow32;
-    const int m = a == -1 ? last.x : last.y;
-    const int64_t drift = int64_t{g} * len * sv / 1024;
-    const int64_t room = drift > 0 ? limit - 64 - m : m - 64;
-    if (std::abs(drift) <= room || room <= 0) return false;
-    len = static_cast<int>(room * 1024 / std::abs(sv));
-    return true;
-}
-
 }  // namespace
 
 int DmFitClockLine(EngineContext& ctx, int a, int sx, int sy, ImagePoint& P, ImagePoint* pts, int n,
@@ -212,11 +198,7 @@ int DmFitClockLine(EngineContext& ctx, int a, int sx, int sy, ImagePoint& P, Ima
         if (!DmRefineClockSlope(ctx, a, sx, sy, pts[0], trusted, 4 * trusted, sv, pair)) break;
         trusted *= 4;
     }
-    // No slope scored: the far end may have left the image across the track; cut there, once more.
-    if (!DmRefineClockSlope(ctx, a, sx, sy, pts[0], trusted, len, sv, pair) &&
-        (!ShortenAcross(ctx, a, g, pts[n - 1], sv, len) ||
-         !DmRefineClockSlope(ctx, a, sx, sy, pts[0], trusted, len, sv, pair)))
-        return 0;
+    if (!DmRefineClockSlope(ctx, a, sx, sy, pts[0], trusted, len, sv, pair)) return 0;
     const int u = a == -1 ? dm.moduleAB : dm.moduleADAcross;
     const int v = a == -1 ? dm.moduleABAcross : dm.moduleAD;
     const int t = (3 * SaturatingTrunc(std::sqrt(static_cast<float>(u) * u + static_cast<float>(v) * v)) + 5) / 10;

@@ -22,7 +22,6 @@ namespace vistrel {
 
 namespace {
 
-constexpr int kDmFarEndReach = 20 * 32;
 constexpr int kTraceFailed = -2;  // ReadFromClockTracks: a clock track could not be traced
 
 // One solid side: its traced points (1/32 px) and its line.
@@ -74,25 +73,12 @@ bool MendedGridDecodes(EngineContext& ctx, const DmClockProfile& K1, const DmClo
 }
 
 // Threshold and trace of the clock track that starts at P (D for the track along y, a = -1; B
-// for the one along x), s the slope of the solid side ending there. Where the trace fails, the
-// side's far end may lie short of the corner module: the end of a side turned near 45 degrees
-// backs off by up to six 2-pixel steps, more than the L's own 8-pixel extension makes good. P
-// is then walked on to the end of the side's dark run, up to 20 pixels, and traced once more.
-bool TraceTrack(EngineContext& ctx, int a, int sx, int sy, ImagePoint& P, int s, DmModulePair pair,
+// for the one along x), s the slope of the solid side ending there.
+bool TraceTrack(EngineContext& ctx, int a, int sx, int sy, ImagePoint P, int s, DmModulePair pair,
                 ImagePoint* points, int& count) {
-    auto trace = [&] {
-        const int t = DmClockThreshold(ctx, -a, sx, sy, P, s, pair);
-        return t != 0 && DmTraceClockEdge(ctx, a, sx, sy, P, points, count, s, pair, t) == 1 && count >= 2;
-    };
-    if (trace()) return true;
-    ImagePoint far = P;
-    if (WalkToRunEnd(ctx, kWalkDark, -a, sx, sy, P, far, kDmFarEndReach, s) <= 0) return false;
-    P = far;
-    return trace();
+    const int t = DmClockThreshold(ctx, -a, sx, sy, P, s, pair);
+    return t != 0 && DmTraceClockEdge(ctx, a, sx, sy, P, points, count, s, pair, t) == 1 && count >= 2;
 }
-
-int ReadFromCounts(EngineContext& ctx, const Side& ab, const Side& ad, const LineEquation& C1, const LineEquation& C2,
-                   int sx, int sy);
 
 // The thickness of both solid sides measured again an eighth, a quarter and three eighths of the
 // side back from its far end, the thinnest of the three: at a far end on the very tip of the
@@ -131,12 +117,10 @@ int ReadFromClockTracks(EngineContext& ctx, const Side& ab, const Side& ad, int 
     ImagePoint P1[kDmClockPoints], P2[kDmClockPoints];
     int m1 = 0, m2 = 0;
     if (!TraceTrack(ctx, -1, sx, sy, D, dm.slopeAD, P, P1, m1)) return kTraceFailed;
-    SetDmCorner(dm, kDmCornerD, D);
     dm.moduleAB = sy * (P1[m1 - 1].y - P1[0].y + (m1 - 1)) / (2 * (m1 - 1));
     if (dm.moduleAB <= 0) return -1;
     dm.moduleABAcross = std::abs((P1[m1 - 1].x - P1[0].x + (m1 - 1)) / (2 * (m1 - 1)));
     if (!TraceTrack(ctx, 1, sx, sy, B, dm.slopeAB, Q, P2, m2)) return kTraceFailed;
-    SetDmCorner(dm, kDmCornerB, B);
     dm.moduleAD = sx * (P2[m2 - 1].x - P2[0].x + (m2 - 1)) / (2 * (m2 - 1));
     if (dm.moduleAD <= 0) return -1;
     dm.moduleADAcross = std::abs((P2[m2 - 1].y - P2[0].y + (m2 - 1)) / (2 * (m2 - 1)));
@@ -158,32 +142,9 @@ int ReadFromClockTracks(EngineContext& ctx, const Side& ab, const Side& ad, int 
     SetDmCorner(dm, kDmCornerC, C);
     DmClockProfile& K1 = dm.Tracks[0];
     DmClockProfile& K2 = dm.Tracks[1];
-    bool overruled[2];
-    if (!DmCountClockModules(ctx, -1, sx, sy, D, C, dm.slopeAD, P, C1, K1, false, &overruled[0]) ||
-        !DmCountClockModules(ctx, 1, sx, sy, B, C, dm.slopeAB, Q, C2, K2, false, &overruled[1]))
+    if (!DmCountClockModules(ctx, -1, sx, sy, D, C, dm.slopeAD, P, C1, K1) ||
+        !DmCountClockModules(ctx, 1, sx, sy, B, C, dm.slopeAB, Q, C2, K2))
         return -1;
-    if (!overruled[0] && !overruled[1]) return ReadFromCounts(ctx, ab, ad, C1, C2, sx, sy);
-    // A track whose longer profile was taken over a more regular one: the longer one may have
-    // run along the ripples of a turned edge. When the symbol then does not read, the counts are
-    // taken from the regular profiles and read once more.
-    int corners[12];
-    std::copy(std::begin(dm.DmCorners), std::end(dm.DmCorners), corners);
-    const int n = ReadFromCounts(ctx, ab, ad, C1, C2, sx, sy);
-    if (n >= 0) return n;
-    std::copy(std::begin(corners), std::end(corners), std::begin(dm.DmCorners));
-    if (!DmCountClockModules(ctx, -1, sx, sy, D, C, dm.slopeAD, P, C1, K1, true) ||
-        !DmCountClockModules(ctx, 1, sx, sy, B, C, dm.slopeAB, Q, C2, K2, true))
-        return -1;
-    return ReadFromCounts(ctx, ab, ad, C1, C2, sx, sy);
-}
-
-// Size, grid, sampling and decoding from the count records of both tracks; as ReadFromClockTracks.
-int ReadFromCounts(EngineContext& ctx, const Side& ab, const Side& ad, const LineEquation& C1, const LineEquation& C2,
-                   int sx, int sy) {
-    DataMatrixWorkArea& dm = ctx.DataMatrix;
-    DmClockProfile& K1 = dm.Tracks[0];
-    DmClockProfile& K2 = dm.Tracks[1];
-    const ImagePoint B = DmCorner(dm, kDmCornerB), D = DmCorner(dm, kDmCornerD);
     if (K1.count < 8 && K2.count < 8) return -1;
 
     // Size: the counts, even, and the sides' lengths for a rectangle.
@@ -337,13 +298,8 @@ int DmReadCandidate(EngineContext& ctx, int o, int d, int x, int y) {
     SetDmCorner(dm, kDmCornerA, A);
     dm.Request.A = A;
 
-    const ImagePoint B0 = DmCorner(dm, kDmCornerB), D0 = DmCorner(dm, kDmCornerD);
     int n = ReadFromClockTracks(ctx, ab, ad, sx, sy);
-    if (n == kTraceFailed) {
-        SetDmCorner(dm, kDmCornerB, B0);
-        SetDmCorner(dm, kDmCornerD, D0);
-        if (RemeasureThickness(ctx, sx, sy, limit)) n = ReadFromClockTracks(ctx, ab, ad, sx, sy);
-    }
+    if (n == kTraceFailed && RemeasureThickness(ctx, sx, sy, limit)) n = ReadFromClockTracks(ctx, ab, ad, sx, sy);
     if (n >= 0) return n;
     return SecondRoute(ctx);
 }
