@@ -94,9 +94,8 @@ void ForEachWorkBuffer(EngineContext& ctx, F&& f) {
     f(lin.ColumnProfile, 2 * h);
     f(lin.EdgeOffsets, 2 * Lp);
     f(lin.VisitedRuns, 2 * Lp);
-    f(dm.EdgeList, 2 * std::max(w, h));
+    f(dm.EdgeList, std::max(w, h));  // 2 x max(w, h) bytes
     f(dm.FirstEdgeOffsets, (std::max(lastCol, lastRow) + 1) / 2);
-    f(dm.SecondEdgeOffsets, std::max(w, h));
     f(lin.TriedCellMap, (g.CellColumns8 / 8 + 1) * (h / 8 + 1));
     f(dm.FineVisited, ((lastCol + 5) / 6 + 7) / 8 * ((lastRow + 5) / 6));
     f(dm.CoarseVisited, ((lastCol + 31) / 32 + 7) / 8 * ((lastRow + 31) / 32));

@@ -33,9 +33,8 @@ struct DataMatrixWorkArea {
     WorkBuffer<uint8_t> CoarseVisited;  // 32 x 32-pixel cells, one bit each
     int FineRowBytes = 0, FineRows = 0;
     int CoarseRowBytes = 0, CoarseRows = 0;
-    WorkBuffer<uint8_t> EdgeList;
+    WorkBuffer<int16_t> EdgeList;  // the second finder edge's offsets, one per step
     WorkBuffer<int16_t> FirstEdgeOffsets;
-    WorkBuffer<int16_t> SecondEdgeOffsets;
 
     // The symbol's corners A, B, C, D in 1/32 px, (y, x) each, three ints apart.
     int DmCorners[12] = {};

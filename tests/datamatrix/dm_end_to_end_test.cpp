@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -53,7 +51,9 @@ protected:
         if (!convertArgs.empty() && image.Width > 0) image = Converted(name, image, convertArgs);
         return image;
     }
-    static GreyImage Converted(const std::string& name, const GreyImage& in, const std::string& args);
+    static GreyImage Converted(const std::string& name, const GreyImage& in, const std::string& args) {
+        return testing::Converted(name, in, args);
+    }
     // Whitens the modules from (column, row) on, `columns` x `rows` of them, of an upright Symbol.
     static void Whiten(GreyImage& image, int column, int row, int columns, int rows) {
         const int m = 2 * kScale, x0 = kMargin / 2 + column * m, y0 = kMargin / 2 + row * m;
@@ -75,18 +75,6 @@ protected:
     std::vector<LONG> records;
 };
 
-GreyImage DmThroughControl::Converted(const std::string& name, const GreyImage& in, const std::string& args) {
-    const std::string src = testing::FixtureDir() + "/" + name + "-in.pgm";
-    const std::string dst = testing::FixtureDir() + "/" + name + "-out.pgm";
-    FILE* f = std::fopen(src.c_str(), "wb");
-    if (f == nullptr) return {};
-    std::fprintf(f, "P5\n%d %d\n255\n", in.Width, in.Height);
-    std::fwrite(in.Pixels.data(), 1, in.Pixels.size(), f);
-    std::fclose(f);
-    const std::string cmd = "convert '" + src + "' " + args + " -colorspace Gray -depth 8 '" + dst + "' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) return {};
-    return testing::ReadPgm(dst);
-}
 
 class DmSizes : public DmThroughControl, public ::testing::WithParamInterface<int> {};
 
@@ -231,6 +219,15 @@ TEST_F(DmThroughControl, EveryEncodationDecodes) {
         const uint8_t* cw = Ctl().DataMatrix.DmDataCodewords;
         EXPECT_TRUE(cw[0] == c.latch || cw[1] == c.latch || cw[2] == c.latch) << c.name;
     }
+}
+
+// A symbol that programs the reader (codeword 234 first) is read as far as its codewords, whose
+// data then fail: nothing is reported.
+TEST_F(DmThroughControl, ReaderProgrammingSymbolReportsNothing) {
+    const GreyImage image = Symbol("readerinit", "--vers=8 --init -d 'Program the reader'", 24, 24);
+    EXPECT_EQ(Decode(image), "");
+    EXPECT_EQ(Field(0), -1);
+    EXPECT_EQ(Ctl().DataMatrix.DmDataCodewords[0], 234);
 }
 
 TEST_F(DmThroughControl, Gs1DataLeavesOutTheLeadingFnc1) {
@@ -647,7 +644,8 @@ TEST_F(DmThroughControl, CorpusImagesDecode) {
     const std::string corpus = std::string(VISTREL_SOURCE_DIR) + "/../shared/corpus/";
     const char* images[] = {"datamatrix-1/#378", "datamatrix-1/gs1-figure-4.15.1-2-32x32", "datamatrix-1/144x144_wrong",
                             "datamatrix-3/dm-1", "datamatrix-3/dm-e", "datamatrix-3/dm-j",
-                            "datamatrix-3/dm-2x2-a", "datamatrix-5/issue1063", "datamatrix-5/issue794-12-1"};
+                            "datamatrix-3/dm-2x2-a", "datamatrix-5/issue1063", "datamatrix-5/issue794-12-1",
+                            "datamatrix-3/#749",    "datamatrix-3/dm-7",     "datamatrix-3/dm-9"};
     for (const char* stem : images) {
         const GreyImage image = testing::ReadGreyBmp(corpus + stem + ".bmp");
         if (image.Width == 0) GTEST_SKIP() << "no corpus at " << corpus;
@@ -657,8 +655,8 @@ TEST_F(DmThroughControl, CorpusImagesDecode) {
     }
 }
 
-// Rectangles whose clock tracks run close to the image border: the clock line keeps the
-// length of its solid side instead of being cut short to the room left past its last point.
+// Rectangles whose clock tracks run close to the image border, where the clock line is cut to the
+// room left past its last traced point.
 TEST_F(DmThroughControl, RectangleNearTheImageBorderDecodes) {
     struct Case {
         int version, rows, columns, w, h;

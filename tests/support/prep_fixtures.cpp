@@ -89,6 +89,19 @@ const std::string& FixtureDir() {
     return dir.path;
 }
 
+GreyImage Converted(const std::string& name, const GreyImage& in, const std::string& args) {
+    const std::string src = FixtureDir() + "/" + name + "-in.pgm";
+    const std::string dst = FixtureDir() + "/" + name + "-out.pgm";
+    FILE* f = std::fopen(src.c_str(), "wb");
+    if (f == nullptr) return {};
+    std::fprintf(f, "P5\n%d %d\n255\n", in.Width, in.Height);
+    std::fwrite(in.Pixels.data(), 1, in.Pixels.size(), f);
+    std::fclose(f);
+    const std::string cmd = "convert '" + src + "' " + args + " -colorspace Gray -depth 8 '" + dst + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) return {};
+    return ReadPgm(dst);
+}
+
 GreyImage MakeSymbolImage(const std::string& name, const std::string& zintArgs, int canvasW, int canvasH,
                           int rotateDegrees) {
     const std::string png = FixtureDir() + "/" + name + ".png";

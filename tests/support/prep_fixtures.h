@@ -35,6 +35,9 @@ const std::string& FixtureDir();
 // canvas of the given size. Empty when a tool fails.
 GreyImage MakeSymbolImage(const std::string& name, const std::string& zintArgs, int canvasW, int canvasH,
                           int rotateDegrees);
+// The image through ImageMagick's convert with `args`, back as 8-bit grey (files named after
+// `name` in the fixture directory). Empty when the tool fails.
+GreyImage Converted(const std::string& name, const GreyImage& in, const std::string& args);
 // Bounding box of the pixels at or below the grey level.
 PixelBox DarkBox(const GreyImage& image, int grey);
 

@@ -9,6 +9,7 @@
 #include "engine/primitives/pixel_access.h"
 #include "engine/primitives/pixel_walks.h"
 #include "engine/primitives/saturate.h"
+#include "engine/primitives/scan_line.h"
 #include "symbologies/datamatrix/clock/dm_clock.h"
 #include "symbologies/datamatrix/finder/dm_lines.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 // Bilinear samples from the pixel (x, y) with the given unit-step parts (x 1024) and senses,
 // into the ScanProfile buffer; stops before a column or row would reach the image's last one.
-int SampleProfileLine(EngineContext& ctx, int partX, int partY, int x, int y, int n, int senseX, int senseY) {
+int DmSampleProfileLine(EngineContext& ctx, int partX, int partY, int x, int y, int n, int senseX, int senseY) {
     const ImageGeometry& g = ctx.Geometry;
     uint8_t* out = ctx.Linear.ScanGrey.get();
     const int capacity = static_cast<int>(ctx.Linear.ScanGrey.size);
@@ -49,13 +50,13 @@ int SampleProfileLine(EngineContext& ctx, int partX, int partY, int x, int y, in
     return written;
 }
 
-int SampleTrackProfile(EngineContext& ctx, bool yMajor, int g, ImagePoint q, int Lt, int sv) {
+int DmSampleTrackProfile(EngineContext& ctx, bool yMajor, int g, ImagePoint q, int Lt, int sv) {
     const float s = sv / 1024.0f;
     const float r = std::sqrt(s * s + 1.0f);
     const int major = SaturatingTrunc(1024.0f / r), minor = SaturatingTrunc(1024.0f * std::fabs(s) / r);
     const int minorSense = s > 0 ? g : -g;
-    return yMajor ? SampleProfileLine(ctx, minor, major, q.x / 32, q.y / 32, Lt / 32, minorSense, g)
-                  : SampleProfileLine(ctx, major, minor, q.x / 32, q.y / 32, Lt / 32, g, minorSense);
+    return yMajor ? DmSampleProfileLine(ctx, minor, major, q.x / 32, q.y / 32, Lt / 32, minorSense, g)
+                  : DmSampleProfileLine(ctx, major, minor, q.x / 32, q.y / 32, Lt / 32, g, minorSense);
 }
 
 // Cuts a record at its first irregular width; returns (good, bad).
@@ -114,25 +115,33 @@ int DmCountClockModules(EngineContext& ctx, int a, int sx, int sy, ImagePoint P,
     const int u = pair.along / 4 >= 48 ? pair.along / 4 : 32;
     DmClockProfile* records = ctx.DataMatrix.CountRecords;
     const int ix = a == -1 ? -sx : sx, iy = a == -1 ? sy : -sy;
-    for (int i = 0; i < 2; ++i) {
-        ImagePoint q;
-        if (!StepAlongLine(ctx, -a, ix, iy, S0, q, (i + 1) * u, s)) {
+    // Edges at the slope extremes of each profile; where that gives no count, at its mid-level
+    // crossings, which separate small modules more surely.
+    int k = 0;
+    for (const bool midLevel : {false, true}) {
+        for (int i = 0; i < 2; ++i) {
+            ImagePoint q;
+            if (!StepAlongLine(ctx, -a, ix, iy, S0, q, (i + 1) * u, s)) {
+                out.count = 0;
+                return 0;
+            }
+            const int n = DmSampleTrackProfile(ctx, a == -1, a == -1 ? sy : sx, q, Lt, sv);
+            ctx.Profile.Count = n;
+            if (n <= 0) {
+                out.count = 0;
+                return 0;
+            }
+            records[i].x = q.x, records[i].y = q.y;
+            records[i].count = midLevel ? ScanLineEdges(ctx, 1, records[i].e, kDmClockWidths)
+                                        : ExtractLineEdges(ctx, kEdgesNoQuietZone, ctx.Linear.ScanGrey.get(), n,
+                                                           records[i].e, kDmClockWidths);
+        }
+        k = DmCheckElementWidths(records);
+        if (records[k].count >= 8 && records[k].count <= 145) break;
+        if (midLevel) {
             out.count = 0;
             return 0;
         }
-        const int n = SampleTrackProfile(ctx, a == -1, a == -1 ? sy : sx, q, Lt, sv);
-        ctx.Profile.Count = n;
-        if (n <= 0) {
-            out.count = 0;
-            return 0;
-        }
-        records[i].x = q.x, records[i].y = q.y;
-        records[i].count = ScanLineEdges(ctx, 1, records[i].e, kDmClockWidths);
-    }
-    const int k = DmCheckElementWidths(records);
-    if (records[k].count < 8 || records[k].count > 145) {
-        out.count = 0;
-        return 0;
     }
     out.x = records[k].x, out.y = records[k].y, out.count = records[k].count;
     std::copy(records[k].e, records[k].e + records[k].count, out.e);

@@ -34,7 +34,7 @@ bool SideStarts(const EngineContext& ctx, int a, int sx, int sy, ImagePoint p, i
 
 // Sum of the grey changes of 6 or more between samples st (> 0) apart along the track; -1
 // when a sample lies outside.
-int LineActivity(const EngineContext& ctx, int a, int sx, int sy, ImagePoint start, int len, int slope, int st) {
+int DmLineActivity(const EngineContext& ctx, int a, int sx, int sy, ImagePoint start, int len, int slope, int st) {
     const GreyRows grey = GreyRows::Working(ctx);
     int sum = 0, previous = grey(start.x >> 5, start.y >> 5);
     const LineStepper line(ctx, a, sx, sy, slope);
@@ -50,18 +50,18 @@ int LineActivity(const EngineContext& ctx, int a, int sx, int sy, ImagePoint sta
 
 // Inner minus outer activity of the slope; -1 outside. When the inner activity alone does not
 // pass `best` (a score already found, or -1), the slope cannot win and the inner one is returned.
-int ScoreLineSlope(const EngineContext& ctx, int a, int sx, int sy, ImagePoint p, int len, int sl, int w, int st,
+int DmScoreLineSlope(const EngineContext& ctx, int a, int sx, int sy, ImagePoint p, int len, int sl, int w, int st,
                    int best) {
     ImagePoint I, O;
     if (!SideStarts(ctx, a, sx, sy, p, w, sl, I, O)) return -1;
-    const int inner = LineActivity(ctx, a, sx, sy, I, len, sl, st);
+    const int inner = DmLineActivity(ctx, a, sx, sy, I, len, sl, st);
     if (inner < 0 || (best >= 0 && inner <= best)) return inner;
-    const int outer = LineActivity(ctx, a, sx, sy, O, len, sl, st);
+    const int outer = DmLineActivity(ctx, a, sx, sy, O, len, sl, st);
     if (inner < 0 || outer < 0) return -1;
     return inner - outer;
 }
 
-bool RefineClockSlope(EngineContext& ctx, int a, int sx, int sy, ImagePoint p, int span, int len, int& sv,
+bool DmRefineClockSlope(EngineContext& ctx, int a, int sx, int sy, ImagePoint p, int span, int len, int& sv,
                       DmModulePair pair) {
     if (span <= 0 || len <= 0) return false;
     const int q = std::max(2 * ((64 * len) / span), 480);
@@ -75,7 +75,7 @@ bool RefineClockSlope(EngineContext& ctx, int a, int sx, int sy, ImagePoint p, i
     for (int j = 0; j < kSlopeCandidates; ++j) {
         const float th = th0 + (rising ? j - 8 : 8 - j) * step;
         candidates[j] = SaturatingTrunc(std::tan(th * kDegree) * 1024.0f + 0.5f);
-        scores[j] = ScoreLineSlope(ctx, a, sx, sy, p, len, candidates[j], w, st, best);
+        scores[j] = DmScoreLineSlope(ctx, a, sx, sy, p, len, candidates[j], w, st, best);
         best = std::max(best, scores[j]);
     }
     int position = 1;
@@ -86,7 +86,7 @@ bool RefineClockSlope(EngineContext& ctx, int a, int sx, int sy, ImagePoint p, i
 }
 
 // Activity of the line from s1 minus that of the line from s2, n samples along (dx, dy).
-int TwoLineActivity(const EngineContext& ctx, ImagePoint s1, ImagePoint s2, int dx, int dy, int n) {
+int DmTwoLineActivity(const EngineContext& ctx, ImagePoint s1, ImagePoint s2, int dx, int dy, int n) {
     if (n < 1) return 0;
     // Sample i lies i x (dx, dy) / n (truncated) from the start: each coordinate moves
     // monotonically, so the first and the last samples decide whether all lie inside.
@@ -112,7 +112,7 @@ int TwoLineActivity(const EngineContext& ctx, ImagePoint s1, ImagePoint s2, int 
     return activity[0] - activity[1];
 }
 
-bool RefineLineEnd(const EngineContext& ctx, int a, int sx, int sy, ImagePoint p, ImagePoint& E, int slope, int dx,
+bool DmRefineLineEnd(const EngineContext& ctx, int a, int sx, int sy, ImagePoint p, ImagePoint& E, int slope, int dx,
                    int dy, int w, int st) {
     ImagePoint I, O;
     if (!SideStarts(ctx, a, sx, sy, p, w, slope, I, O)) return false;
@@ -123,7 +123,7 @@ bool RefineLineEnd(const EngineContext& ctx, int a, int sx, int sy, ImagePoint p
         if (!DmInsideImage(ctx, K)) continue;
         const double ddx = K.x - p.x, ddy = K.y - p.y;
         const int n = std::min(SaturatingTrunc(std::sqrt(ddx * ddx + ddy * ddy) / st), 500);
-        const int v = TwoLineActivity(ctx, I, O, K.x - p.x, K.y - p.y, n);
+        const int v = DmTwoLineActivity(ctx, I, O, K.x - p.x, K.y - p.y, n);
         if (v > -1 && v > bestValue) bestValue = v, best = K;
     }
     E = best;
@@ -184,11 +184,6 @@ int DmFitClockLine(EngineContext& ctx, int a, int sx, int sy, ImagePoint& P, Ima
         len = c - 64;
     else if (c + int64_t{g} * len >= limit)
         len = limit - c - 64;
-    // That cut measures the room past the last traced point but the line starts at the first:
-    // near the border it can leave a fraction of a short track. The line keeps at least the
-    // length of its solid side when that stays inside the image.
-    const int c0 = a == -1 ? pts[0].y : pts[0].x;
-    if (len < f0 && c0 + int64_t{g} * f0 >= 32 && c0 + int64_t{g} * f0 < limit) len = f0;
     const int w = pair.across <= 96 ? 5 : pair.across <= 160 ? 7 : 9;
     if (a == -1)
         DmSnapEdgeX(ctx, pts[0], w, -sx);
@@ -200,17 +195,17 @@ int DmFitClockLine(EngineContext& ctx, int a, int sx, int sy, ImagePoint& P, Ima
     // refined first over lengths growing four times at a stage.
     int trusted = span;
     while (trusted > 0 && int64_t{8} * trusted < len) {
-        if (!RefineClockSlope(ctx, a, sx, sy, pts[0], trusted, 4 * trusted, sv, pair)) break;
+        if (!DmRefineClockSlope(ctx, a, sx, sy, pts[0], trusted, 4 * trusted, sv, pair)) break;
         trusted *= 4;
     }
-    if (!RefineClockSlope(ctx, a, sx, sy, pts[0], trusted, len, sv, pair)) return 0;
+    if (!DmRefineClockSlope(ctx, a, sx, sy, pts[0], trusted, len, sv, pair)) return 0;
     const int u = a == -1 ? dm.moduleAB : dm.moduleADAcross;
     const int v = a == -1 ? dm.moduleABAcross : dm.moduleAD;
     const int t = (3 * SaturatingTrunc(std::sqrt(static_cast<float>(u) * u + static_cast<float>(v) * v)) + 5) / 10;
     ImagePoint E;
     if (!StepAlongLine(ctx, a, sx, sy, pts[0], E, len, sv)) return 0;
     const int dv = sv > 0 ? -(v / 3) : v / 3;
-    if (!RefineLineEnd(ctx, a, sx, sy, pts[0], E, sv, u / 3, dv, std::max(t, 64), std::max(t, 32))) return 0;
+    if (!DmRefineLineEnd(ctx, a, sx, sy, pts[0], E, sv, u / 3, dv, std::max(t, 64), std::max(t, 32))) return 0;
     LineFromPoints(pts[0].x, pts[0].y, E.x, E.y, line);
     P = pts[0];
     return 1;

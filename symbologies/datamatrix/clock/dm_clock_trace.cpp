@@ -33,7 +33,7 @@ struct TraceCandidate {
     ImagePoint points[kDmClockPoints];
 };
 
-void SlopeFan(int sx, int sy, int slope, int* fan) {
+void DmSlopeFan(int sx, int sy, int slope, int* fan) {
     const int d = AtanDegrees(slope);
     const int r = (sx > 0) != (sy > 0) ? 1 : -1;
     for (int i = 0; i < kFanSize; ++i) fan[i] = TanDegrees(d - r * (4 - i));
@@ -41,7 +41,7 @@ void SlopeFan(int sx, int sy, int slope, int* fan) {
 
 // Score of the track direction f from S (100 for four equal periods, larger is worse), 0 when
 // rejected; the starts of the four dark runs in `points`.
-int ScoreClockSlope(const EngineContext& ctx, int a, int sx, int sy, ImagePoint S, int f, DmModulePair pair, int T,
+int DmScoreClockSlope(const EngineContext& ctx, int a, int sx, int sy, ImagePoint S, int f, DmModulePair pair, int T,
                     ImagePoint* points) {
     const int extent = a == -1 ? ctx.Geometry.ImageHeight : ctx.Geometry.ImageWidth;
     int lim = 15 * std::max(pair.along, pair.across);
@@ -168,28 +168,41 @@ int DmClockThreshold(EngineContext& ctx, int a, int sx, int sy, ImagePoint P, in
 
 int DmTraceClockEdge(EngineContext& ctx, int a, int sx, int sy, ImagePoint P, ImagePoint* points, int& count,
                      int s, DmModulePair pair, int T) {
-    int fan[kFanSize];
-    SlopeFan(sx, sy, -s, fan);
     const int kMax = (pair.across + 16) / 32;
     if (kMax <= 0) return 0;
     TraceCandidate kept[kMaxTraceCandidates];
     int n = 0;
     const int bx = a == -1 ? -sx : sx, by = a == -1 ? sy : -sy;
-    for (int k = 0; k < kMax && n < kMaxTraceCandidates; ++k) {
-        ImagePoint S;
-        if (!StepAlongLine(ctx, -a, bx, by, P, S, 32 * k, s)) return 0;
-        bool perfect = false;
-        for (int i = 0; i < kFanSize; ++i) {
-            TraceCandidate c;
-            c.score = ScoreClockSlope(ctx, a, sx, sy, S, fan[i], pair, T, c.points);
-            if (c.score == 0) continue;
-            c.slope = fan[i];
-            kept[n++] = c;
-            if (c.score == 100) perfect = true;
-            if (perfect || n == kMaxTraceCandidates) break;
+    // Candidates over the start offsets for the fan about `centre`; false when an offset leaves
+    // the image.
+    auto collect = [&](int centre) {
+        int fan[kFanSize];
+        DmSlopeFan(sx, sy, centre, fan);
+        for (int k = 0; k < kMax && n < kMaxTraceCandidates; ++k) {
+            ImagePoint S;
+            if (!StepAlongLine(ctx, -a, bx, by, P, S, 32 * k, s)) return false;
+            for (int i = 0; i < kFanSize; ++i) {
+                TraceCandidate c;
+                c.score = DmScoreClockSlope(ctx, a, sx, sy, S, fan[i], pair, T, c.points);
+                if (c.score == 0) continue;
+                c.slope = fan[i];
+                kept[n++] = c;
+                if (c.score == 100) return true;
+                if (n == kMaxTraceCandidates) return true;
+            }
         }
-        if (perfect) break;
-    }
+        return true;
+    };
+    if (!collect(-s)) return 0;
+    // A symbol seen in perspective: at a corner pulled in, the track leaves the solid side more
+    // than the fan's 4 degrees off the right angle and runs nearer the direction of the opposite
+    // solid side. That fan is tried when the first found no perfect candidate; both compete.
+    const DataMatrixWorkArea& dm = ctx.DataMatrix;
+    const int opposite = a == -1 ? dm.slopeAB : dm.slopeAD;
+    bool perfect = false;
+    for (int i = 0; i < n; ++i) perfect = perfect || kept[i].score == 100;
+    if (!perfect && n < kMaxTraceCandidates && std::abs(AtanDegrees(opposite) - AtanDegrees(-s)) > kFanSize / 2)
+        collect(opposite);
     if (n == 0) return 0;
     int best = 0;
     for (int i = 1; i < n; ++i)

@@ -50,7 +50,7 @@ int DmDecodeC40Text(EngineContext& ctx, int mode, int p, int n) {
                 set = value + 1;
                 continue;
             }
-            int c = kDmC40TextTable[value][set];
+            int c = DmC40TextTable[value][set];
             set = 0;
             if (c == kDmC40Invalid) return kFailed;
             if (c == kDmC40UpperShift) {
@@ -76,7 +76,7 @@ int DmDecodeX12(EngineContext& ctx, int p, int n) {
         last = p + 1;
         p += 2;
         for (int value : values) {
-            if (value >= 40 || !out.Append(kDmX12Set[value])) return kFailed;
+            if (value >= 40 || !out.Append(DmX12Set[value])) return kFailed;
         }
     }
     return last;

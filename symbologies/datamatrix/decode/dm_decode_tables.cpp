@@ -4,7 +4,7 @@ namespace vistrel {
 
 // From the C40 character sets of the Data Matrix standard; FNC1 in Shift 2 stands as 29 (GS),
 // the upper shift as 235 and the unassigned values as 255.
-const uint8_t kDmC40TextTable[40][4] = {
+const uint8_t DmC40TextTable[40][4] = {
     {1, 0, 33, 96}, {2, 1, 34, 97}, {3, 2, 35, 98}, {32, 3, 36, 99},
     {48, 4, 37, 100}, {49, 5, 38, 101}, {50, 6, 39, 102}, {51, 7, 40, 103},
     {52, 8, 41, 104}, {53, 9, 42, 105}, {54, 10, 43, 106}, {55, 11, 44, 107},
@@ -18,7 +18,7 @@ const uint8_t kDmC40TextTable[40][4] = {
 };
 
 // From the X12 character set of the Data Matrix standard.
-const uint8_t kDmX12Set[40] = {
+const uint8_t DmX12Set[40] = {
     13, 42, 62, 32, 48, 49, 50, 51, 52, 53,
     54, 55, 56, 57, 65, 66, 67, 68, 69, 70,
     71, 72, 73, 74, 75, 76, 77, 78, 79, 80,

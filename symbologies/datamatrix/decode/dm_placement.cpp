@@ -17,7 +17,7 @@ struct Placer {
     int nrow, ncol;
 
     int16_t& At(int r, int c) { return map[r * kDmPlacementStride + c]; }
-    void Module(int row, int col, int chr, int bit) {
+    void DmPlaceModule(int row, int col, int chr, int bit) {
         if (row < 0) {
             row += nrow;
             col += 4 - ((nrow + 4) % 8);
@@ -29,35 +29,35 @@ struct Placer {
         if (row < 0 || col < 0 || row >= nrow || col >= ncol) return;
         At(row, col) = static_cast<int16_t>(10 * chr + bit);
     }
-    void Utah(int row, int col, int chr) {
-        Module(row - 2, col - 2, chr, 1);
-        Module(row - 2, col - 1, chr, 2);
-        Module(row - 1, col - 2, chr, 3);
-        Module(row - 1, col - 1, chr, 4);
-        Module(row - 1, col, chr, 5);
-        Module(row, col - 2, chr, 6);
-        Module(row, col - 1, chr, 7);
-        Module(row, col, chr, 8);
+    void DmPlaceUtah(int row, int col, int chr) {
+        DmPlaceModule(row - 2, col - 2, chr, 1);
+        DmPlaceModule(row - 2, col - 1, chr, 2);
+        DmPlaceModule(row - 1, col - 2, chr, 3);
+        DmPlaceModule(row - 1, col - 1, chr, 4);
+        DmPlaceModule(row - 1, col, chr, 5);
+        DmPlaceModule(row, col - 2, chr, 6);
+        DmPlaceModule(row, col - 1, chr, 7);
+        DmPlaceModule(row, col, chr, 8);
     }
     void Corner(const int (&cells)[8][2], int chr) {
-        for (int b = 0; b < 8; ++b) Module(cells[b][0], cells[b][1], chr, b + 1);
+        for (int b = 0; b < 8; ++b) DmPlaceModule(cells[b][0], cells[b][1], chr, b + 1);
     }
-    void Corner1(int chr) {
+    void DmPlaceCorner1(int chr) {
         const int c[8][2] = {{nrow - 1, 0}, {nrow - 1, 1}, {nrow - 1, 2}, {0, ncol - 2},
                              {0, ncol - 1}, {1, ncol - 1}, {2, ncol - 1}, {3, ncol - 1}};
         Corner(c, chr);
     }
-    void Corner2(int chr) {
+    void DmPlaceCorner2(int chr) {
         const int c[8][2] = {{nrow - 3, 0},     {nrow - 2, 0},     {nrow - 1, 0}, {0, ncol - 4},
                              {0, ncol - 3},     {0, ncol - 2},     {0, ncol - 1}, {1, ncol - 1}};
         Corner(c, chr);
     }
-    void Corner3(int chr) {
+    void DmPlaceCorner3(int chr) {
         const int c[8][2] = {{nrow - 3, 0},     {nrow - 2, 0},     {nrow - 1, 0}, {0, ncol - 2},
                              {0, ncol - 1},     {1, ncol - 1},     {2, ncol - 1}, {3, ncol - 1}};
         Corner(c, chr);
     }
-    void Corner4(int chr) {
+    void DmPlaceCorner4(int chr) {
         const int c[8][2] = {{nrow - 1, 0}, {nrow - 1, ncol - 1}, {0, ncol - 3}, {0, ncol - 2},
                              {0, ncol - 1}, {1, ncol - 3},        {1, ncol - 2}, {1, ncol - 1}};
         Corner(c, chr);
@@ -65,17 +65,17 @@ struct Placer {
     void Run() {
         int chr = 1, row = 4, col = 0;
         do {
-            if (row == nrow && col == 0) Corner1(chr++);
-            if (row == nrow - 2 && col == 0 && ncol % 4) Corner2(chr++);
-            if (row == nrow - 2 && col == 0 && ncol % 8 == 4) Corner3(chr++);
-            if (row == nrow + 4 && col == 2 && !(ncol % 8)) Corner4(chr++);
+            if (row == nrow && col == 0) DmPlaceCorner1(chr++);
+            if (row == nrow - 2 && col == 0 && ncol % 4) DmPlaceCorner2(chr++);
+            if (row == nrow - 2 && col == 0 && ncol % 8 == 4) DmPlaceCorner3(chr++);
+            if (row == nrow + 4 && col == 2 && !(ncol % 8)) DmPlaceCorner4(chr++);
             do {
-                if (row < nrow && col >= 0 && !At(row, col)) Utah(row, col, chr++);
+                if (row < nrow && col >= 0 && !At(row, col)) DmPlaceUtah(row, col, chr++);
                 row -= 2, col += 2;
             } while (row >= 0 && col < ncol);
             row += 1, col += 3;
             do {
-                if (row >= 0 && col < ncol && !At(row, col)) Utah(row, col, chr++);
+                if (row >= 0 && col < ncol && !At(row, col)) DmPlaceUtah(row, col, chr++);
                 row += 2, col -= 2;
             } while (row < nrow && col >= 0);
             row += 3, col += 1;

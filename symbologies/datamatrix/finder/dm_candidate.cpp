@@ -22,6 +22,8 @@ namespace vistrel {
 
 namespace {
 
+constexpr int kTraceFailed = -2;  // ReadFromClockTracks: a clock track could not be traced
+
 // One solid side: its traced points (1/32 px) and its line.
 struct Side {
     ImagePoint points[kDmEdgePoints];
@@ -51,7 +53,7 @@ bool RefitSides(EngineContext& ctx, Side& ab, Side& ad, int sx, int sy, ImagePoi
     return true;
 }
 
-int SecondRoute(EngineContext& ctx) { return DmSecondRoute(ctx, ctx.DataMatrix.Request) ? ctx.Symbol.DataLength : 0; }
+int SecondRoute(EngineContext& ctx) { return DmReadByEdgeThickness(ctx, ctx.DataMatrix.Request) ? ctx.Symbol.DataLength : 0; }
 
 // Blocks that do not correct on a grid built from straight sides (a curved or strongly tilted
 // symbol): the region corners moved until the finder and clock modules sample right, then the
@@ -70,21 +72,55 @@ bool MendedGridDecodes(EngineContext& ctx, const DmClockProfile& K1, const DmClo
     return false;
 }
 
+// Threshold and trace of the clock track that starts at P (D for the track along y, a = -1; B
+// for the one along x), s the slope of the solid side ending there.
+bool TraceTrack(EngineContext& ctx, int a, int sx, int sy, ImagePoint P, int s, DmModulePair pair,
+                ImagePoint* points, int& count) {
+    const int t = DmClockThreshold(ctx, -a, sx, sy, P, s, pair);
+    return t != 0 && DmTraceClockEdge(ctx, a, sx, sy, P, points, count, s, pair, t) == 1 && count >= 2;
+}
+
+// The thickness of both solid sides measured again an eighth, a quarter and three eighths of the
+// side back from its far end, the thinnest of the three: at a far end on the very tip of the
+// corner module of a turned symbol, the walk across the side runs along the clock track's edge
+// and measures a sliver. True when a side measured more than half as thick again.
+bool RemeasureThickness(EngineContext& ctx, int sx, int sy, int limit) {
+    DataMatrixWorkArea& dm = ctx.DataMatrix;
+    const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB), D = DmCorner(dm, kDmCornerD);
+    auto thinnest = [&](int axis, ImagePoint F, int slope, int length, int& thickness, int& shift) {
+        bool changed = false;
+        int best = 0, bestShift = 0;
+        for (int k = 1; k <= 3; ++k) {
+            ImagePoint q;
+            int t, h;
+            const int tx = axis == 1 ? -sx : sx, ty = axis == 1 ? sy : -sy;
+            if (!StepAlongLine(ctx, axis, tx, ty, F, q, k * length / 8, slope) ||
+                !DmCornerModuleSize(ctx, axis, sx, sy, q, limit, slope, t, h))
+                continue;
+            if (best == 0 || t < best) best = t, bestShift = h;
+        }
+        if (best > 0 && 2 * best > 3 * thickness) thickness = best, shift = bestShift, changed = true;
+        return changed;
+    };
+    const bool ad = thinnest(1, D, dm.slopeAD, std::abs(D.x - A.x), dm.moduleAB, dm.moduleABAcross);
+    const bool ab = thinnest(-1, B, dm.slopeAB, std::abs(B.y - A.y), dm.moduleAD, dm.moduleADAcross);
+    return ad || ab;
+}
+
 // The clock tracks, size, grid, sampling and decoding after the L is measured; the data length,
-// 0 when the candidate ends here, or -1 to hand it to the second route.
+// 0 when the candidate ends here, -1 to hand it to the second route (kTraceFailed when a track
+// could not be traced).
 int ReadFromClockTracks(EngineContext& ctx, const Side& ab, const Side& ad, int sx, int sy) {
     DataMatrixWorkArea& dm = ctx.DataMatrix;
     ImagePoint B = DmCorner(dm, kDmCornerB), D = DmCorner(dm, kDmCornerD);
     DmModulePair P{dm.moduleAB, dm.moduleAD}, Q{dm.moduleAD, dm.moduleAB};
     ImagePoint P1[kDmClockPoints], P2[kDmClockPoints];
     int m1 = 0, m2 = 0;
-    const int t1 = DmClockThreshold(ctx, 1, sx, sy, D, dm.slopeAD, P);
-    if (t1 == 0 || DmTraceClockEdge(ctx, -1, sx, sy, D, P1, m1, dm.slopeAD, P, t1) != 1 || m1 < 2) return -1;
+    if (!TraceTrack(ctx, -1, sx, sy, D, dm.slopeAD, P, P1, m1)) return kTraceFailed;
     dm.moduleAB = sy * (P1[m1 - 1].y - P1[0].y + (m1 - 1)) / (2 * (m1 - 1));
     if (dm.moduleAB <= 0) return -1;
     dm.moduleABAcross = std::abs((P1[m1 - 1].x - P1[0].x + (m1 - 1)) / (2 * (m1 - 1)));
-    const int t2 = DmClockThreshold(ctx, -1, sx, sy, B, dm.slopeAB, Q);
-    if (t2 == 0 || DmTraceClockEdge(ctx, 1, sx, sy, B, P2, m2, dm.slopeAB, Q, t2) != 1 || m2 < 2) return -1;
+    if (!TraceTrack(ctx, 1, sx, sy, B, dm.slopeAB, Q, P2, m2)) return kTraceFailed;
     dm.moduleAD = sx * (P2[m2 - 1].x - P2[0].x + (m2 - 1)) / (2 * (m2 - 1));
     if (dm.moduleAD <= 0) return -1;
     dm.moduleADAcross = std::abs((P2[m2 - 1].y - P2[0].y + (m2 - 1)) / (2 * (m2 - 1)));
@@ -262,7 +298,8 @@ int DmReadCandidate(EngineContext& ctx, int o, int d, int x, int y) {
     SetDmCorner(dm, kDmCornerA, A);
     dm.Request.A = A;
 
-    const int n = ReadFromClockTracks(ctx, ab, ad, sx, sy);
+    int n = ReadFromClockTracks(ctx, ab, ad, sx, sy);
+    if (n == kTraceFailed && RemeasureThickness(ctx, sx, sy, limit)) n = ReadFromClockTracks(ctx, ab, ad, sx, sy);
     if (n >= 0) return n;
     return SecondRoute(ctx);
 }

@@ -343,7 +343,7 @@ int DmTraceSecondEdge(EngineContext& ctx, int o, int d, int endSign, ImagePoint 
     DmMarkFine(ctx, corner.x, corner.y);
 
     const Axes ax = AxesOf(ctx, o != 1);
-    WorkBuffer<int16_t>& off = ctx.DataMatrix.SecondEdgeOffsets;
+    WorkBuffer<int16_t>& off = ctx.DataMatrix.EdgeList;
     const int capacity = static_cast<int>(off.size);
     int stepLimit = 9 * steps < g.ImageWidth ? 9 * steps : g.ImageWidth;
     if (stepLimit > capacity) stepLimit = capacity;

@@ -25,7 +25,7 @@ ImagePoint Intersect(ImagePoint a, ImagePoint b, ImagePoint c, ImagePoint d) {
 }
 
 // The centre line through the point of the profile `n` elements on, or near the far point.
-LineEquation ShiftLine(int a, int sx, int sy, ImagePoint F, int n, const LineEquation& L, const LineEquation& O,
+LineEquation DmShiftLine(int a, int sx, int sy, ImagePoint F, int n, const LineEquation& L, const LineEquation& O,
                        DmClockProfile& K) {
     double d = 0;
     if (O.kind == kLineSloped) d = a == -1 ? (O.slope != 0 ? 1.0 / O.slope : 0) : O.slope;
@@ -69,7 +69,7 @@ void RunningPositions(DmClockProfile& K) {
 
 // Separator positions on the clock track (type 1 forwards, 2 backwards): the centre of the
 // module that closes each region, or (-1, -1) where the profile does not reach.
-int SeparatorPositions(int type, int count, int modules, ImagePoint* out, const DmClockProfile& K) {
+int DmSeparatorPositions(int type, int count, int modules, ImagePoint* out, const DmClockProfile& K) {
     if (count <= 0) return 0;
     int a, index;
     if (type == 1 || type == 4) {
@@ -91,7 +91,7 @@ int SeparatorPositions(int type, int count, int modules, ImagePoint* out, const 
     return 1;
 }
 
-int AlignSeparatorEnd(EngineContext& ctx, ImagePoint P, ImagePoint& E, int ax, int ay, int n, int offset, int spacing) {
+int DmAlignSeparatorEnd(EngineContext& ctx, ImagePoint P, ImagePoint& E, int ax, int ay, int n, int offset, int spacing) {
     int best = kNoScore;
     const ImagePoint start = E;
     for (int j = 0; j < 6 * n; ++j) {
@@ -108,7 +108,7 @@ int Percent(int length, int modules, int percent) {
     return std::max(32, (((modules / 2 + length) / modules) * percent + 5) / 10);
 }
 
-bool AlignRegionSeparators(EngineContext& ctx, const LineEquation& L1, const LineEquation& L2, const LineEquation& L3,
+bool DmAlignRegionSeparators(EngineContext& ctx, const LineEquation& L1, const LineEquation& L2, const LineEquation& L3,
                            const LineEquation& L4, const DmClockProfile& KA, const DmClockProfile& KB) {
     const ImagePoint P0 = DmIntersectLines(L1, L4), P1 = DmIntersectLines(L1, L2);
     const ImagePoint P2 = DmIntersectLines(L3, L2), P3 = DmIntersectLines(L3, L4);
@@ -188,7 +188,7 @@ int DmLocateSeparators(EngineContext& ctx, ImagePoint P0, ImagePoint P1, ImagePo
     const int w = (columns - 1) / R, h = (rows - 1) / Q;
     if (R < 1 || Q < 1 || R > kMaxSeparators || Q > kMaxSeparators) return 0;
     ImagePoint T[kMaxSeparators], S[kMaxSeparators];
-    if (!SeparatorPositions(1, R, columns, T, KA) || !SeparatorPositions(2, Q, rows, S, KB)) return 0;
+    if (!DmSeparatorPositions(1, R, columns, T, KA) || !DmSeparatorPositions(2, Q, rows, S, KB)) return 0;
 
     const int wL = Dist(P0, P3);
     const ImagePoint X1 = Intersect(ImagePoint{P0.x + P2.x - P3.x, P0.y + P2.y - P3.y}, P2, P1, P0);
@@ -203,7 +203,7 @@ int DmLocateSeparators(EngineContext& ctx, ImagePoint P0, ImagePoint P1, ImagePo
         bottom[j + 1] = PointOnSide(F, c1, P3.x, P3.y, P2.x, P2.y, wL, Dist(X1, P2), true);
         if (T[j].x > 0) {
             top[j + 1] = T[j];
-            AlignSeparatorEnd(ctx, top[j + 1], bottom[j + 1], ax, ay, 1, offset, spacing);
+            DmAlignSeparatorEnd(ctx, top[j + 1], bottom[j + 1], ax, ay, 1, offset, spacing);
         } else {
             top[j + 1] = PointOnSide(F, c1, P0.x, P0.y, P1.x, P1.y, wL, Dist(X2, P1), true);
         }
@@ -219,7 +219,7 @@ int DmLocateSeparators(EngineContext& ctx, ImagePoint P0, ImagePoint P1, ImagePo
         left[i + 1] = PointOnSide(G, r1, P0.x, P0.y, P3.x, P3.y, wT, Dist(Y1, P3), true);
         if (S[i].x > 0) {
             right[i + 1] = S[i];
-            AlignSeparatorEnd(ctx, right[i + 1], left[i + 1], bx, by, 1, offset2, spacing2);
+            DmAlignSeparatorEnd(ctx, right[i + 1], left[i + 1], bx, by, 1, offset2, spacing2);
         } else {
             right[i + 1] = PointOnSide(G, r1, P1.x, P1.y, P2.x, P2.y, wT, Dist(Y2, P2), true);
         }
@@ -275,15 +275,15 @@ int DmCornersAndGrid(EngineContext& ctx, const LineEquation& AB, const LineEquat
     const int sx = dm.adRight ? 1 : -1, sy = dm.abUp ? -1 : 1;
     const bool caseX = DmRowsAlongAB(ctx);
     const int nAD = caseX ? dm.columns : dm.rows, nAB = caseX ? dm.rows : dm.columns;
-    const LineEquation E1 = ShiftLine(1, sx, sy, DmCorner(dm, kDmCornerD), nAD, C1, C2, K2);
-    const LineEquation E2 = ShiftLine(-1, sx, sy, DmCorner(dm, kDmCornerB), nAB, C2, C1, K1);
+    const LineEquation E1 = DmShiftLine(1, sx, sy, DmCorner(dm, kDmCornerD), nAD, C1, C2, K2);
+    const LineEquation E2 = DmShiftLine(-1, sx, sy, DmCorner(dm, kDmCornerB), nAB, C2, C1, K1);
     auto firstCentre = [](const DmClockProfile& K) { return AlongProfile(K, K.e[0] + (K.e[1] + 1) / 2); };
     const LineEquation MAB = DmMoveLine(AB, firstCentre(K2));
     const LineEquation MAD = DmMoveLine(AD, firstCentre(K1));
     RunningPositions(K1);
     RunningPositions(K2);
-    const bool aligned = caseX ? AlignRegionSeparators(ctx, E2, E1, MAD, MAB, K2, K1)
-                               : AlignRegionSeparators(ctx, E1, E2, MAB, MAD, K1, K2);
+    const bool aligned = caseX ? DmAlignRegionSeparators(ctx, E2, E1, MAD, MAB, K2, K1)
+                               : DmAlignRegionSeparators(ctx, E1, E2, MAB, MAD, K1, K2);
     if (!aligned) return kDmGridSecondRoute;
     for (int k = 0; k < 4; ++k)
         if (!DmInsideImage(ctx, DmCorner(dm, k))) return kDmGridCornerOutside;

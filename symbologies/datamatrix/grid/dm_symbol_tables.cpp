@@ -10,7 +10,7 @@ struct DmSymbolSize {
 
 // From the ECC200 symbol attributes table of the Data Matrix standard; the region size counts
 // a region's finder and clock columns.
-constexpr DmSymbolSize kDmSymbolTable[kDmSymbolSizes] = {
+constexpr DmSymbolSize DmSymbolTable[kDmSymbolSizes] = {
     {10, 10, 8, 3, 5, 1, 10, 3, 5, 1},           {12, 12, 12, 5, 7, 1, 12, 5, 7, 1},
     {14, 14, 18, 8, 10, 1, 14, 8, 10, 1},        {16, 16, 24, 12, 12, 1, 16, 12, 12, 1},
     {18, 18, 32, 18, 14, 1, 18, 18, 14, 1},      {20, 20, 40, 22, 18, 1, 20, 22, 18, 1},
@@ -32,7 +32,7 @@ constexpr DmSymbolSize kDmSymbolTable[kDmSymbolSizes] = {
 
 int DmSymbolAttr(int type, int rows, int columns) {
     for (int i = 0; i < kDmSymbolSizes; ++i) {
-        const DmSymbolSize& s = kDmSymbolTable[i];
+        const DmSymbolSize& s = DmSymbolTable[i];
         if (s.rows != rows || s.columns != columns) continue;
         switch (type) {
             case kDmAttrIndex: return i;

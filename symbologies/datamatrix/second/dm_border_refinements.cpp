@@ -23,7 +23,7 @@ void DmTurnThrough(EngineContext& ctx, ImagePoint& near, ImagePoint& far, ImageP
 
 bool DmPlaceCountedLine(EngineContext& ctx, const DmRefinement& r, bool row, int k, ImagePoint E, ImagePoint g0,
                         ImagePoint g1, int width, ImagePoint& near, ImagePoint& far) {
-    const DmBorderLines& s = r.table[0];
+    const DmBorderPoints& s = r.table[0];
     const ImagePoint A = DmCorner(ctx.DataMatrix, kDmCornerA);
     const ImagePoint C0 = DmCross(s.rowNear, s.rowFar, s.columnNear, s.columnFar);
     const ImagePoint p1 = row ? s.rowNear : s.columnNear, p2 = row ? s.columnNear : s.rowNear;
@@ -90,7 +90,7 @@ bool CrossingTrial(EngineContext& ctx, const DmRefinement& r, const DmCrossingRe
 // the trial then runs parallel to the column line from the row line on).
 bool StopLineTrial(EngineContext& ctx, const DmRefinement& r, bool fromRow, const DmCrossingRecord& c, int divisor,
                    Trial& t) {
-    const DmBorderLines& s = r.table[0];
+    const DmBorderPoints& s = r.table[0];
     const ImagePoint C0 = DmCross(s.rowNear, s.rowFar, s.columnNear, s.columnFar);
     const ImagePoint v = fromRow ? DmMinus(s.columnFar, C0) : DmMinus(s.rowFar, C0);
     const ImagePoint across = fromRow ? DmMinus(s.rowFar, s.rowNear) : DmMinus(s.columnFar, s.columnNear);
@@ -143,7 +143,7 @@ int CompleteOther(EngineContext& ctx, DmRefinement& r, bool rowBorder, const Tri
     const bool verified = along.a.modules >= own.modules;
     const int other = verified ? along.a.modules : own.modules;
     if (other <= 0 || size >= 2 * other) return kDmBordersNone;
-    const DmBorderLines& s = r.table[0];
+    const DmBorderPoints& s = r.table[0];
     const ImagePoint g0 = verified ? t.a.end : (rowBorder ? s.rowNear : s.columnNear);
     const ImagePoint g1 = verified ? far : (rowBorder ? s.rowFar : s.columnFar);
     const DmLineAnalysis& by = verified ? along.a : own;
@@ -164,11 +164,10 @@ int DmRefineFromAlignmentLine(EngineContext& ctx, DmRefinement& r) {
     const DmLineAnalysis& O = rowK ? r.test.column : r.test.row;
     const int cK = K.modules, n = r.n;
     if (cK <= n) return kDmBordersNone;
-    const DmBorderLines& s = r.table[0];
+    const DmBorderPoints& s = r.table[0];
     const ImagePoint C0 = DmCross(s.rowNear, s.rowFar, s.columnNear, s.columnFar);
     const ImagePoint oStep = rowK ? r.stepAD : r.stepAB, kStep = rowK ? r.stepAB : r.stepAD;
-    const ImagePoint kNear = rowK ? s.rowNear : s.columnNear, kFar = rowK ? s.rowFar : s.columnFar;
-    DmBorderLines& b = r.lines;
+    DmBorderPoints& b = r.lines;
     ImagePoint& oNear = rowK ? b.columnNear : b.rowNear;
     ImagePoint& oFar = rowK ? b.columnFar : b.rowFar;
     int& kCount = rowK ? r.nAD : r.nAB;  // counted along the alignment line
@@ -189,13 +188,6 @@ int DmRefineFromAlignmentLine(EngineContext& ctx, DmRefinement& r) {
     } else if (cK < 2 * O.modules) {
         by = &O;
         g0 = rowK ? s.columnNear : s.rowNear, g1 = rowK ? s.columnFar : s.rowFar;
-    }
-    // A far border whose scan did not confirm the size lies on a broken track, which cannot
-    // steer its turn: it is carried to cK in perspective through K's end instead.
-    if (by != &border) {
-        ImagePoint near, far;
-        if (!DmPlaceCountedLine(ctx, r, !rowK, cK, K.end, kNear, kFar, 0, near, far)) return kDmBordersNone;
-        oNear = near, oFar = far;
     }
     Trial t;
     if (by == nullptr) {
@@ -267,7 +259,7 @@ int DmRefineFromCrossings(EngineContext& ctx, DmRefinement& r) {
     }
     if (!size.set && best.set && best.a.crossings > 0) {
         // Along the longest trial's own crossings: lines parallel to K from that trial on.
-        const DmBorderLines& s = r.table[0];
+        const DmBorderPoints& s = r.table[0];
         const ImagePoint C0 = DmCross(s.rowNear, s.rowFar, s.columnNear, s.columnFar);
         const ImagePoint v = fromRow ? DmMinus(s.rowFar, C0) : DmMinus(s.columnFar, C0);
         const int L = DmLength(fromRow ? r.stepAD : r.stepAB);

@@ -32,11 +32,11 @@ constexpr int kDmBoundaryLines = kDmMaxCrossings + 1;
 // tables for the boundary at k x n modules, through crossing record k - 1 of a stop line; entry 0
 // holds the stop lines).
 struct DmRefinement {
-    DmBorderLines lines;
+    DmBorderPoints lines;
     DmBorderTest test;
     ImagePoint stepAD, stepAB;
     int n = 0, nAB = 0, nAD = 0;
-    DmBorderLines table[kDmBoundaryLines];
+    DmBorderPoints table[kDmBoundaryLines];
 };
 
 // Moves the line (near, far) by end - crossing and turns it about `end` onto its track: near in

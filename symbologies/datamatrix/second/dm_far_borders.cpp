@@ -100,10 +100,10 @@ namespace {
 // The lines and their analyses at each tested count n (slot (n - 8) / 2), for the
 // region-boundary check and the rectangle refinement, which look back at earlier counts.
 constexpr int kHistorySlots = 12;
-struct BorderHistory {
+struct DmBorderHistory {
     struct Slot {
         bool set = false;
-        DmBorderLines lines;
+        DmBorderPoints lines;
         DmLineAnalysis row, column;
     } slot[kHistorySlots];
 
@@ -111,7 +111,7 @@ struct BorderHistory {
         const int s = (n - 8) / 2;
         return n >= 8 && n % 2 == 0 && s < kHistorySlots && slot[s].set ? &slot[s] : nullptr;
     }
-    const Slot* At(int n) const { return const_cast<BorderHistory*>(this)->At(n); }
+    const Slot* At(int n) const { return const_cast<DmBorderHistory*>(this)->At(n); }
 };
 
 
@@ -120,7 +120,7 @@ struct BorderHistory {
 // which earlier lines were blank up to the current ones. 0 when the short count was found
 // (nAB or nAD set to 8, 12 or 16), 1 at 16 modules when the lines may still be inside a square,
 // -1 otherwise (also when a line it needs was not sampled).
-int DmCheckRegionBoundary(EngineContext& ctx, const BorderHistory& h, int& nAB, int& nAD, ImagePoint stepAB,
+int DmCheckRegionBoundary(EngineContext& ctx, const DmBorderHistory& h, int& nAB, int& nAD, ImagePoint stepAB,
                           ImagePoint stepAD) {
     bool failed = false;
     int* w = nullptr;
@@ -130,10 +130,10 @@ int DmCheckRegionBoundary(EngineContext& ctx, const BorderHistory& h, int& nAB, 
         return k < 0 ? 0 : k;
     };
     const int n = nAB;
-    const BorderHistory::Slot* cur = h.At(n);
+    const DmBorderHistory::Slot* cur = h.At(n);
     if (!cur) return -1;
-    auto col = [&](const BorderHistory::Slot& s) { return std::make_pair(s.lines.columnNear, s.lines.columnFar); };
-    auto row = [&](const BorderHistory::Slot& s) { return std::make_pair(s.lines.rowNear, s.lines.rowFar); };
+    auto col = [&](const DmBorderHistory::Slot& s) { return std::make_pair(s.lines.columnNear, s.lines.columnFar); };
+    auto row = [&](const DmBorderHistory::Slot& s) { return std::make_pair(s.lines.rowNear, s.lines.rowFar); };
     auto X = [](std::pair<ImagePoint, ImagePoint> a, std::pair<ImagePoint, ImagePoint> b) {
         return DmCross(a.first, a.second, b.first, b.second);
     };
@@ -142,7 +142,7 @@ int DmCheckRegionBoundary(EngineContext& ctx, const BorderHistory& h, int& nAB, 
     };
     const int cc = cur->column.coverage, rc = cur->row.coverage;
     if (n == 16) {
-        const BorderHistory::Slot* s1 = h.At(10);
+        const DmBorderHistory::Slot* s1 = h.At(10);
         if (!s1 || (cc > 66 && rc > 66)) return -1;
         const DataMatrixWorkArea& dm = ctx.DataMatrix;
         const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB), D = DmCorner(dm, kDmCornerD);
@@ -168,7 +168,7 @@ int DmCheckRegionBoundary(EngineContext& ctx, const BorderHistory& h, int& nAB, 
     // The earlier line across `line` (a column line when `line` is a row line) at count m blank
     // up to it: fewer than `limit` edges.
     auto blankTo = [&](int m, std::pair<ImagePoint, ImagePoint> line, bool rowLine, int limit) {
-        const BorderHistory::Slot* s = h.At(m);
+        const DmBorderHistory::Slot* s = h.At(m);
         if (!s) return false;
         const ImagePoint near = rowLine ? s->lines.columnNear : s->lines.rowNear;
         const int e = E(near, X(line, rowLine ? col(*s) : row(*s)));
@@ -207,8 +207,8 @@ int DmCheckRegionBoundary(EngineContext& ctx, const BorderHistory& h, int& nAB, 
     return -1;
 }
 
-int TestBorders(EngineContext& ctx, const DmBorderLines& b, ImagePoint stepAD, ImagePoint stepAB, int& nAB, int& nAD,
-                DmBorderTest& out, BorderHistory& history) {
+int DmTestFarBorders(EngineContext& ctx, const DmBorderPoints& b, ImagePoint stepAD, ImagePoint stepAB, int& nAB, int& nAD,
+                DmBorderTest& out, DmBorderHistory& history) {
     const DataMatrixWorkArea& dm = ctx.DataMatrix;
     out = DmBorderTest{};
     DmLineAnalysis &row = out.row, &column = out.column;
@@ -221,7 +221,7 @@ int TestBorders(EngineContext& ctx, const DmBorderLines& b, ImagePoint stepAD, I
     const int k = DmLineWidths(ctx, columnStart, b.columnFar, w);
     if (k < 0) return -1;
     if (k > 8) columnCode = DmAnalyseClockLine(w, k, nAB, DmLength(stepAB), columnStart, b.columnFar, column);
-    if (BorderHistory::Slot* slot = history.At(nAB))
+    if (DmBorderHistory::Slot* slot = history.At(nAB))
         slot->row = row, slot->column = column;
     if (nAB > 8 && (rowCode == 0 || columnCode == 0)) {
         if (column.modules >= row.modules) {
@@ -274,11 +274,11 @@ namespace {
 // other analysis's end (from where the carried line meets the analysed line) and turned onto the
 // far track; the counts become the analyses'. A line that cannot be carried is moved through the
 // end as it stands.
-void FarBorderRefine(EngineContext& ctx, const DmRefinement& r, DmBorderLines& b, int& nAB, int& nAD) {
+void DmFarBorderRefine(EngineContext& ctx, const DmRefinement& r, DmBorderPoints& b, int& nAB, int& nAD) {
     const DmBorderTest& t = r.test;
     const int cR = t.row.modules, cC = t.column.modules, n = r.n;
     const ImagePoint C0 = DmCross(b.rowNear, b.rowFar, b.columnNear, b.columnFar);
-    DmBorderLines placed = b;
+    DmBorderPoints placed = b;
     if (!DmPlaceCountedLine(ctx, r, true, cR, t.column.end, b.columnNear, t.column.end, t.column.pairWidth,
                             placed.rowNear, placed.rowFar))
         DmTurnThrough(ctx, placed.rowNear, placed.rowFar, C0, t.column.end, r.stepAB, cC / (2 * n) + 1,
@@ -302,7 +302,7 @@ int WidthCount(EngineContext& ctx, ImagePoint p, ImagePoint q) {
 // 12. A count below the first length (a broken long track) is decided by probes across the
 // short side at modules 20 to 22 (28 to 30), inside only the longer symbol, provided the band
 // two modules outside the short side is quiet (else the lines may stand inside a square: 0).
-int RectangleLength(EngineContext& ctx, const DmBorderLines& b, const DmBorderTest& t, ImagePoint stepAD,
+int RectangleLength(EngineContext& ctx, const DmBorderPoints& b, const DmBorderTest& t, ImagePoint stepAD,
                     ImagePoint stepAB, int n) {
     const int count = std::max(t.row.modules, t.column.modules);
     const int first = n == 8 ? 18 : 26, second = n == 8 ? 32 : 36;
@@ -334,7 +334,7 @@ int RectangleLength(EngineContext& ctx, const DmBorderLines& b, const DmBorderTe
 // Moves the line across the long side onto its far border at `size` modules, through the end of
 // the long line's analysis (carried on by the module step when it counted fewer). alongAD: the
 // long side is AD (the row line counts along it; the column line moves).
-void PlaceLongBorder(EngineContext& ctx, DmBorderLines& b, const DmLineAnalysis& longLine, bool alongAD, int size,
+void PlaceLongBorder(EngineContext& ctx, DmBorderPoints& b, const DmLineAnalysis& longLine, bool alongAD, int size,
                      ImagePoint stepAD, ImagePoint stepAB, int n, int& nAB, int& nAD) {
     const ImagePoint step = alongAD ? stepAD : stepAB;
     const int extra = size - longLine.modules;
@@ -355,7 +355,7 @@ void PlaceLongBorder(EngineContext& ctx, DmBorderLines& b, const DmLineAnalysis&
 // one. Otherwise the region-boundary check set the short count: its line is taken back from
 // the history at that count, and the long line stays (one region: 8 x 18, 12 x 26) or moves to
 // twice the region length (8 x 32, 12 x 36, 16 x 36, 16 x 48). false when a line is missing.
-bool RefineRectangle(EngineContext& ctx, DmBorderLines& b, const DmBorderTest& t, const BorderHistory& h,
+bool DmRefineRectangle(EngineContext& ctx, DmBorderPoints& b, const DmBorderTest& t, const DmBorderHistory& h,
                      ImagePoint stepAD, ImagePoint stepAB, int n, int length, int& nAB, int& nAD) {
     if (nAB == nAD) {
         const bool alongAD = t.row.modules >= t.column.modules;  // the row line counts along AD
@@ -364,7 +364,7 @@ bool RefineRectangle(EngineContext& ctx, DmBorderLines& b, const DmBorderTest& t
     }
     const bool shortAB = nAB < nAD;  // the row line stands at the short count
     const int shorter = std::min(nAB, nAD), region = std::max(nAB, nAD);
-    const BorderHistory::Slot* s = h.At(shorter);
+    const DmBorderHistory::Slot* s = h.At(shorter);
     if (!s) return false;
     if (shortAB) b.rowNear = s->lines.rowNear, b.rowFar = s->lines.rowFar;
     else b.columnNear = s->lines.columnNear, b.columnFar = s->lines.columnFar;
@@ -431,7 +431,7 @@ bool RefineRectangle(EngineContext& ctx, DmBorderLines& b, const DmBorderTest& t
 
 }  // namespace
 
-int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, int& regionSize, DmRefinement& stop,
+int DmFindFarBorders(EngineContext& ctx, DmBorderPoints& b, int& nAB, int& nAD, int& regionSize, DmRefinement& stop,
                      int& stopKind) {
     const DataMatrixWorkArea& dm = ctx.DataMatrix;
     const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB), D = DmCorner(dm, kDmCornerD);
@@ -454,23 +454,22 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
     regionSize = nAB;
     int code = -1, length = 0;
     DmBorderTest test;
-    BorderHistory history;
-    DmBorderLines before = b;
+    DmBorderHistory history;
+    DmBorderPoints before = b;
     while (nAB < 29) {
         for (ImagePoint p : {b.columnNear, b.rowNear, b.columnFar, b.rowFar})
             if (!DmInsideImage(ctx, p)) return -1;
         if (nAB >= 8) {
-            // Region boundaries and rectangle sides need refinements not built yet: the search
-            // goes on past them, so only single-region squares end here.
+            // The lines at this count kept for the region and rectangle checks of later tests.
             const int slot = (nAB - 8) / 2;
             if (slot < kHistorySlots) history.slot[slot].set = true, history.slot[slot].lines = b;
-            code = TestBorders(ctx, b, stepAD, stepAB, nAB, nAD, test, history);
+            code = DmTestFarBorders(ctx, b, stepAD, stepAB, nAB, nAD, test, history);
             // A count that fits no rectangle (a line through the data of a square) decides nothing.
             if (code == 7 && nAB == nAD && (length = RectangleLength(ctx, b, test, stepAD, stepAB, nAB)) == 0)
                 code = -1;
             if (code >= 2 && code <= 5) {
-                // One alignment line, or lines on region boundaries with broken tracks: when the
-                // lines built from them place nothing, the search goes on.
+                // One alignment line, or lines on region boundaries with broken tracks: the lines
+                // built from them end the search.
                 DmRefinement r;
                 r.lines = r.table[0] = b;
                 r.test = test;
@@ -480,13 +479,12 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
                                    : code == 3 ? DmRefineBothCrossings(ctx, r)
                                    : code == 4 ? DmRefineFromCrossings(ctx, r)
                                                : DmRefineSingleCrossing(ctx, r);
-                if (result != kDmBordersNone) {
-                    stop = r;
-                    stopKind = kDmStopAlignment;
-                    b = r.lines;
-                    nAB = r.nAB, nAD = r.nAD;
-                    return result;
-                }
+                if (result == kDmBordersNone) return -1;
+                stop = r;
+                stopKind = kDmStopAlignment;
+                b = r.lines;
+                nAB = r.nAB, nAD = r.nAD;
+                return result;
             }
             if (code == 0 || code == 6 || code == 1 || code == 7) break;
             code = -1;
@@ -522,10 +520,10 @@ int DmFindFarBorders(EngineContext& ctx, DmBorderLines& b, int& nAB, int& nAD, i
     switch (code) {
         case 0: return 0;
         case 1:
-            FarBorderRefine(ctx, stop, b, nAB, nAD);
+            DmFarBorderRefine(ctx, stop, b, nAB, nAD);
             return 0;
         case 7:
-            return RefineRectangle(ctx, b, test, history, stepAD, stepAB, regionSize, length, nAB, nAD) ? 0 : -1;
+            return DmRefineRectangle(ctx, b, test, history, stepAD, stepAB, regionSize, length, nAB, nAD) ? 0 : -1;
         case 6:
             b = before;
             nAB -= 2, nAD -= 2, regionSize -= 2;

@@ -10,7 +10,7 @@ namespace vistrel {
 struct EngineContext;
 struct DmRefinement;
 
-struct DmBorderLines {
+struct DmBorderPoints {
     ImagePoint columnNear, rowNear, columnFar, rowFar;  // 1/32 px
 };
 
@@ -26,7 +26,7 @@ constexpr int kDmStopRectangle = 2;
 // boundaries, and `stopKind` how it stopped. 0 when the counts are final, 1 when they differ
 // (the smaller side is to be extended to the larger), 2 when they were taken from region
 // boundaries (the size is to be chosen from the region size), -1 when no border was found.
-int DmFindFarBorders(EngineContext& ctx, DmBorderLines& lines, int& nAB, int& nAD, int& regionSize,
+int DmFindFarBorders(EngineContext& ctx, DmBorderPoints& lines, int& nAB, int& nAD, int& regionSize,
                      DmRefinement& stop, int& stopKind);
 // Re-centres the line p-q on its track by small shifts across it (shifts that would put an end
 // off the image are not tried); the lowest edge measure.

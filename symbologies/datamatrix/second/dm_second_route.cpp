@@ -27,7 +27,7 @@ namespace {
 ImagePoint Mid(ImagePoint a, ImagePoint b) { return DmHalf(DmPlus(a, b)); }
 
 // The corner-module centres from the centre lines of the two solid sides and the two far borders.
-void RecomputeCorners(DataMatrixWorkArea& dm, ImagePoint MAB, ImagePoint MAD, const DmBorderLines& b) {
+void DmRecomputeCorners(DataMatrixWorkArea& dm, ImagePoint MAB, ImagePoint MAD, const DmBorderPoints& b) {
     const ImagePoint A = DmCorner(dm, kDmCornerA);
     const ImagePoint vAB = DmMinus(DmCorner(dm, kDmCornerB), A), vAD = DmMinus(DmCorner(dm, kDmCornerD), A);
     SetDmCorner(dm, kDmCornerA, DmCross(MAB, DmPlus(MAB, vAB), MAD, DmPlus(MAD, vAD)));
@@ -37,7 +37,7 @@ void RecomputeCorners(DataMatrixWorkArea& dm, ImagePoint MAB, ImagePoint MAD, co
 }
 
 // The side with the smaller count carried in perspective from its count to the larger one.
-bool RecomputeCornersEqualised(DataMatrixWorkArea& dm, int& nAB, int& nAD) {
+bool DmRecomputeCornersEqualised(DataMatrixWorkArea& dm, int& nAB, int& nAD) {
     const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB);
     const ImagePoint C = DmCorner(dm, kDmCornerC), D = DmCorner(dm, kDmCornerD);
     ImagePoint a, b;
@@ -59,7 +59,7 @@ bool RecomputeCornersEqualised(DataMatrixWorkArea& dm, int& nAB, int& nAD) {
 // smallest square of u-module regions larger than both counts, or a larger one, whichever is
 // the first with a quiet band two modules outside it; only the largest size, when it is the
 // one choice, is taken untested.
-bool RecomputeCornersByRegion(EngineContext& ctx, int& nAB, int& nAD, int u) {
+bool DmRecomputeCornersByRegion(EngineContext& ctx, int& nAB, int& nAD, int u) {
     DataMatrixWorkArea& dm = ctx.DataMatrix;
     const int sizes = (u == 16 || u == 18 || u == 26) ? 2 : 3;
     const int larger = std::max(nAB, nAD);
@@ -109,7 +109,7 @@ void CompleteBoundaryLines(EngineContext& ctx, DmRefinement& s, int side, int u,
     for (int k = 0; 2 * k + 1 < n - 1 && 2 * k + 2 < kDmBoundaryLines; ++k) {
         const int e = 2 * k + 1, w = e * u - 1;
         for (const bool alongAB : {true, false}) {  // a column line (parallel to AB), then a row line
-            DmBorderLines& t = s.table[e + 1];
+            DmBorderPoints& t = s.table[e + 1];
             ImagePoint& near = alongAB ? t.columnNear : t.rowNear;
             ImagePoint& far = alongAB ? t.columnFar : t.rowFar;
             if (!DmIsNoPoint(near) || !DmIsNoPoint(far)) continue;
@@ -137,7 +137,7 @@ void CompleteBoundaryLines(EngineContext& ctx, DmRefinement& s, int side, int u,
 // from the top), the boundaries between them are placed in perspective between their neighbours
 // on each side, and the inner nodes are where the lines between the side nodes meet. false when a
 // node cannot be placed or lies off the image.
-bool BuildRegionCorners(EngineContext& ctx, int n, int u, bool plain, const DmRefinement& s, bool rectangle) {
+bool DmBuildRegionCorners(EngineContext& ctx, int n, int u, bool plain, const DmRefinement& s, bool rectangle) {
     DataMatrixWorkArea& dm = ctx.DataMatrix;
     const ImagePoint A = DmCorner(dm, kDmCornerA), B = DmCorner(dm, kDmCornerB);
     const ImagePoint C = DmCorner(dm, kDmCornerC), D = DmCorner(dm, kDmCornerD);
@@ -156,10 +156,10 @@ bool BuildRegionCorners(EngineContext& ctx, int n, int u, bool plain, const DmRe
     N[0][0] = left, N[n][0] = A, N[0][n] = C, N[n][n] = right;
     if (n < 2) return true;
     // The lines across the top and bottom sides (the grid's columns) and across the left and right.
-    auto columnLine = [&](const DmBorderLines& l) {
+    auto columnLine = [&](const DmBorderPoints& l) {
         return plain ? std::make_pair(l.columnNear, l.columnFar) : std::make_pair(l.rowNear, l.rowFar);
     };
-    auto rowLine = [&](const DmBorderLines& l) {
+    auto rowLine = [&](const DmBorderPoints& l) {
         return plain ? std::make_pair(l.rowNear, l.rowFar) : std::make_pair(l.columnNear, l.columnFar);
     };
     auto cross = [](ImagePoint p0, ImagePoint p1, std::pair<ImagePoint, ImagePoint> l) {
@@ -231,7 +231,7 @@ bool CountSide(EngineContext& ctx, int form, int sx, int sy, ImagePoint& point, 
 
 }  // namespace
 
-bool DmSecondRoute(EngineContext& ctx, const DmSecondRouteRequest& r) {
+bool DmReadByEdgeThickness(EngineContext& ctx, const DmSecondRouteRequest& r) {
     DataMatrixWorkArea& dm = ctx.DataMatrix;
     const int sx = r.sx, sy = r.sy;
     dm.slopeAB = r.slopeAB, dm.slopeAD = r.slopeAD;
@@ -243,7 +243,7 @@ bool DmSecondRoute(EngineContext& ctx, const DmSecondRouteRequest& r) {
     SetDmCorner(dm, kDmCornerD, D);
 
     // Thickness of both solid sides, the centre lines through them, and a refinement for small modules.
-    DmBorderLines lines{A, A, A, A};
+    DmBorderPoints lines{A, A, A, A};
     if (DmEdgeThickness(ctx, -1, sx, sy, lines.columnNear, (8 * std::abs(A.y - B.y)) / 10, dm.slopeAB, dm.slopeAD) != 1 ||
         DmEdgeThickness(ctx, 1, sx, sy, lines.rowNear, (8 * std::abs(A.x - D.x)) / 10, dm.slopeAD, dm.slopeAB) != 1)
         return false;
@@ -269,9 +269,9 @@ bool DmSecondRoute(EngineContext& ctx, const DmSecondRouteRequest& r) {
     int stopKind = kDmStopBorders;
     const int found = DmFindFarBorders(ctx, lines, nAB, nAD, u, stop, stopKind);
     if (found == kDmBordersNone) return false;
-    RecomputeCorners(dm, MAB, MAD, lines);
-    if (found == kDmBordersEqualise && !RecomputeCornersEqualised(dm, nAB, nAD)) return false;
-    if (found == kDmBordersByRegion && !RecomputeCornersByRegion(ctx, nAB, nAD, u)) return false;
+    DmRecomputeCorners(dm, MAB, MAD, lines);
+    if (found == kDmBordersEqualise && !DmRecomputeCornersEqualised(dm, nAB, nAD)) return false;
+    if (found == kDmBordersByRegion && !DmRecomputeCornersByRegion(ctx, nAB, nAD, u)) return false;
     if (!CornersInside(ctx)) return false;
     // A square of one region, or of several whose alignment lines the search stopped on; a
     // rectangle of one region, or of two when it is three times as long as high or 16 high.
@@ -288,7 +288,7 @@ bool DmSecondRoute(EngineContext& ctx, const DmSecondRouteRequest& r) {
     dm.rows = plain ? nAB : nAD;
     dm.columns = plain ? nAD : nAB;
     if (!rectangle && regions >= 4) CompleteBoundaryLines(ctx, stop, nAB, u, regions);
-    if (!BuildRegionCorners(ctx, regions, u, plain, stop, rectangle)) return false;
+    if (!DmBuildRegionCorners(ctx, regions, u, plain, stop, rectangle)) return false;
     if (!plain) {
         const ImagePoint b = DmCorner(dm, kDmCornerB);
         SetDmCorner(dm, kDmCornerB, DmCorner(dm, kDmCornerD));

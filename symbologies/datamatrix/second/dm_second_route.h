@@ -9,6 +9,6 @@ namespace vistrel {
 struct EngineContext;
 
 // true when the candidate described by the request decoded (data in the symbol's buffer).
-bool DmSecondRoute(EngineContext& ctx, const DmSecondRouteRequest& request);
+bool DmReadByEdgeThickness(EngineContext& ctx, const DmSecondRouteRequest& request);
 
 }  // namespace vistrel

@@ -131,7 +131,10 @@ TEST(DmDecodeData, ReadsPastTheDataCodewordsFail) {
         {"x12 value of 40", Join({{238}, {253, 200}}), "FAIL"},
         {"c40 unassigned shift 2 value", Join({{230}, Pair(1, 28, 3)}), "FAIL"},
         {"macro after the first position", {'A' + 1, 236}, "FAIL"},
+        {"reader programming", {234, 'A' + 1}, "FAIL"},
+        {"reader programming after data", {'A' + 1, 234}, "FAIL"},
         {"reserved codeword", {'A' + 1, 241}, "FAIL"},
+        {"unassigned codeword 255", {'A' + 1, 255}, "FAIL"},
         {"zero codeword", {0}, "FAIL"},
     };
     for (auto& c : cases) {

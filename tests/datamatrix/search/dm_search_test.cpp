@@ -83,7 +83,7 @@ TEST(DmSearch, RegionAtTheImageBorderStaysInside) {
     EXPECT_EQ(DmFindSymbols(*s.ctx, 149, 150, 129, 130), 13);
 }
 
-TEST(DmSecondRoute, ReadsFromTheRequestTheFirstRouteBuilt) {
+TEST(DmReadByEdgeThickness, ReadsFromTheRequestTheFirstRouteBuilt) {
     PreparedSymbol s(true);
     ASSERT_EQ(s.Read(), 0);  // the first route hands the candidate over, the second decodes it
     EXPECT_EQ(std::string(reinterpret_cast<char*>(s.out)), "Searched once");
@@ -91,7 +91,7 @@ TEST(DmSecondRoute, ReadsFromTheRequestTheFirstRouteBuilt) {
     EXPECT_EQ(request.sx, 1);
     EXPECT_EQ(request.sy, -1);
     std::fill(std::begin(s.out), std::end(s.out), 0);
-    ASSERT_TRUE(DmSecondRoute(*s.ctx, request));
+    ASSERT_TRUE(DmReadByEdgeThickness(*s.ctx, request));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(s.out)), "Searched once");
     EXPECT_EQ(s.record[4], 24);
     EXPECT_EQ(s.record[5], 24);
@@ -100,7 +100,7 @@ TEST(DmSecondRoute, ReadsFromTheRequestTheFirstRouteBuilt) {
     elsewhere.A = ImagePoint{32 * 20, 32 * 240};
     elsewhere.B = ImagePoint{32 * 20, 32 * 100};
     elsewhere.D = ImagePoint{32 * 60, 32 * 240};
-    EXPECT_FALSE(DmSecondRoute(*s.ctx, elsewhere));
+    EXPECT_FALSE(DmReadByEdgeThickness(*s.ctx, elsewhere));
 }
 
 }  // namespace
