@@ -150,6 +150,7 @@ bool CandidateSeen(const EngineContext& ctx) {
 struct RegionLines {
     int dir, limit, step;
     bool wholeArea;
+    bool blankCentreEnds;  // the lines end after the centre one when it saw no candidate
 };
 
 // The lines of one region at the direction set before the call, from the centre outwards.
@@ -206,6 +207,7 @@ bool ScanRegionLines(EngineContext& ctx, const RegionLines& plan, int& result) {
             else if (road.LinearAreaDone != 0) return ends(LinearAreaResult(ctx, -1));
             if (r == -9 && RowScanWanted(ctx)) return ends(StackedRowScan(ctx, dir, position));
             if (ctx.Trace.StopWord) return ends(LinearAreaResult(ctx, -1));
+            if (k == 0 && plan.blankCentreEnds && !CandidateSeen(ctx)) return false;
             if (k == 0) break;
         }
     }
@@ -258,14 +260,15 @@ int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, 
     int placed[4];
     std::copy(rect, rect + 4, placed);
     const DataBarSegmentStore rows = lin.DataBar.Store;
-    const RegionLines plan{dir, limit, step, wholeArea};
+    const RegionLines plan{dir, limit, step, wholeArea, false};
     int r = 0;
     bool ended = ScanRegionLines(ctx, plan, r);
     if (ended && r > 0) return r;
     // The probe's angle comes from 20-pixel traces voted in 3-degree bins: a region left
     // unread at the angle it measured is read once more from the start at the angle of the
     // longest bar edge traced across its centre (the region's own slope when no edge is long
-    // enough), when that angle differs.
+    // enough), when that angle differs. Read again, the region goes past its centre line only
+    // when that line saw a candidate, so a region with nothing in it pays for one line more.
     if (measured && road.LinearAreaDone == 0 && !ctx.Trace.StopWord) {
         DirectionOf(ctx, dir) = road.RegionDirection;
         std::copy(placed, placed + 4, road.ScanRect);
@@ -283,7 +286,11 @@ int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, 
             road.HitDirection.Set.Tan = 9999;
             road.RowScanActive = 0;
             ClearTriedCells(ctx);
-            ended = ScanRegionLines(ctx, plan, r);
+            // The centre line's own candidate counts, not one the first reading saw.
+            const int seen = road.LinearCandidateSeen;
+            road.LinearCandidateSeen = 0;
+            ended = ScanRegionLines(ctx, {dir, limit, step, wholeArea, true}, r);
+            road.LinearCandidateSeen |= seen;
         }
     }
     if (ended) return r;
