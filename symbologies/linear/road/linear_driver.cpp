@@ -150,6 +150,8 @@ bool CandidateSeen(const EngineContext& ctx) {
 struct RegionLines {
     int dir, limit, step;
     bool wholeArea;
+    bool blankLineEnds;  // the lines end at the first one that sees no candidate (a stacked
+                         // candidate once seen counts for the lines after it)
 };
 
 // The lines of one region at the direction set before the call, from the centre outwards.
@@ -199,13 +201,18 @@ bool ScanRegionLines(EngineContext& ctx, const RegionLines& plan, int& result) {
                 if (k == 0) break;
                 continue;
             }
+            const int seen = road.LinearCandidateSeen;
+            if (plan.blankLineEnds) road.LinearCandidateSeen = 0;
             const int r = ScanLineDispatch(ctx, dir, 1, sy, sx, extent);
+            const bool blank = !CandidateSeen(ctx);
+            road.LinearCandidateSeen |= seen;
             if (r > 0) return ends(LinearAreaResult(ctx, r));
             if (r == -9 && road.MultiBarActive) MultiBarNoteBand(ctx, dir, rect);
             if (road.LinearAreaDone == 9) road.LinearAreaDone = 0;
             else if (road.LinearAreaDone != 0) return ends(LinearAreaResult(ctx, -1));
             if (r == -9 && RowScanWanted(ctx)) return ends(StackedRowScan(ctx, dir, position));
             if (ctx.Trace.StopWord) return ends(LinearAreaResult(ctx, -1));
+            if (plan.blankLineEnds && blank) return false;
             if (k == 0) break;
         }
     }
@@ -258,14 +265,15 @@ int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, 
     int placed[4];
     std::copy(rect, rect + 4, placed);
     const DataBarSegmentStore rows = lin.DataBar.Store;
-    const RegionLines plan{dir, limit, step, wholeArea};
+    const RegionLines plan{dir, limit, step, wholeArea, false};
     int r = 0;
     bool ended = ScanRegionLines(ctx, plan, r);
     if (ended && r > 0) return r;
     // The probe's angle comes from 20-pixel traces voted in 3-degree bins: a region left
     // unread at the angle it measured is read once more from the start at the angle of the
     // longest bar edge traced across its centre (the region's own slope when no edge is long
-    // enough), when that angle differs.
+    // enough), when that angle differs. Read again, its lines go on only while each sees a
+    // candidate, so a region with nothing in it pays for one line more.
     if (measured && road.LinearAreaDone == 0 && !ctx.Trace.StopWord) {
         DirectionOf(ctx, dir) = road.RegionDirection;
         std::copy(placed, placed + 4, road.ScanRect);
@@ -283,7 +291,7 @@ int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, 
             road.HitDirection.Set.Tan = 9999;
             road.RowScanActive = 0;
             ClearTriedCells(ctx);
-            ended = ScanRegionLines(ctx, plan, r);
+            ended = ScanRegionLines(ctx, {dir, limit, step, wholeArea, true}, r);
         }
     }
     if (ended) return r;
