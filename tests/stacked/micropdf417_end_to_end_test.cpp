@@ -74,7 +74,12 @@ TEST_F(StackedThroughControl, MicroPdf417TurnedAndUpsideDown) {
 }
 
 // Symbols turned by ImageMagick (clockwise, about the picture's centre onto a larger canvas)
-// report their turn and the corners of their dark extent turned with them.
+// report their turn and the corners of their dark extent turned with them. A reported corner
+// is the end of a traced pattern edge, which the tracer gives in steps of four lines, or, where
+// that edge ends short of the end row, the point where the end row's line crossed its row
+// address pattern: up to 4.8 pixels (three fifths of a row) inside the symbol here. The
+// corners walked out along the edges on the pixels, which place the row lines, lie within 3
+// pixels, whichever axis the lines run on.
 TEST_F(StackedThroughControl, MicroPdf417TurnedReportsRotationAndCorners) {
     const std::string text = "Turned MicroPDF417 symbol";
     const std::string plain = Bmp("upright", "-b MICROPDF417 --cols=3", text);
@@ -99,7 +104,9 @@ TEST_F(StackedThroughControl, MicroPdf417TurnedReportsRotationAndCorners) {
             const double dx = corners[i][0] - w0 / 2.0, dy = corners[i][1] - h0 / 2.0;
             const double x = dx * std::cos(a) - dy * std::sin(a) + w / 2.0 - 0.5;
             const double y = dx * std::sin(a) + dy * std::cos(a) + h / 2.0 - 0.5;
-            EXPECT_LE(std::hypot(Field(14 + 2 * i) - x, Field(15 + 2 * i) - y), 7.0) << "corner " << i;
+            EXPECT_LE(std::hypot(Field(14 + 2 * i) - x, Field(15 + 2 * i) - y), 5.0) << "corner " << i;
+            const int* exact = Ctl().Stacked.Pdf.ExactCorners[i];  // (y, x), TL BL TR BR
+            EXPECT_LE(std::hypot(exact[1] - x, exact[0] - y), 3.0) << "walked corner " << i;
         }
     }
 }

@@ -52,10 +52,11 @@ int Pdf417FitCorners(EngineContext& ctx, int mode) {
             if (Dark(ctx, py, px)) touched[i] = true;
         }
     }
-    // Start to stop runs towards larger coordinates along the scan axis unless reversed; the
-    // start edge has its dark side (the indicator) and the stop edge its dark side (the stop
-    // pattern's bar) that way.
-    const int towardsStop = s.reversed ? -1 : 1;
+    // Start to stop runs towards larger columns on row-wise lines unless reversed, and towards
+    // smaller rows on column-wise lines unless reversed (a reversed symbol there has its start
+    // on top); the start edge has its dark side (the indicator) and the stop edge its dark side
+    // (the stop pattern's bar) that way.
+    const int towardsStop = (s.reversed != 0) == (s.axis == 0) ? -1 : 1;
     for (int side = 0; side < 2; ++side) {
         const int topIndex = side, bottomIndex = side + 2;
         int top[2] = {st.Corners[topIndex][0], st.Corners[topIndex][1]};
