@@ -250,7 +250,7 @@ int BarAngleProbe(EngineContext& ctx, int dir, int y, int x) {
     int count = ExtractLineEdges(ctx, kEdgesBothQuietZones, greys, n, widths, capacity);
     if (count == 0) count = ExtractLineEdges(ctx, kEdgesNoQuietZone, greys, n, widths, capacity);
     if (count == 0) return 0;
-    if (road.LineEdgeRefinement != 0) count = RefineLineEdges(ctx, greys, n, widths, count);
+    if (lin.LinearLineKind != 0) count = RefineLineEdges(ctx, greys, n, widths, count);
 
     DirectionSet& set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
     const int a0 = FixedTrig(ctx, 3, set.Tan);
