@@ -272,9 +272,11 @@ int LinearReadArea(EngineContext& ctx, int regionIndex, int x0, int x1, int y0, 
     // The probe's angle comes from 20-pixel traces voted in 3-degree bins: a region left
     // unread at the angle it measured is read once more from the start at the angle of the
     // longest bar edge traced across its centre (the region's own slope when no edge is long
-    // enough), when that angle differs. Read again, its lines go on only while each sees a
+    // enough), when that angle differs. That holds too when a stacked reader gave the area
+    // up: it judged the symbol on lines laid at the probe's angle, and the reset clears its
+    // verdict for the second reading. Read again, its lines go on only while each sees a
     // candidate, so a region with nothing in it pays for one line more.
-    if (measured && road.LinearAreaDone == 0 && !ctx.Trace.StopWord) {
+    if (measured && !ctx.Trace.StopWord) {
         DirectionOf(ctx, dir) = road.RegionDirection;
         std::copy(placed, placed + 4, road.ScanRect);
         lin.LinearScanRowLimits[0] = 1;
