@@ -68,55 +68,64 @@ int WalkScanLine(EngineContext& ctx, int axis, int xIncrement, int yIncrement, I
         return static_cast<size_t>(y) < g.WorkingRows.size ? g.WorkingRows[y] : nullptr;
     };
     auto grey = [](const uint8_t* r, int x) { return r ? static_cast<int>(r[x]) : 255; };
-    // The rows of the current pixel and of its neighbour across; a neighbour outside the
-    // image reads as the current pixel. They change only when the walk moves to another row.
+    auto inside = [&] { return col >= 0 && row >= 0 && col < g.ImageWidth && row < g.ImageHeight; };
+    const int64_t limit = capacity < static_cast<size_t>(std::max(count, 0)) ? static_cast<int64_t>(capacity) : count;
+    int n = 0;
+    if (n >= limit || !inside()) {
+        point = {col, row};
+        return 0;
+    }
+    // The rows of the current pixel and of its neighbour across, and the four pixels a sample
+    // blends (a neighbour outside the image reads as the current pixel): they change only when
+    // the walk moves to another pixel, and a zero fraction gives its neighbours no weight.
     const uint8_t* here = nullptr;
     const uint8_t* across = nullptr;
     bool acrossInside = false;
-    int rowsOf = -1;
-    int fx = 0, fy = 0, n = 0;
-    while (n < count && static_cast<size_t>(n) < capacity) {
-        if (col < 0 || row < 0 || col >= g.ImageWidth || row >= g.ImageHeight) break;
-        if (row != rowsOf) {
-            rowsOf = row;
-            here = rowData(row);
-            acrossInside = row + yStep >= 0 && row + yStep < g.ImageHeight;
-            across = acrossInside ? rowData(row + yStep) : nullptr;
-        }
-        const int p00 = grey(here, col);
+    auto loadRows = [&] {
+        here = rowData(row);
+        acrossInside = row + yStep >= 0 && row + yStep < g.ImageHeight;
+        across = acrossInside ? rowData(row + yStep) : nullptr;
+    };
+    int64_t p00 = 0, p10 = 0, p01 = 0, p11 = 0;
+    auto loadPixels = [&] {
         const bool nextInside = col + xStep >= 0 && col + xStep < g.ImageWidth;
-        int v;  // the interpolated grey x 1024
-        // A zero fraction leaves the neighbours on that side out (their weight is 0): a line
-        // along a row or column reads one or two pixels a sample, not four.
-        if (fy == 0) {
-            v = fx == 0 ? p00 * 1024 : p00 * (1024 - fx) + (nextInside ? grey(here, col + xStep) : p00) * fx;
-        } else if (fx == 0) {
-            v = p00 * (1024 - fy) + (acrossInside ? grey(across, col) : p00) * fy;
-        } else {
-            const int p10 = nextInside ? grey(here, col + xStep) : p00;
-            const int p01 = acrossInside ? grey(across, col) : p00;
-            const int p11 = nextInside && acrossInside ? grey(across, col + xStep) : p00;
-            const int64_t w = static_cast<int64_t>(p00) * (1024 - fx) * (1024 - fy) +
-                              static_cast<int64_t>(p10) * fx * (1024 - fy) +
-                              static_cast<int64_t>(p01) * (1024 - fx) * fy +
-                              static_cast<int64_t>(p11) * fx * fy;
-            v = static_cast<int>(w >> 10);
-        }
-        buffer[n++] = static_cast<uint8_t>(v >> 10);
-        bool stop = false;
+        p00 = grey(here, col);
+        p10 = nextInside ? grey(here, col + xStep) : p00;
+        p01 = acrossInside ? grey(across, col) : p00;
+        p11 = nextInside && acrossInside ? grey(across, col + xStep) : p00;
+    };
+    loadRows();
+    loadPixels();
+    int fx = 0, fy = 0;
+    for (;;) {
+        // The interpolated grey x 1024 x 1024, blended along x on both rows, then across.
+        const int64_t top = p00 * 1024 + (p10 - p00) * fx;
+        const int64_t bottom = p01 * 1024 + (p11 - p01) * fx;
+        buffer[n++] = static_cast<uint8_t>((top * (1024 - fy) + bottom * fy) >> 20);
+        bool stop = false, moved = false, newRow = false;
         fx += xIncrement;
         if (fx >= 1024) {
             fx -= 1024;
             col += xStep;
             stop = xStep < 0 ? col < colStop : col >= colStop;
+            moved = true;
         }
         fy += yIncrement;
         if (fy >= 1024) {
             fy -= 1024;
             row += yStep;
             stop = stop || (yStep < 0 ? row < rowStop : row >= rowStop);
+            newRow = true;
         }
-        if (stop) break;
+        if (stop || n >= limit) break;
+        // A column that did not pass colStop lies inside the image (colStop does); a row may not.
+        if (newRow) {
+            if (!inside()) break;
+            loadRows();
+            loadPixels();
+        } else if (moved) {
+            loadPixels();
+        }
     }
     point = {col, row};
     return n;
