@@ -28,6 +28,16 @@ int Rank(const int* s, int count, int i, bool largestFirst) {
     return rank;
 }
 
+// Rank of every step of a short list, into ranks.
+template <typename Stronger>
+void RankAll(const int* s, int count, int* ranks, Stronger stronger) {
+    for (int i = 0; i < count; ++i) {
+        int rank = 1;
+        for (int j = 0; j < count; ++j) rank += stronger(s[j], s[i]) ? 1 : 0;
+        ranks[i] = rank;
+    }
+}
+
 int Sign(int v) { return (v > 0) - (v < 0); }
 
 // Sign changes along the steps that count: a step of the other sign counts when it
@@ -71,8 +81,8 @@ int StrongestStepIndex(const EngineContext& ctx, const int* s, int count, int& p
     int kept[kKeptRanks];
     const bool keep = count <= kKeptRanks;
     auto rankOf = [&](int i) { return keep ? kept[i] : Rank(s, count, i, largestFirst); };
-    if (keep)
-        for (int i = 0; i < count; ++i) kept[i] = Rank(s, count, i, largestFirst);
+    if (keep && largestFirst) RankAll(s, count, kept, [](int a, int b) { return a > b; });
+    else if (keep) RankAll(s, count, kept, [](int a, int b) { return a < b; });
     int maxRank = 0, first = -1, secondRankOne = -1, firstRankTwo = -1;
     for (int i = 0; i < count; ++i) {
         const int rank = rankOf(i);
