@@ -28,14 +28,15 @@ int Rank(const int* s, int count, int i, bool largestFirst) {
     return rank;
 }
 
-// Rank of every step of a short list, into ranks.
+// Rank of every step of a short list, into ranks: each pair compared once.
 template <typename Stronger>
 void RankAll(const int* s, int count, int* ranks, Stronger stronger) {
-    for (int i = 0; i < count; ++i) {
-        int rank = 1;
-        for (int j = 0; j < count; ++j) rank += stronger(s[j], s[i]) ? 1 : 0;
-        ranks[i] = rank;
-    }
+    for (int i = 0; i < count; ++i) ranks[i] = 1;
+    for (int i = 0; i < count; ++i)
+        for (int j = i + 1; j < count; ++j) {
+            ranks[i] += stronger(s[j], s[i]) ? 1 : 0;
+            ranks[j] += stronger(s[i], s[j]) ? 1 : 0;
+        }
 }
 
 int Sign(int v) { return (v > 0) - (v < 0); }
