@@ -54,9 +54,9 @@ int FollowEdge(const TraceAxes& ax, int step, TraceEnd start, int maximum, bool 
         along += step;
         if (step > 0 ? along >= ax.alongHigh : along < ax.alongLow) break;
         if (across - 2 < ax.acrossLow || across + 2 >= ax.acrossHigh) break;
-        int e[6];
-        for (int i = 0; i < 6; ++i)
-            e[i] = ax.Grey(along, across - 3 + i) - ax.Grey(along, across - 2 + i);
+        int grey[7], e[6];
+        for (int i = 0; i < 7; ++i) grey[i] = ax.Grey(along, across - 3 + i);
+        for (int i = 0; i < 6; ++i) e[i] = grey[i] - grey[i + 1];
         int position = 1, shift, E, D;
         if (StrongestStepIndex(*ax.ctx, e, 6, position, mode) == 1 && position >= 1 && position <= 5) {
             shift = EdgeStepOffsets[position - 1];
