@@ -1,6 +1,7 @@
 #include "engine/primitives/scan_line.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/context.h"
@@ -47,6 +48,19 @@ int SampleScanLine(EngineContext& ctx, int axis, int direction, int startRow, in
     return n;
 }
 
+namespace {
+
+// The moves of `step` from `from` until the walk passes `stop` (reaches it or beyond going
+// up, goes below it going down): the first k >= 1 that does; INT64_MAX when none does.
+int64_t MovesToStop(int from, int stop, int step) {
+    const int64_t gap = int64_t{stop} - from;
+    if (step > 0) return std::max<int64_t>(1, (gap + step - 1) / step);
+    if (step < 0) return std::max<int64_t>(1, -gap / -step + 1);
+    return gap <= 0 ? 1 : INT64_MAX;
+}
+
+}  // namespace
+
 int WalkScanLine(EngineContext& ctx, int axis, int xIncrement, int yIncrement, ImagePoint& point,
                  int count, int xStep, int yStep, uint8_t* buffer, size_t capacity) {
     if (xIncrement == 0 && yIncrement == 0) return 0;
@@ -86,41 +100,37 @@ int WalkScanLine(EngineContext& ctx, int axis, int xIncrement, int yIncrement, I
         acrossInside = row + yStep >= 0 && row + yStep < g.ImageHeight;
         across = acrossInside ? rowData(row + yStep) : nullptr;
     };
-    int64_t p00 = 0, p10 = 0, p01 = 0, p11 = 0;
+    // The blend of a sample along x on both rows, from the four pixels: p00 x 1024 +
+    // (p10 - p00) x fx on this row, the same on the row across.
+    int64_t top = 0, topStep = 0, bottom = 0, bottomStep = 0;
     auto loadPixels = [&] {
         const bool nextInside = col + xStep >= 0 && col + xStep < g.ImageWidth;
-        p00 = grey(here, col);
-        p10 = nextInside ? grey(here, col + xStep) : p00;
-        p01 = acrossInside ? grey(across, col) : p00;
-        p11 = nextInside && acrossInside ? grey(across, col + xStep) : p00;
+        const int64_t p00 = grey(here, col);
+        const int64_t p10 = nextInside ? grey(here, col + xStep) : p00;
+        const int64_t p01 = acrossInside ? grey(across, col) : p00;
+        const int64_t p11 = nextInside && acrossInside ? grey(across, col + xStep) : p00;
+        top = p00 * 1024, topStep = p10 - p00;
+        bottom = p01 * 1024, bottomStep = p11 - p01;
     };
     loadRows();
     loadPixels();
+    int64_t columnMoves = MovesToStop(col, colStop, xStep), rowMoves = MovesToStop(row, rowStop, yStep);
     int fx = 0, fy = 0;
     for (;;) {
-        // The interpolated grey x 1024 x 1024, blended along x on both rows, then across.
-        const int64_t top = p00 * 1024 + (p10 - p00) * fx;
-        const int64_t bottom = p01 * 1024 + (p11 - p01) * fx;
-        buffer[n++] = static_cast<uint8_t>((top * (1024 - fy) + bottom * fy) >> 20);
-        bool stop = false, moved = false, newRow = false;
+        // The interpolated grey x 1024 x 1024: along x on both rows, then across.
+        const int64_t t = top + topStep * fx, b = bottom + bottomStep * fx;
+        buffer[n++] = static_cast<uint8_t>((t * 1024 + (b - t) * fy) >> 20);
         fx += xIncrement;
-        if (fx >= 1024) {
-            fx -= 1024;
-            col += xStep;
-            stop = xStep < 0 ? col < colStop : col >= colStop;
-            moved = true;
-        }
+        const bool moved = fx >= 1024;
+        if (moved) fx -= 1024, col += xStep;
         fy += yIncrement;
-        if (fy >= 1024) {
-            fy -= 1024;
-            row += yStep;
-            stop = stop || (yStep < 0 ? row < rowStop : row >= rowStop);
-            newRow = true;
-        }
-        if (stop || n >= limit) break;
+        const bool newRow = fy >= 1024;
+        if (newRow) fy -= 1024, row += yStep;
+        if (n >= limit) break;
         // A column that did not pass colStop lies inside the image (colStop does); a row may not.
+        if (moved && --columnMoves == 0) break;
         if (newRow) {
-            if (!inside()) break;
+            if (--rowMoves == 0 || !inside()) break;
             loadRows();
             loadPixels();
         } else if (moved) {
