@@ -50,13 +50,17 @@ int FollowEdge(const TraceAxes& ax, int step, TraceEnd start, int maximum, bool 
     int steps = 0, weak = 0, runningE = strength, runningD = pairSum;
     TraceEnd checkpoint = start;
     int checkpoints = 0, lastShift = 0;
+    const GreyRows rows = GreyRows::Working(*ax.ctx);
     while (steps < maximum) {
         along += step;
         if (step > 0 ? along >= ax.alongHigh : along < ax.alongLow) break;
         if (across - 2 < ax.acrossLow || across + 2 >= ax.acrossHigh) break;
-        int e[6];
-        for (int i = 0; i < 6; ++i)
-            e[i] = ax.Grey(along, across - 3 + i) - ax.Grey(along, across - 2 + i);
+        int grey[7], e[6];
+        if (ax.orientation == kTraceAcrossRows)
+            for (int i = 0; i < 7; ++i) grey[i] = rows(across - 3 + i, along);
+        else
+            for (int i = 0; i < 7; ++i) grey[i] = rows(along, across - 3 + i);
+        for (int i = 0; i < 6; ++i) e[i] = grey[i] - grey[i + 1];
         int position = 1, shift, E, D;
         if (StrongestStepIndex(*ax.ctx, e, 6, position, mode) == 1 && position >= 1 && position <= 5) {
             shift = EdgeStepOffsets[position - 1];

@@ -41,10 +41,16 @@ public:
         e.first = std::clamp(static_cast<int>(pos_ / 16), 0, length_ - 1);
         e.last = std::clamp(static_cast<int>((pos_ + std::max<int64_t>(width, 1) - 1) / 16), e.first,
                             length_ - 1);
-        e.extreme = s_[e.first];
-        e.index = e.first;
-        for (int k = e.first + 1; k <= e.last; ++k)
-            if (light_ ? s_[k] > e.extreme : s_[k] < e.extreme) e.extreme = s_[k], e.index = k;
+        int extreme = s_[e.first], index = e.first;
+        if (light_) {
+            for (int k = e.first + 1; k <= e.last; ++k)
+                if (s_[k] > extreme) extreme = s_[k], index = k;
+        } else {
+            for (int k = e.first + 1; k <= e.last; ++k)
+                if (s_[k] < extreme) extreme = s_[k], index = k;
+        }
+        e.extreme = extreme;
+        e.index = index;
         pos_ += width;
         i_ += span;
         light_ = !light_;

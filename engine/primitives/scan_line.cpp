@@ -1,6 +1,7 @@
 #include "engine/primitives/scan_line.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/context.h"
@@ -47,6 +48,19 @@ int SampleScanLine(EngineContext& ctx, int axis, int direction, int startRow, in
     return n;
 }
 
+namespace {
+
+// The moves of `step` from `from` until the walk passes `stop` (reaches it or beyond going
+// up, goes below it going down): the first k >= 1 that does; INT64_MAX when none does.
+int64_t MovesToStop(int from, int stop, int step) {
+    const int64_t gap = int64_t{stop} - from;
+    if (step > 0) return std::max<int64_t>(1, (gap + step - 1) / step);
+    if (step < 0) return std::max<int64_t>(1, -gap / -step + 1);
+    return gap <= 0 ? 1 : INT64_MAX;
+}
+
+}  // namespace
+
 int WalkScanLine(EngineContext& ctx, int axis, int xIncrement, int yIncrement, ImagePoint& point,
                  int count, int xStep, int yStep, uint8_t* buffer, size_t capacity) {
     if (xIncrement == 0 && yIncrement == 0) return 0;
@@ -68,55 +82,60 @@ int WalkScanLine(EngineContext& ctx, int axis, int xIncrement, int yIncrement, I
         return static_cast<size_t>(y) < g.WorkingRows.size ? g.WorkingRows[y] : nullptr;
     };
     auto grey = [](const uint8_t* r, int x) { return r ? static_cast<int>(r[x]) : 255; };
-    // The rows of the current pixel and of its neighbour across; a neighbour outside the
-    // image reads as the current pixel. They change only when the walk moves to another row.
+    auto inside = [&] { return col >= 0 && row >= 0 && col < g.ImageWidth && row < g.ImageHeight; };
+    const int64_t limit = capacity < static_cast<size_t>(std::max(count, 0)) ? static_cast<int64_t>(capacity) : count;
+    int n = 0;
+    if (n >= limit || !inside()) {
+        point = {col, row};
+        return 0;
+    }
+    // The rows of the current pixel and of its neighbour across, and the four pixels a sample
+    // blends (a neighbour outside the image reads as the current pixel): they change only when
+    // the walk moves to another pixel, and a zero fraction gives its neighbours no weight.
     const uint8_t* here = nullptr;
     const uint8_t* across = nullptr;
     bool acrossInside = false;
-    int rowsOf = -1;
-    int fx = 0, fy = 0, n = 0;
-    while (n < count && static_cast<size_t>(n) < capacity) {
-        if (col < 0 || row < 0 || col >= g.ImageWidth || row >= g.ImageHeight) break;
-        if (row != rowsOf) {
-            rowsOf = row;
-            here = rowData(row);
-            acrossInside = row + yStep >= 0 && row + yStep < g.ImageHeight;
-            across = acrossInside ? rowData(row + yStep) : nullptr;
-        }
-        const int p00 = grey(here, col);
+    auto loadRows = [&] {
+        here = rowData(row);
+        acrossInside = row + yStep >= 0 && row + yStep < g.ImageHeight;
+        across = acrossInside ? rowData(row + yStep) : nullptr;
+    };
+    // The blend of a sample along x on both rows, from the four pixels: p00 x 1024 +
+    // (p10 - p00) x fx on this row, the same on the row across.
+    int64_t top = 0, topStep = 0, bottom = 0, bottomStep = 0;
+    auto loadPixels = [&] {
         const bool nextInside = col + xStep >= 0 && col + xStep < g.ImageWidth;
-        int v;  // the interpolated grey x 1024
-        // A zero fraction leaves the neighbours on that side out (their weight is 0): a line
-        // along a row or column reads one or two pixels a sample, not four.
-        if (fy == 0) {
-            v = fx == 0 ? p00 * 1024 : p00 * (1024 - fx) + (nextInside ? grey(here, col + xStep) : p00) * fx;
-        } else if (fx == 0) {
-            v = p00 * (1024 - fy) + (acrossInside ? grey(across, col) : p00) * fy;
-        } else {
-            const int p10 = nextInside ? grey(here, col + xStep) : p00;
-            const int p01 = acrossInside ? grey(across, col) : p00;
-            const int p11 = nextInside && acrossInside ? grey(across, col + xStep) : p00;
-            const int64_t w = static_cast<int64_t>(p00) * (1024 - fx) * (1024 - fy) +
-                              static_cast<int64_t>(p10) * fx * (1024 - fy) +
-                              static_cast<int64_t>(p01) * (1024 - fx) * fy +
-                              static_cast<int64_t>(p11) * fx * fy;
-            v = static_cast<int>(w >> 10);
-        }
-        buffer[n++] = static_cast<uint8_t>(v >> 10);
-        bool stop = false;
+        const int64_t p00 = grey(here, col);
+        const int64_t p10 = nextInside ? grey(here, col + xStep) : p00;
+        const int64_t p01 = acrossInside ? grey(across, col) : p00;
+        const int64_t p11 = nextInside && acrossInside ? grey(across, col + xStep) : p00;
+        top = p00 * 1024, topStep = p10 - p00;
+        bottom = p01 * 1024, bottomStep = p11 - p01;
+    };
+    loadRows();
+    loadPixels();
+    int64_t columnMoves = MovesToStop(col, colStop, xStep), rowMoves = MovesToStop(row, rowStop, yStep);
+    int fx = 0, fy = 0;
+    for (;;) {
+        // The interpolated grey x 1024 x 1024: along x on both rows, then across.
+        const int64_t t = top + topStep * fx, b = bottom + bottomStep * fx;
+        buffer[n++] = static_cast<uint8_t>((t * 1024 + (b - t) * fy) >> 20);
         fx += xIncrement;
-        if (fx >= 1024) {
-            fx -= 1024;
-            col += xStep;
-            stop = xStep < 0 ? col < colStop : col >= colStop;
-        }
+        const bool moved = fx >= 1024;
+        if (moved) fx -= 1024, col += xStep;
         fy += yIncrement;
-        if (fy >= 1024) {
-            fy -= 1024;
-            row += yStep;
-            stop = stop || (yStep < 0 ? row < rowStop : row >= rowStop);
+        const bool newRow = fy >= 1024;
+        if (newRow) fy -= 1024, row += yStep;
+        if (n >= limit) break;
+        // A column that did not pass colStop lies inside the image (colStop does); a row may not.
+        if (moved && --columnMoves == 0) break;
+        if (newRow) {
+            if (--rowMoves == 0 || !inside()) break;
+            loadRows();
+            loadPixels();
+        } else if (moved) {
+            loadPixels();
         }
-        if (stop) break;
     }
     point = {col, row};
     return n;

@@ -28,6 +28,17 @@ int Rank(const int* s, int count, int i, bool largestFirst) {
     return rank;
 }
 
+// Rank of every step of a short list, into ranks: each pair compared once.
+template <typename Stronger>
+void RankAll(const int* s, int count, int* ranks, Stronger stronger) {
+    for (int i = 0; i < count; ++i) ranks[i] = 1;
+    for (int i = 0; i < count; ++i)
+        for (int j = i + 1; j < count; ++j) {
+            ranks[i] += stronger(s[j], s[i]) ? 1 : 0;
+            ranks[j] += stronger(s[i], s[j]) ? 1 : 0;
+        }
+}
+
 int Sign(int v) { return (v > 0) - (v < 0); }
 
 // Sign changes along the steps that count: a step of the other sign counts when it
@@ -62,17 +73,12 @@ int IndexOfMin(const int* values, int count, int& position) {
     return IndexOfExtreme(values, count, position, [](int a, int b) { return a < b; });
 }
 
-int StrongestStepIndex(const EngineContext& ctx, const int* s, int count, int& position, int mode) {
-    position = 1;
-    if (count <= 0) return 0;
-    const bool largestFirst = mode >= 1;
-    // The ranks of a short list are worked out once for both passes below.
-    constexpr int kKeptRanks = 16;
-    int kept[kKeptRanks];
-    const bool keep = count <= kKeptRanks;
-    auto rankOf = [&](int i) { return keep ? kept[i] : Rank(s, count, i, largestFirst); };
-    if (keep)
-        for (int i = 0; i < count; ++i) kept[i] = Rank(s, count, i, largestFirst);
+namespace {
+
+// StrongestStepIndex from the steps' ranks, rankOf(i) for step i.
+template <typename RankOf>
+int StrongestFromRanks(const EngineContext& ctx, const int* s, int count, int& position, bool largestFirst,
+                       RankOf rankOf) {
     int maxRank = 0, first = -1, secondRankOne = -1, firstRankTwo = -1;
     for (int i = 0; i < count; ++i) {
         const int rank = rankOf(i);
@@ -111,6 +117,24 @@ int StrongestStepIndex(const EngineContext& ctx, const int* s, int count, int& p
     if (position < 1 || position >= count) return 0;
     const int a = s[position - 1], b = s[position];
     return (largestFirst ? a >= 0 && b >= 0 : a <= 0 && b <= 0) ? 1 : 0;
+}
+
+}  // namespace
+
+int StrongestStepIndex(const EngineContext& ctx, const int* s, int count, int& position, int mode) {
+    position = 1;
+    if (count <= 0) return 0;
+    const bool largestFirst = mode >= 1;
+    // The ranks of a short list are worked out once for both passes; a long one ranks a step
+    // where it is asked for.
+    constexpr int kKeptRanks = 16;
+    if (count > kKeptRanks)
+        return StrongestFromRanks(ctx, s, count, position, largestFirst,
+                                  [&](int i) { return Rank(s, count, i, largestFirst); });
+    int kept[kKeptRanks];
+    if (largestFirst) RankAll(s, count, kept, [](int a, int b) { return a > b; });
+    else RankAll(s, count, kept, [](int a, int b) { return a < b; });
+    return StrongestFromRanks(ctx, s, count, position, largestFirst, [&](int i) { return kept[i]; });
 }
 
 }  // namespace vistrel

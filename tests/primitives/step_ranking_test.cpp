@@ -65,6 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{{5, 20, 1, 2}, 1, 1, 0, 2, 1},
         StepCase{{5, 20, 1, 2}, 1, 1, 1, 1, 1},       // overridden: pair choice
         StepCase{{5, 20, -8, 9, -7}, 1, 1, 0, 1, 1},  // three sign changes: pair choice
+        // Lists longer than sixteen steps, ranked step by step: the same choices.
+        StepCase{{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 9, 1}, 1, 0, 0, 15, 1},
+        StepCase{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 6, 2, 0}, 1, 0, 0, 14, 1},
         // A chosen pair that would reach past the list reports no sign.
         StepCase{{1, 9}, 1, 0, 0, 2, 0},
         StepCase{{4}, 1, 0, 0, 1, 0},
