@@ -85,11 +85,16 @@ int MicroPdf417StoreRap(EngineContext& ctx, const Pdf417LineCodeword& record) {
     RapRowEntry& e = w.Pdf.RowIndicators[table][row];
     e.value = static_cast<int16_t>(record.code - base);
     e.width = record.width;
-    // The pattern's side towards the symbol's left edge.
+    // The pattern's side towards the symbol's left edge. A MicroPDF417 right pattern's point
+    // is the symbol's right edge read from either side: read from the left its width leaves
+    // out the one-module end bar that follows it, a tenth of the pattern. A composite
+    // component keeps the end bar's inner side: its outer side can run on past the
+    // component's last row into the linear component's bars.
     const bool fromRight = w.Reader.LineDirection < 0;
     const bool plusWidth = fromRight ? table != kSideRight : table != kSideLeft;
+    const int endBar = !fromRight && table == kSideRight && w.Micro.VariantType != 2 ? record.width / 10 : 0;
     int y = 0, x = 0;
-    Pdf417LinePoint(ctx, record.position + (plusWidth ? record.width : 0), y, x);
+    Pdf417LinePoint(ctx, record.position + (plusWidth ? record.width : 0) + endBar, y, x);
     e.y = static_cast<int16_t>(y);
     e.x = static_cast<int16_t>(x);
     return row;

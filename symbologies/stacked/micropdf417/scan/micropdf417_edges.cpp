@@ -7,7 +7,6 @@
 #include "engine/context.h"
 #include "engine/primitives/bar_edge.h"
 #include "engine/primitives/fixed_trig.h"
-#include "engine/primitives/lines.h"
 #include "symbologies/stacked/micropdf417/micropdf417_reader.h"
 #include "symbologies/stacked/pdf417/pdf417_reader.h"
 
@@ -94,27 +93,8 @@ int MicroPdf417FarEdge(EngineContext& ctx) {
     for (int r = std::max(0, s.firstRow); r < s.firstRow + s.rows && r < kPdf417MaxRows; ++r)
         if (e[r].value >= 0 && (best < 0 || std::abs(r - middle) < std::abs(best - middle))) best = r;
     if (best < 0) return 0;
-    int y = e[best].y, x = e[best].x;
-    if (far == kSideRight && s.variant == kPdf417VariantMicro) {
-        // Read from the left, a right pattern's point is where the end bar begins: the edge is
-        // the end bar's outer side, a tenth of the pattern further on along the row (traced at
-        // the point itself it would follow the end bar's inner side, a module inside). A
-        // composite component keeps the inner side: its outer side can run on past the
-        // component's last row into the linear component's bars.
-        const RapRowEntry& l = w.Pdf.RowIndicators[kSideLeft][best];
-        const RapRowEntry& c = w.Pdf.RowIndicators[kSideCentre][best];
-        const RapRowEntry* from = l.value >= 0 ? &l : c.value >= 0 ? &c : nullptr;
-        if (from != nullptr) {
-            const int64_t dy = e[best].y - from->y, dx = e[best].x - from->x;
-            const int64_t length = ISqrt(static_cast<uint32_t>(std::min<int64_t>(dy * dy + dx * dx, 0xffffffff)));
-            const auto step = [&](int64_t d) {
-                const int64_t n = d * e[best].width / 10, q = 16 * length;
-                return static_cast<int>((n >= 0 ? n + q / 2 : n - q / 2) / q);
-            };
-            if (length > 0) y += step(dy), x += step(dx);
-        }
-    }
-    return MicroPdf417EdgeLine(ctx, far, -s.direction, y, x);
+    // A MicroPDF417 right pattern's point lies on the end bar's outer side.
+    return MicroPdf417EdgeLine(ctx, far, -s.direction, e[best].y, e[best].x);
 }
 
 int MicroPdf417FitCorners(EngineContext& ctx) {
