@@ -12,6 +12,8 @@ namespace vistrel {
 
 namespace {
 
+constexpr int kKeptAddOnFlag = 1 << 16;  // byte 2 of a kept record's [7]
+
 // What an entry needs to see of a symbol: letter, data and its Codabar start and stop.
 struct SymbolView {
     char Letter = 0;
@@ -152,6 +154,9 @@ int MultiBarMatch(EngineContext& ctx, char letter, int length, int dir, int read
     for (int i = 0; i < 4; ++i) rec[2 + i] = line[i];
     rec[6] = dir;
     rec[7] = (letter == 'N' ? (s.Start | (s.Stop << 8)) : 0) | ((letter == 'M' && s.StarsKept) ? (1 << 24) : 0);
+    // An EAN/UPC symbol kept with its add-on appended.
+    if (lin.AddOnSearch != 0 && lin.Ean.Votes.AppendedLength > 0 && (letter == 'A' || letter == 'B' || letter == 'C'))
+        rec[7] |= kKeptAddOnFlag;
     if (const SymbolInfo* work = ctx.Source.WorkRecord) {
         for (int i = 0; i < 8; ++i) rec[11 + i] = (*work)[14 + i];
         rec[19] = (*work)[12];
@@ -208,6 +213,13 @@ int MultiBarOrder(EngineContext& ctx, int dir, int reading) {
         lin.MultiBar[i].AssignedData = f.Slots[i];
     }
     return 1;
+}
+
+int MultiBarAddOnKept(const EngineContext& ctx) {
+    const MultiBarFound& f = ctx.Linear.Found;
+    for (int k = 0; k < f.Count && k < kMultiBarFoundMax; ++k)
+        if (f.Record[k][7] & kKeptAddOnFlag) return 1;
+    return 0;
 }
 
 int MultiBarInsideFound(const EngineContext& ctx, int dir, int y1, int x1, int y2, int x2) {
@@ -277,11 +289,20 @@ int MultiBarStep(EngineContext& ctx, int r, int dir, int sense) {
     const int line[4] = {road.SymbolStartEdge[0], road.SymbolStartEdge[1], road.SymbolEndEdge[0],
                          road.SymbolEndEdge[1]};
     const int m = MultiBarMatch(ctx, ctx.Symbol.CodeKindLetter, r, dir, sense * road.LineDirection, line);
-    if (m > 0) return -9;
+    EanState& ean = lin.Ean;
+    const bool decision = ean.AddOnDecision != 0;
+    ean.AddOnDecision = 0;
     if (m == 0) {
         road.LineKindHint = road.MultiBarKinds;
         return r;
     }
+    if (decision && ean.AddOnSeen == 1) {
+        // A main code beside an unread add-on: the answer stays with the kept code for the end
+        // of the region, and the sweep goes on.
+        if (ean.KeptEanMain.Kept) ean.KeptEanMatch = m;
+        return 0;
+    }
+    if (m > 0) return -9;
     // Not wanted, or no assignment: the symbol is not reported and the search goes on.
     return -1;
 }

@@ -25,4 +25,12 @@ int LinearTryEanUpc(EngineContext& ctx, int dir, int sense, int y, int x, LineDe
     return r;
 }
 
+void EanContinuedAddOn(EngineContext& ctx, const int* list, int count, int end) {
+    LinearWorkArea& lin = ctx.Linear;
+    if (lin.AddOnSearch == 0 || lin.ReadReversed) return;
+    uint8_t digits[6];
+    const int n = EanReadAddOn(ctx, list, count, end, 1, digits);
+    if (n > 0) EanVoteAddOn(ctx, digits, n);
+}
+
 }  // namespace vistrel

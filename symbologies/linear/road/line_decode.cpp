@@ -189,6 +189,7 @@ int ContinueSymbol(EngineContext& ctx, const TryEntry& t, int dir, int sense, co
             const int consumed = resume - std::min(2, resume) + lin.ElementsConsumed;
             int dy = 0, dx = 0;
             if (r >= 0) {
+                if (t.kind == kKindEanUpc) EanContinuedAddOn(ctx, widths, count, consumed);
                 const int total = t.final ? t.final(ctx) : -1;
                 if (total <= 0 || !ElementToPoint(ctx, t.kind, consumed, widths, count, dir, sense, dy, dx)) break;
                 road.SymbolEndEdge[0] = sy + dy;
@@ -410,6 +411,7 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
             if (finished > 0) finished = CompositeJoinLinear(ctx, t.kind, finished, dir);
             if (finished == -9) return -9;
             const int r = MultiBarStep(ctx, finished, dir, sense);
+            if (r == 0) break;  // the list's answer is kept with an EAN/UPC main code
             return r > 0 || r == -9 ? r : -1;
         }
     }
