@@ -394,13 +394,11 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
             if (w < 0) return -1;
             // ITF, with no check character of its own by default, needs its agreeing lines
             // further apart (half as far on a short bar edge).
-            int spread = 3;
-            if (t.kind == kKindItf) {
-                spread = road.ShortBarEdge ? 12 : 24;
-                if (lin.RequiredReads > 2) spread /= lin.RequiredReads - 1;
-            }
+            // Bars too short for that spread are told apart by where their reads end instead.
+            const int spread = t.kind == kKindItf ? ItfLineSpread(ctx) : 3;
             const int spreadOk = LineEdgeStats(ctx, dir, spread, w, road.SymbolStartEdge[0], road.SymbolStartEdge[1],
-                                               road.SymbolEndEdge[0], road.SymbolEndEdge[1]);
+                                               road.SymbolEndEdge[0], road.SymbolEndEdge[1]) ||
+                                 (t.kind == kKindItf && ItfDuplicateTest(ctx));
             if (road.ReadTableCount >= lin.MultiBarCount + 3) return -1;
             if (road.ReadTable[w].Lines < lin.RequiredReads || (lin.RequiredReads > 1 && !spreadOk)) break;
             RemeasureSymbolEdges(ctx, dir, sense, road.BarEdgeEnds, road.SymbolStartEdge, road.SymbolEndEdge);

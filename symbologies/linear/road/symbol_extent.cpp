@@ -79,6 +79,22 @@ void ExtendEdgeEnds(const EngineContext& ctx, int dir, int& y1, int& x1, int& y2
 // The fewest characters of a partial read that count as a read of the kind.
 int MinimumCharacters(uint16_t kind) { return kind == kKindItf ? 6 : 3; }
 
+bool TwoOfFive(uint16_t kind) { return kind == kKindItf || kind == kKindStd2of5; }
+
+// An ITF read ending where the dispatch line's read ended (within 2 pixels either way) is that
+// read again; otherwise its end is saved when none is.
+constexpr int kItfEndTolerance = 2;
+bool ItfRepeatedEnd(LinearRoadState& road) {
+    const int* end = road.SymbolEndEdge;
+    if (road.ItfEndSaved)
+        return std::abs(end[0] - road.ItfEndPoint[0]) <= kItfEndTolerance &&
+               std::abs(end[1] - road.ItfEndPoint[1]) <= kItfEndTolerance;
+    road.ItfEndPoint[0] = end[0];
+    road.ItfEndPoint[1] = end[1];
+    road.ItfEndSaved = 1;
+    return false;
+}
+
 }  // namespace
 
 void LinearSymbolCorners(EngineContext& ctx, int dir, int sense) {
@@ -171,6 +187,15 @@ int RemeasureSymbolEdges(EngineContext& ctx, int dir, int sense, const int* band
     return 0;
 }
 
+int ItfLineSpread(const EngineContext& ctx) {
+    const int spread = ctx.Linear.Road.ShortBarEdge ? 12 : 24;
+    return ctx.Linear.RequiredReads > 2 ? spread / (ctx.Linear.RequiredReads - 1) : spread;
+}
+
+bool ItfDuplicateTest(const EngineContext& ctx) {
+    return ctx.Linear.RequiredReads <= 2 && ctx.Linear.Road.BarEdgeLength <= ItfLineSpread(ctx);
+}
+
 int LinearSymbolExtent(EngineContext& ctx, uint16_t kind, int dir, int sense, int, int, LineDecodeState& state) {
     LinearWorkArea& lin = ctx.Linear;
     LinearRoadState& road = lin.Road;
@@ -180,9 +205,10 @@ int LinearSymbolExtent(EngineContext& ctx, uint16_t kind, int dir, int sense, in
     const bool startCut = lin.LineStartElement == 0 && PointOnImageBorder(ctx, state.LineStartY, state.LineStartX);
     const bool startChecked = kind != kKindDataBar && !startCut;
     if (lin.ReadResult <= 0) {
-        if (startChecked && lin.LinearCharCount >= MinimumCharacters(kind) &&
-            !QuietZoneProfile(ctx, 0, kind, state, lin.LineStartElement + 1, stopFirst))
-            return 0;
+        if (lin.LinearCharCount < MinimumCharacters(kind)) return 1;
+        if (startChecked && !QuietZoneProfile(ctx, 0, kind, state, lin.LineStartElement + 1, stopFirst)) return 0;
+        // A 2 of 5 read of this many characters: no later read of the candidate may be shorter.
+        if (TwoOfFive(kind)) lin.Itf.Length.RequiredLength = std::max(lin.Itf.Length.RequiredLength, lin.LinearCharCount);
         return 1;
     }
     int dy = 0, dx = 0;
@@ -202,6 +228,12 @@ int LinearSymbolExtent(EngineContext& ctx, uint16_t kind, int dir, int sense, in
         (kind != kKindDataBar && !endCut && !QuietZoneProfile(ctx, 1, kind, state, endElement, 1 - stopFirst)))
         return 0;
     LinearSymbolCorners(ctx, dir, sense);
+    if (kind == kKindItf && ItfDuplicateTest(ctx) && ItfRepeatedEnd(road)) {
+        lin.ReadResult = 0;
+        lin.LinearCharCount = 0;
+        return 1;
+    }
+    if (TwoOfFive(kind)) lin.Itf.Length.RequiredLength = lin.ReadResult;
     road.LineMask = kind;
     state.Kinds = kind;
     road.LineKindHint = 0;
