@@ -61,6 +61,12 @@ int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineD
             }
         }
     }
+    if (lin.ReadResult > 0 && lin.DataBar.DataBarMode == 3 && !DataBarCheckRowOrder(ctx, dir)) {
+        // A row out of order: the area is given up.
+        lin.Road.LinearAreaDone = 1;
+        lin.ReadResult = -1;
+        return 0;
+    }
     if (lin.ReadResult > 0) DataBarLineDirection(ctx, sense);
     return LinearSymbolExtent(ctx, kKindDataBar, dir, sense, y, x, state);
 }

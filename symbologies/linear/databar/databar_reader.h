@@ -51,6 +51,10 @@ int DataBarLineDirection(EngineContext& ctx, int sense);
 // The side of the tracked rows on which the row scan looks first for further rows of the
 // Expanded symbol under way: +1 after them (larger rows or columns), -1 before, 0 not known.
 int DataBarRowScanSide(const EngineContext& ctx, int dir);
+// 1 when every row of the assembled symbol lies on the side of its first row (the row holding
+// the first pair) that the rows run to, each compared at its own place along the scan lines
+// (sets within half a row of the first are reads of that row); 0 for a row out of order.
+int DataBarCheckRowOrder(EngineContext& ctx, int dir);
 // The four corners and the rotation of a symbol assembled from several rows, from its outer
 // rows' ends traced along their bars: 1 written to the result record and, in reading order,
 // to the stored corners (RowsCornered set); 0 otherwise, the record then taking the stored

@@ -262,8 +262,14 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
     if (lin.Found.Count > 0 && MultiBarInsideFound(ctx, dir, road.BarEdgeEnds[0], road.BarEdgeEnds[1],
                                                    road.BarEdgeEnds[2], road.BarEdgeEnds[3]))
         return -1;
-    // A short traced edge aims worse than the line that already read the symbol completely.
-    if (road.FullReadAtPosition && road.HitDirection.Valid && road.BarEdgeLength < 30 && road.RowScanActive == 0)
+    // A short traced edge aims worse than the line that already read the symbol completely, or
+    // than the line that reached a DataBar's end guard over bars too short to trace well; a
+    // DataBar keeps its traced aim over an edge of 15 pixels or more while its linkage is open.
+    const bool dataBar = road.HitKind == kKindDataBar;
+    bool hitAim = (road.FullReadAtPosition && road.BarEdgeLength < 30) ||
+                  (dataBar && lin.DataBar.DataBarEndCode == 9 && road.ShortBarEdge);
+    if (dataBar) hitAim = hitAim && (road.BarEdgeLength < 15 || road.CompositeLinkFlag == 0);
+    if (hitAim && road.HitDirection.Valid && road.RowScanActive == 0)
         (dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor) = road.HitDirection.Set;
     const bool hitValid = road.HitDirection.Valid != 0;
     const int end1 = dir == 1 ? road.BarEdgeEnds[1] : road.BarEdgeEnds[0];
