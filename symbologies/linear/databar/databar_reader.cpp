@@ -13,10 +13,10 @@
 
 namespace vistrel {
 
-// A line that ends inside a DataBar symbol files the pairs it read as a set of the segment
-// store, and the assembly places overlapping sets from several lines: nothing is left for a
-// continuation to do (the road continues only kinds that keep characters in LinearChars).
-int DataBarContinueLine(EngineContext&, const int*, int, int, uint8_t*) { return -1; }
+int DataBarFinalCheck(EngineContext& ctx) {
+    return ctx.Linear.DataBar.DataBarReadUnderWay == 0 && ctx.Symbol.CodeKindLetter == 'R' ? ctx.Symbol.DataLength
+                                                                                           : -1;
+}
 
 int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state) {
     // The symbol's pairs may begin well before the traced edge: the whole swept line is read.

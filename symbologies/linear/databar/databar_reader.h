@@ -19,7 +19,14 @@ int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempt
 // ReadLine of DataBar Limited (tried by DataBarReadLine at the dispatcher's position when no
 // finder pair is there): the data length (DataBarMode 2, letter 'R') or -1.
 int DataBarLimitedReadLine(EngineContext& ctx, const int* P, int remaining, int attempts);
+// ContinueLine: on a later line of an Expanded symbol under way, P at the resume index: the
+// last character kept (same kind, read in the same step along the line) at one of 5 positions
+// from 2 elements before P, then the pairs after it, filed and assembled like a line's own.
+// The data length when the symbol is complete, 0 when pairs were added and the line ended
+// with the symbol's end or without running out inside it, else -1.
 int DataBarContinueLine(EngineContext& ctx, const int* P, int count, int resumeIndex, uint8_t* keptEnd);
+// FinalCheck of a symbol completed by a continued line: its data length, or -1 while none.
+int DataBarFinalCheck(EngineContext& ctx);
 int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
 
 // Reads the pairs of one line from P into `set`; the number of pairs, with the indexes of the

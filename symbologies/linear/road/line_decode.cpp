@@ -44,7 +44,7 @@ constexpr TryEntry kTries[] = {
     {kKindCodabar, LinearTryCodabar, CodabarContinueLine, CodabarFinalCheck, CodabarCopyResult, 8},
     {kKindItf, LinearTryItf, ItfContinueLine, ItfFinalCheck, ItfCopyResult, 10},
     {kKindCode128, LinearTryCode128, Code128ContinueLine, Code128FinalCheck, nullptr, 6},
-    {kKindDataBar, LinearTryDataBar, DataBarContinueLine, nullptr, nullptr, 8},
+    {kKindDataBar, LinearTryDataBar, DataBarContinueLine, DataBarFinalCheck, nullptr, 8},
     {kKindStd2of5, LinearTryStd2of5, Std2of5ContinueLine, Std2of5FinalCheck, Std2of5CopyResult, 10},
     {kKindCode93, LinearTryCode93, Code93ContinueLine, Code93FinalCheck, Code93CopyResult, 6},
 };
@@ -362,9 +362,16 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
             lin.LineStartElement = first;
             lin.ReadResult = -1;
             if (t.entry(ctx, dir, sense, py, px, state) == 0) return -1;
-            if (lin.ReadResult <= 0 && lin.LinearCharCount >= 3 && t.cont) {
+            // (A GS1 DataBar Expanded read under way continues from the last character it kept
+            // when the line did not reach the end of the row.)
+            const DataBarState& db = lin.DataBar;
+            const bool dataBar = t.kind == kKindDataBar;
+            const bool partial = dataBar ? db.DataBarMode == 3 && db.DataBarReadUnderWay > 0 && db.DataBarPairsRead > 0 &&
+                                               db.DataBarEndCode != 9
+                                         : lin.LinearCharCount >= 3;
+            if (lin.ReadResult <= 0 && partial && t.cont) {
                 // A partial read: continue the symbol over lines along the bar edge where it stopped.
-                const int end = lin.LineStartElement + lin.ElementsConsumed;
+                const int end = dataBar ? db.LastCharElement + 8 : lin.LineStartElement + lin.ElementsConsumed;
                 const int resume = std::max(0, end - t.charElements);
                 int dy = 0, dx = 0;
                 if (ElementToPoint(ctx, t.kind, resume + 1, widths, count, dir, sense, dy, dx)) {
