@@ -40,7 +40,8 @@ struct MultiBarFound {
     int Length[kMultiBarFoundMax] = {};
     // Per kept symbol: [0], [1] the centre of its read line (y, x), [2] to [5] the line's two
     // end points (y, x each), [6] the scan kind, [7] the Codabar start and stop characters
-    // in bytes 0 and 1, [11] to [18] its corners and [19] its angle from the result record.
+    // in bytes 0 and 1 and in byte 2 1 for an EAN/UPC kept with its add-on, [11] to [18] its
+    // corners and [19] its angle from the result record.
     int Record[kMultiBarFoundMax][20] = {};
     int Count = 0;          // symbols kept
     int AssignedCount = 0;  // entries assigned

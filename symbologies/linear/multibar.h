@@ -27,6 +27,8 @@ int MultiBarMatch(EngineContext& ctx, char letter, int length, int dir, int read
 int MultiBarAssign(EngineContext& ctx);
 // Puts the symbols of same-letter entries in reading order across the lines; returns 1.
 int MultiBarOrder(EngineContext& ctx, int dir, int reading);
+// 1 when an EAN/UPC symbol was kept with its add-on appended.
+int MultiBarAddOnKept(const EngineContext& ctx);
 // 1 when a kept symbol's read line ends inside the rectangle of the segment (y1, x1)-(y2, x2),
 // widened by 5 pixels along the scan kind's lines and 1 across them.
 int MultiBarInsideFound(const EngineContext& ctx, int dir, int y1, int x1, int y2, int x2);
@@ -37,7 +39,8 @@ void MultiBarNoteBand(EngineContext& ctx, int dir, const int* rect);
 int MultiBarLineSkipped(const EngineContext& ctx, int dir, int startY, int startX, const int* rect);
 // The matching step of a read that enough lines agree on: the read's length r when the list
 // is not active or now complete, -9 when the symbol was kept and entries remain, -1 when it
-// is not wanted or the kept symbols cannot be assigned.
+// is not wanted or the kept symbols cannot be assigned, 0 when the sweep goes on (an EAN/UPC
+// main code beside an unread add-on: the answer is kept with the code).
 int MultiBarStep(EngineContext& ctx, int r, int dir, int sense);
 // Joins the assigned symbols' data into the area's result, one InfData record per entry;
 // returns the number of entries, or 0 (nothing joined) while an entry has no symbol.

@@ -12,6 +12,8 @@ namespace vistrel {
 
 namespace {
 
+constexpr int kKeptAddOnFlag = 1 << 16;  // byte 2 of a kept record's [7]
+
 // What an entry needs to see of a symbol: letter, data and its Codabar start and stop.
 struct SymbolView {
     char Letter = 0;
@@ -38,17 +40,6 @@ bool EntryAccepts(const MultiBarEntry& e, const SymbolView& s) {
     return true;
 }
 
-SymbolView KeptView(const MultiBarFound& f, int k) {
-    SymbolView v;
-    v.Letter = f.Letter[k];
-    v.Length = f.Length[k];
-    v.Data = f.Slots[k];
-    v.Start = static_cast<uint8_t>(f.Record[k][7] & 0xFF);
-    v.Stop = static_cast<uint8_t>((f.Record[k][7] >> 8) & 0xFF);
-    v.StarsKept = ((f.Record[k][7] >> 24) & 0xFF) != 0;
-    return v;
-}
-
 // The reported length of an EAN/UPC symbol as the options give it.
 int ReportedLength(const EngineContext& ctx, char letter, int length) {
     const uint16_t o = ctx.Linear.BarOptionBits;
@@ -58,6 +49,19 @@ int ReportedLength(const EngineContext& ctx, char letter, int length) {
         case 'C': return (o & 0x02) ? 7 : 6;
         default: return length;
     }
+}
+
+// A kept symbol as the entries see it: for EAN/UPC its reported length, as in the matching
+// (a code kept with its add-on appended is compared by its main code).
+SymbolView KeptView(const EngineContext& ctx, const MultiBarFound& f, int k) {
+    SymbolView v;
+    v.Letter = f.Letter[k];
+    v.Length = ReportedLength(ctx, v.Letter, f.Length[k]);
+    v.Data = f.Slots[k];
+    v.Start = static_cast<uint8_t>(f.Record[k][7] & 0xFF);
+    v.Stop = static_cast<uint8_t>((f.Record[k][7] >> 8) & 0xFF);
+    v.StarsKept = ((f.Record[k][7] >> 24) & 0xFF) != 0;
+    return v;
 }
 
 void SwapKept(MultiBarFound& f, int a, int b) {
@@ -79,7 +83,7 @@ bool FindAssignment(const EngineContext& ctx, int n, int m, int depth, int* pick
     for (int k = 0; k < m; ++k) {
         bool taken = false;
         for (int i = 0; i < depth; ++i) taken = taken || pick[i] == k;
-        if (taken || !EntryAccepts(lin.MultiBar[depth], KeptView(lin.Found, k))) continue;
+        if (taken || !EntryAccepts(lin.MultiBar[depth], KeptView(ctx, lin.Found, k))) continue;
         pick[depth] = k;
         if (FindAssignment(ctx, n, m, depth + 1, pick, usedNewest || k == m - 1)) return true;
     }
@@ -135,6 +139,9 @@ int MultiBarMatch(EngineContext& ctx, char letter, int length, int dir, int read
     for (int i = 0; i < 4; ++i) rec[2 + i] = line[i];
     rec[6] = dir;
     rec[7] = (letter == 'N' ? (s.Start | (s.Stop << 8)) : 0) | ((letter == 'M' && s.StarsKept) ? (1 << 24) : 0);
+    // An EAN/UPC symbol kept with its add-on appended.
+    if (lin.AddOnSearch != 0 && lin.Ean.Votes.AppendedLength > 0 && (letter == 'A' || letter == 'B' || letter == 'C'))
+        rec[7] |= kKeptAddOnFlag;
     if (const SymbolInfo* work = ctx.Source.WorkRecord) {
         for (int i = 0; i < 8; ++i) rec[11 + i] = (*work)[14 + i];
         rec[19] = (*work)[12];
@@ -183,7 +190,7 @@ int MultiBarOrder(EngineContext& ctx, int dir, int reading) {
             const int c = dir == 0 ? (f.Record[i][1] + f.Record[j][1]) / 2 : (f.Record[i][0] + f.Record[j][0]) / 2;
             const int64_t d = PositionAcross(f.Record[j], dir, c) - PositionAcross(f.Record[i], dir, c);
             if (d * expected >= 0 || lin.MultiBar[i].Letter != lin.MultiBar[j].Letter) continue;
-            if (!EntryAccepts(lin.MultiBar[i], KeptView(f, j)) || !EntryAccepts(lin.MultiBar[j], KeptView(f, i))) continue;
+            if (!EntryAccepts(lin.MultiBar[i], KeptView(ctx, f, j)) || !EntryAccepts(lin.MultiBar[j], KeptView(ctx, f, i))) continue;
             SwapKept(f, i, j);
         }
     for (int i = 0; i < n; ++i) {
@@ -191,6 +198,13 @@ int MultiBarOrder(EngineContext& ctx, int dir, int reading) {
         lin.MultiBar[i].AssignedData = f.Slots[i];
     }
     return 1;
+}
+
+int MultiBarAddOnKept(const EngineContext& ctx) {
+    const MultiBarFound& f = ctx.Linear.Found;
+    for (int k = 0; k < f.Count && k < kMultiBarFoundMax; ++k)
+        if (f.Record[k][7] & kKeptAddOnFlag) return 1;
+    return 0;
 }
 
 int MultiBarInsideFound(const EngineContext& ctx, int dir, int y1, int x1, int y2, int x2) {
@@ -245,8 +259,17 @@ int MultiBarStep(EngineContext& ctx, int r, int dir, int sense) {
     const int line[4] = {road.SymbolStartEdge[0], road.SymbolStartEdge[1], road.SymbolEndEdge[0],
                          road.SymbolEndEdge[1]};
     const int m = MultiBarMatch(ctx, ctx.Symbol.CodeKindLetter, r, dir, sense * road.LineDirection, line);
-    if (m > 0) return -9;
+    EanState& ean = lin.Ean;
+    const bool decision = ean.AddOnDecision != 0;
+    ean.AddOnDecision = 0;
     if (m == 0) return r;
+    if (decision && ean.AddOnSeen == 1) {
+        // A main code beside an unread add-on: the answer stays with the kept code for the end
+        // of the region, and the sweep goes on.
+        if (ean.KeptEanMain.Kept) ean.KeptEanMatch = m;
+        return 0;
+    }
+    if (m > 0) return -9;
     // Not wanted, or no assignment: the symbol is not reported and the search goes on.
     return -1;
 }

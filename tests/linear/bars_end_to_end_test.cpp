@@ -62,6 +62,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"codabarnocheck", "-b CODABAR", "A40156B", 2, "", 'N'}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// Bars of about 20 pixels are too short for the lines of two agreeing reads to lie 24 pixels
+// apart: the reads are told apart by where they end instead.
+TEST_F(LinearThroughControl, InterleavedBarsTooShortForTheSpreadOfTheirLines) {
+    for (const char* turn : {"", "-rotate 180"}) {
+        const std::string bmp = ZintLinearBmp(std::string("itflow") + (*turn ? "-180" : ""),
+                                              "-b C25INTER --notext --quietzones --height=10 --scale=1", "5512341078", turn);
+        ASSERT_FALSE(bmp.empty());
+        EXPECT_EQ(Decode(bmp), "5512341078") << turn;
+    }
+}
+
 TEST_F(LinearThroughControl, ShortInterleavedSymbolNeedsAListEntryOfTwo) {
     const std::string bmp = ZintLinearBmp("itf2", "-b C25INTER" + kBars, "42");
     ASSERT_FALSE(bmp.empty());

@@ -11,6 +11,10 @@
 #include "symbologies/linear/road/linear_decoder.h"
 #include "symbologies/linear/road/road_state.h"
 #include "symbologies/linear/road/symbol_extent.h"
+#include "symbologies/linear/itf/itf_reader.h"
+#include "symbologies/linear/std2of5/std2of5_reader.h"
+#include "tests/support/bar_runs.h"
+#include "tests/support/decoder_fixtures.h"
 #include "tests/primitives/test_image.h"
 
 namespace vistrel {
@@ -191,6 +195,48 @@ TEST(RemeasureSymbolEdges, CornersInReadingOrder) {
     ctx.Linear.ReadReversed = 1;
     EXPECT_EQ(RemeasureSymbolEdges(ctx, 0, 1, band, start, end), 0);
     expect({{100, 79}, {40, 79}, {100, 20}, {40, 20}});
+}
+
+// A 2 of 5 line cut by a blot after `kept` characters: the characters read there are the
+// least any later read of the candidate may have, so a shorter symbol read complete on
+// another line (a smudge that looks like the far end) is refused.
+TEST(LinearSymbolExtent, TwoOfFivePartialReadSetsTheRequiredLength) {
+    struct Case {
+        const char* zint;
+        uint16_t kind;
+        ReadLineEntry read;
+        ContinueLineEntry cont;
+        CopyResultEntry copy;
+        int keptElements, kept;
+        const char* shorter;
+    };
+    const Case cases[] = {
+        {"-b C25INTER", kKindItf, ItfReadLine, ItfContinueLine, ItfCopyResult, 35, 6, "1234"},
+        {"-b C25IND", kKindStd2of5, Std2of5ReadLine, Std2of5ContinueLine, Std2of5CopyResult, 57, 5, "3141"},
+    };
+    for (const Case& c : cases) {
+        TestImage img(400, 60);
+        AddLinearBuffers(img);
+        EngineContext& ctx = img.ctx();
+        const auto full = fixtures::RunList(fixtures::ZintBarRuns(c.zint, "31415926"), 48, 12);
+        ASSERT_GT(static_cast<int>(full.size()), c.keptElements);
+        std::vector<int32_t> cut(full.begin(), full.begin() + c.keptElements);
+        cut.push_back(30 * 48);  // the blot
+        cut.push_back(12 * 48);
+        LineDecodeState state;
+        state.Kinds = c.kind;
+        state.Elements = state.LineList = cut.data();
+        state.ElementCount = state.LineCount = static_cast<int>(cut.size());
+        state.LineStartY = 30;  // the line starts on the image border: its start zone is excused
+        ctx.Linear.LineStartElement = 0;
+        ResetTwoOfFiveLength(ctx.Linear.Itf.Length);
+        EXPECT_EQ(LinearTryStandard(ctx, c.kind, 0, 1, 30, 0, state, c.read, c.cont), 1) << c.zint;
+        EXPECT_EQ(ctx.Linear.LinearCharCount, c.kept) << c.zint;
+        EXPECT_EQ(ctx.Linear.Itf.Length.RequiredLength, c.kept) << c.zint;
+        const auto shorter = fixtures::RunList(fixtures::ZintBarRuns(c.zint, c.shorter), 48, 12);
+        EXPECT_EQ(fixtures::ReadRunList(ctx, c.read, c.copy, shorter).Result, -1) << c.zint;
+        EXPECT_EQ(ctx.Linear.Itf.Length.Mismatch, 1) << c.zint;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The rows of a stacked GS1 DataBar in the picture: where each stored row was read, the order
 // of the rows across the bars, and the four corners of a symbol assembled from several rows.
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/context.h"
 #include "engine/primitives/bar_edge.h"
@@ -131,6 +132,36 @@ int DataBarRowScanSide(const EngineContext& ctx, int dir) {
         return dir == 1 ? -along : along;
     }
     return 0;
+}
+
+int DataBarCheckRowOrder(EngineContext& ctx, int dir) {
+    const DataBarState& db = ctx.Linear.DataBar;
+    const DataBarSegmentStore& store = db.Store;
+    auto placed = [&](int i) { return i >= 0 && i < store.Count && (db.UsedSets & (1u << i)) && store.Sets[i].HasEnds; };
+    const int ref = db.FirstRowSet, last = db.LastRowSet;
+    if (!placed(ref)) return 1;
+    // The way the rows run: as known for the area, else from the first row to the last.
+    int order = db.DataBarStackingOrder;
+    if (order == 0 && placed(last) && Across(store.Sets[last], dir) != Across(store.Sets[ref], dir))
+        order = Across(store.Sets[last], dir) > Across(store.Sets[ref], dir) ? 1 : -1;
+    if (order == 0) return 1;
+    const DataBarSegmentSet& r = store.Sets[ref];
+    auto along = [dir](const DataBarSegmentSet& s) {
+        return dir == 1 ? (s.RowEnds[0] + s.RowEnds[2]) / 2 : (s.RowEnds[1] + s.RowEnds[3]) / 2;
+    };
+    const int64_t tan = (dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor).Tan;
+    // A row is at least 34 modules high: a set less than half that away from the first row is
+    // a read of that row on another line (a pair pattern is 49 modules long).
+    const int64_t length = std::abs(r.RowEnds[dir == 1 ? 0 : 1] - r.RowEnds[dir == 1 ? 2 : 3]);
+    const int64_t sameRow = length * 17 / (49 * std::max(1, r.Count));
+    for (int i = 0; i < store.Count; ++i) {
+        if (i == ref || !placed(i)) continue;
+        // The first row's middle carried along the scan slope to this row's middle.
+        const int64_t projected = Across(r, dir) + (along(store.Sets[i]) - along(r)) * tan / 1024;
+        const int64_t off = Across(store.Sets[i], dir) - projected;
+        if (std::abs(off) >= sameRow && off * order < 0) return 0;
+    }
+    return 1;
 }
 
 int DataBarStackedCorners(EngineContext& ctx, int dir, int sense) {

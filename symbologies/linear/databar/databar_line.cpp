@@ -3,6 +3,7 @@
 #include "engine/context.h"
 #include "symbologies/linear/databar/databar_chars.h"
 #include "symbologies/linear/databar/databar_reader.h"
+#include "symbologies/linear/linear_chars.h"
 
 namespace vistrel {
 
@@ -136,6 +137,89 @@ int DataBarLinePairs(const int* P, int n, int attempts, DataBarSegmentSet& set, 
     return set.Count;
 }
 
+namespace {
+
+// Keeps the last character of the line's pairs (the set read from P) for a continuation.
+void KeepLastChar(DataBarState& db, const int* P, const DataBarSegmentSet& line) {
+    const int k = line.Count - 1;
+    const DataBarLinePair& pair = line.Pairs[k];
+    const int f = line.FirstFinder + 21 * k;
+    DataBarLastChar& c = db.LastChar;
+    c.FinderWidth = 0;
+    for (int i = 0; i < 5; ++i) c.FinderWidth += P[f + i];
+    c.Orient = pair.Orient;
+    c.AfterFinder = pair.Right.Value >= 0 ? 1 : 0;
+    c.Value = c.AfterFinder ? pair.Right.Value : pair.Left.Value;
+    c.Step = c.AfterFinder ? -1 : 1;
+    const bool expanded = Expanded(pair.Finder);
+    const bool outer = (pair.Orient > 0) != (c.AfterFinder != 0);
+    c.Kind = expanded ? kDataBarExpanded : outer ? kDataBarOuter : kDataBarInner;
+    db.LastCharElement = c.AfterFinder ? f + 5 : f - 8;
+}
+
+// Files the pairs of a line in the store and assembles the symbol: the data length when it is
+// complete, else 0 (the symbol under way).
+int FileAndAssemble(EngineContext& ctx, const DataBarSegmentSet& line) {
+    DataBarState& db = ctx.Linear.DataBar;
+    const int stored = db.Store.Count;
+    db.LineSet = DataBarStoreSegments(ctx, line);
+    db.DataBarMode = Omni(line.Pairs[0].Finder) ? 1 : 3;
+    // Nothing new in the store: the assembly would fail as it did before.
+    if (db.LineSet >= 0 && db.AssemblyFailed && db.Store.Count == stored) {
+        db.DataBarReadUnderWay = 1;
+        return 0;
+    }
+    const int length = DataBarAssemble(ctx);
+    db.AssemblyFailed = length > 0 ? 0 : 1;
+    db.DataBarReadUnderWay = length > 0 ? 0 : 1;
+    if (length <= 0) return 0;
+    ctx.Symbol.CodeKindLetter = 'R';
+    return length;
+}
+
+}  // namespace
+
+int DataBarContinueLine(EngineContext& ctx, const int* P, int count, int resumeIndex, uint8_t*) {
+    LinearWorkArea& lin = ctx.Linear;
+    DataBarState& db = lin.DataBar;
+    const DataBarLastChar& last = db.LastChar;
+    if (resumeIndex < 0 || last.Value < 0 || last.FinderWidth <= 0) return -1;
+    const int* line = P - resumeIndex;
+    const int n = count + resumeIndex;
+    // The stored last character, from 2 elements before the resume index on.
+    const int from = std::max(0, resumeIndex - 2);
+    int at = -1;
+    for (int pos = from; pos < from + 5 && at < 0; ++pos) {
+        DataBarLineChar c;
+        const int first = last.Step > 0 ? pos : pos + 7;
+        if (ReadChar(line, n, first, last.Step, static_cast<DataBarCharKind>(last.Kind), last.FinderWidth, c) &&
+            c.Value == last.Value)
+            at = pos;
+    }
+    if (at < 0) return -1;
+    // The walk goes on 8 elements further: at the character's own finder, or at the next
+    // pair's first character (its finder 8 elements on).
+    const int finder = at + 8 + (last.AfterFinder ? 8 : 0);
+    const int base = finder - 9;
+    if (base < 0 || n - base < 13) return -1;
+    DataBarSegmentSet set;
+    int firstElement = 0, lastElement = 0;
+    if (DataBarLinePairs(line + base, n - base, 0, set, firstElement, lastElement) == 0 ||
+        set.FirstFinder != 9 || set.Pairs[0].Orient != (last.AfterFinder ? -last.Orient : last.Orient))
+        return -1;
+    db.DataBarPairsRead = set.Count;
+    db.DataBarEndCode = set.EndSeen ? 9 : 0;
+    if (set.RunsOut) lin.SymbolMayContinue = 1;
+    KeepLastChar(db, line + base, set);
+    db.LastCharElement += base;
+    NoteConsumed(ctx, base + lastElement + 1, resumeIndex);
+    const int chars = 2 * set.Count - (set.Pairs[set.Count - 1].Right.Value >= 0 ? 0 : 1);
+    lin.SymbolElementCount = (chars / 2) * 5 + chars * 8 + (at - from) + 8;
+    const int length = FileAndAssemble(ctx, set);
+    if (length > 0) return length;
+    return set.Count > 0 && (set.EndSeen || !set.RunsOut) ? 0 : -1;
+}
+
 int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempts) {
     DataBarState& db = ctx.Linear.DataBar;
     db.DataBarPairsRead = 0;
@@ -145,34 +229,16 @@ int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempt
     if (DataBarLinePairs(P, remaining, attempts, line, first, last) == 0)
         return attempts ? -1 : DataBarLimitedReadLine(ctx, P, remaining, 0);
     db.DataBarPairsRead = line.Count;
+    KeepLastChar(db, P, line);
     db.DataBarEndCode = line.EndSeen ? 9 : 0;
     db.CandidateElement = line.FirstFinder + (line.FirstFinder % 2 == 0 ? 1 : 0);  // its first bar
     if (line.RunsOut) ctx.Linear.SymbolMayContinue = 1;  // the line ended inside the symbol
-    const int stored = db.Store.Count;
-    db.LineSet = DataBarStoreSegments(ctx, line);
     // The symbol's elements on this line: from its first bar (the guard) to its last.
     // (A symbol whose first element runs into the margin is placed from the margin's end.)
     const int from = first > 1 ? first : 1;
     ctx.Linear.LineStartElement += from - 1;
     ctx.Linear.SymbolElementCount = last >= from ? last - from + 1 : 0;
-    // Nothing new in the store: the assembly would fail as it did before.
-    if (db.LineSet >= 0 && db.AssemblyFailed && db.Store.Count == stored) {
-        db.DataBarMode = Omni(line.Pairs[0].Finder) ? 1 : 3;
-        db.DataBarReadUnderWay = 1;
-        return 0;
-    }
-    const int length = DataBarAssemble(ctx);
-    db.AssemblyFailed = 0;
-    if (length > 0) {
-        db.DataBarMode = Omni(line.Pairs[0].Finder) ? 1 : 3;
-        db.DataBarReadUnderWay = 0;
-        ctx.Symbol.CodeKindLetter = 'R';
-        return length;
-    }
-    db.AssemblyFailed = 1;
-    db.DataBarMode = Omni(line.Pairs[0].Finder) ? 1 : 3;
-    db.DataBarReadUnderWay = 1;
-    return 0;
+    return FileAndAssemble(ctx, line);
 }
 
 int DataBarRowsMissing(EngineContext& ctx) {

@@ -13,14 +13,41 @@
 
 namespace vistrel {
 
-// A line that ends inside a DataBar symbol files the pairs it read as a set of the segment
-// store, and the assembly places overlapping sets from several lines: nothing is left for a
-// continuation to do (the road continues only kinds that keep characters in LinearChars).
-int DataBarContinueLine(EngineContext&, const int*, int, int, uint8_t*) { return -1; }
+int DataBarFinalCheck(EngineContext& ctx) {
+    return ctx.Linear.DataBar.DataBarReadUnderWay == 0 && ctx.Symbol.CodeKindLetter == 'R' ? ctx.Symbol.DataLength
+                                                                                           : -1;
+}
+
+namespace {
+
+// After a line's read: a symbol assembled with a row out of order gives up the area (false);
+// a complete one takes the reading direction of its line.
+bool AssembledInOrder(EngineContext& ctx, int dir, int sense) {
+    LinearWorkArea& lin = ctx.Linear;
+    if (lin.ReadResult <= 0) return true;
+    if (lin.DataBar.DataBarMode == 3 && !DataBarCheckRowOrder(ctx, dir)) {
+        lin.Road.LinearAreaDone = 1;
+        lin.ReadResult = -1;
+        return false;
+    }
+    DataBarLineDirection(ctx, sense);
+    return true;
+}
+
+}  // namespace
 
 int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state) {
-    // The symbol's pairs may begin well before the traced edge: the whole swept line is read.
     LinearWorkArea& lin = ctx.Linear;
+    if (state.Continuing) {
+        // An Expanded read under way: read on from the last character kept.
+        const int resume = std::clamp(state.ResumeIndex, 0, state.ElementCount);
+        lin.ElementsConsumed = 0;
+        lin.ReadResult = DataBarContinueLine(ctx, state.Elements + resume, state.ElementCount - resume, resume,
+                                             lin.LinearChars);
+        if (!AssembledInOrder(ctx, dir, sense)) return 0;
+        return LinearSymbolExtentCont(ctx, kKindDataBar, dir, sense, y, x, state);
+    }
+    // The symbol's pairs may begin well before the traced edge: the whole swept line is read.
     if (lin.DataBar.DataBarMode == 2) {
         // A Limited symbol begins at the traced edge (its guard bar): the read starts on the
         // space a few elements before it.
@@ -61,7 +88,7 @@ int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineD
             }
         }
     }
-    if (lin.ReadResult > 0) DataBarLineDirection(ctx, sense);
+    if (!AssembledInOrder(ctx, dir, sense)) return 0;
     return LinearSymbolExtent(ctx, kKindDataBar, dir, sense, y, x, state);
 }
 

@@ -19,7 +19,14 @@ int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempt
 // ReadLine of DataBar Limited (tried by DataBarReadLine at the dispatcher's position when no
 // finder pair is there): the data length (DataBarMode 2, letter 'R') or -1.
 int DataBarLimitedReadLine(EngineContext& ctx, const int* P, int remaining, int attempts);
+// ContinueLine: on a later line of an Expanded symbol under way, P at the resume index: the
+// last character kept (same kind, read in the same step along the line) at one of 5 positions
+// from 2 elements before P, then the pairs after it, filed and assembled like a line's own.
+// The data length when the symbol is complete, 0 when pairs were added and the line ended
+// with the symbol's end or without running out inside it, else -1.
 int DataBarContinueLine(EngineContext& ctx, const int* P, int count, int resumeIndex, uint8_t* keptEnd);
+// FinalCheck of a symbol completed by a continued line: its data length, or -1 while none.
+int DataBarFinalCheck(EngineContext& ctx);
 int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
 
 // Reads the pairs of one line from P into `set`; the number of pairs, with the indexes of the
@@ -60,6 +67,10 @@ int DataBarLineDirection(EngineContext& ctx, int sense);
 // symbol under way (the other half of an Omnidirectional one, the rows of an Expanded one):
 // +1 after them (larger rows or columns), -1 before, 0 not known.
 int DataBarRowScanSide(const EngineContext& ctx, int dir);
+// 1 when every row of the assembled symbol lies on the side of its first row (the row holding
+// the first pair) that the rows run to, each compared at its own place along the scan lines
+// (sets within half a row of the first are reads of that row); 0 for a row out of order.
+int DataBarCheckRowOrder(EngineContext& ctx, int dir);
 // The four corners and the rotation of a symbol assembled from several rows, from its outer
 // rows' ends traced along their bars: 1 written to the result record and, in reading order,
 // to the stored corners (RowsCornered set); 0 otherwise, the record then taking the stored

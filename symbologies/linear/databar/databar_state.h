@@ -41,6 +41,18 @@ struct DataBarSegmentStore {
     int Count = 0;
 };
 
+// The last character a line read of a symbol under way, for the line that continues it: its
+// value, kind, the step it was read in along the line, the width of its pair's finder, the
+// finder's orientation, and whether it followed the finder.
+struct DataBarLastChar {
+    int Value = -1;
+    int Kind = 0;
+    int Step = 0;
+    int FinderWidth = 0;
+    int Orient = 0;
+    int AfterFinder = 0;
+};
+
 struct DataBarState {
     int DataBarMode = 0;           // 1 Omnidirectional, 2 Limited, 3 Expanded; 0 none
     int DataBarReadUnderWay = -1;  // rows of a stacked symbol in progress; -1 after the area reset
@@ -66,6 +78,8 @@ struct DataBarState {
                                    // other way, 0 not known
     int AssemblyFailed = 0;        // the store as it stands assembles no symbol
     int CandidateElement = 0;      // a dark element of the line's first finder, from P
+    DataBarLastChar LastChar;      // of the last line that read pairs
+    int LastCharElement = 0;       // where that character begins in the list the reader was given
     DataBarSegmentStore Store;
     int LineElements[kDataBarLineElements] = {};  // a swept line's elements with every edge kept
 };

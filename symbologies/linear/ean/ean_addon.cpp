@@ -115,6 +115,24 @@ int EanVoteAddOn(EngineContext& ctx, const uint8_t* digits, int length) {
     return 0;
 }
 
+int EanVoteMain(EngineContext& ctx, const uint8_t* digits) {
+    EanVotes& votes = ctx.Linear.Ean.Votes;
+    int n = 0;
+    while (n < 13 && digits[n] != 0) ++n;
+    if (n == 0) return 0;
+    if (votes.MainCount > 0 && std::memcmp(votes.Main, digits, static_cast<size_t>(n) + 1) == 0) {
+        ++votes.MainCount;
+    } else {
+        std::memcpy(votes.Main, digits, static_cast<size_t>(n));
+        votes.Main[n] = 0;
+        votes.MainCount = 1;
+    }
+    if (votes.MainCount < votes.MainRequired) return 0;
+    std::memcpy(ctx.Symbol.SymbolData, votes.Main, static_cast<size_t>(n) + 1);
+    ctx.Symbol.DataLength = n;
+    return n;
+}
+
 void EanClearAddOnVotes(EngineContext& ctx) {
     EanVotes& votes = ctx.Linear.Ean.Votes;
     votes.AddOnEntries = 0;

@@ -308,9 +308,6 @@ void EanExpandUpcE(const uint8_t* d, int k, uint8_t* a) {
 }
 
 int EanBuildResult(EngineContext& ctx) {
-    // The add-on beside a symbol assembled over lines is not looked for: with add-ons enabled
-    // such a symbol is not reported (it could lose the add-on's digits).
-    if (ctx.Linear.AddOnSearch != 0) return -1;
     const int kind = ctx.Linear.Ean.Try.Kind;
     const int digits = kind == 1 ? 12 : kind == 2 ? 8 : kind == 3 ? 6 : 0;
     if (digits == 0 || ctx.Linear.LinearCharCount != digits) return -1;

@@ -30,4 +30,16 @@ int LinearTryEanUpc(EngineContext& ctx, int dir, int sense, int y, int x, LineDe
     return r;
 }
 
+int EanContinuedAddOn(EngineContext& ctx, const LineDecodeState& state, int end) {
+    LinearWorkArea& lin = ctx.Linear;
+    if (lin.AddOnSearch == 0 || lin.ReadReversed || !state.LineList) return 1;
+    uint8_t digits[6];
+    const int n = EanReadAddOn(ctx, state.LineList, state.LineCount, end, 1, digits);
+    if (n <= 0) return 1;
+    // The quiet zone beyond the add-on must hold before its reading counts.
+    if (!QuietZoneProfile(ctx, 1, kKindEanUpc, state, end, 1, n)) return 0;
+    EanVoteAddOn(ctx, digits, n);
+    return 1;
+}
+
 }  // namespace vistrel

@@ -31,6 +31,10 @@ int EanReadAddOn(EngineContext& ctx, const int* elements, int count, int startIn
 int EanVoteAddOn(EngineContext& ctx, const uint8_t* digits, int length);
 // Appends the selected add-on to the current symbol's data at `position`; the new end.
 int EanAppendAddOn(EngineContext& ctx, int position);
+// Votes for a main code (its digits, 0-terminated) reported without its add-on: the length,
+// with the digits in the current symbol's data, once the same digits came the required number
+// of times in a row; else 0 (a different string restarts the count).
+int EanVoteMain(EngineContext& ctx, const uint8_t* digits);
 // Empties the add-on votes (no entry, none selected).
 void EanClearAddOnVotes(EngineContext& ctx);
 
@@ -38,6 +42,12 @@ void EanClearAddOnVotes(EngineContext& ctx);
 int EanCheckDigit(const uint8_t* digits, int n);
 // The UPC-A digits (12, as values) of the UPC-E digits d[0..5] with check digit k.
 void EanExpandUpcE(const uint8_t* d, int k, uint8_t* upcA);
+
+// The add-on after a symbol assembled over lines, read on the line of `state` that reached its
+// end guard (`end`: the index after the guard in the line's list) and voted, when add-ons are
+// enabled and the quiet zone beyond it holds. 0 when an add-on was read without that quiet
+// zone (the candidate is given up), else 1.
+int EanContinuedAddOn(EngineContext& ctx, const LineDecodeState& state, int end);
 
 int LinearTryEanUpc(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
 

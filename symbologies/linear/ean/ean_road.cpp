@@ -1,9 +1,12 @@
 #include "symbologies/linear/ean/ean_road.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/context.h"
 #include "symbologies/linear/ean/ean_reader.h"
+#include "symbologies/linear/multibar.h"
 
 namespace vistrel {
 
@@ -51,18 +54,29 @@ void EanLineReset(EngineContext& ctx) {
     ctx.Linear.Ean.AddOnSeen = 0;
 }
 
-void EanAreaReset(EngineContext& ctx) { EanClearAddOnVotes(ctx); }
+void EanAreaReset(EngineContext& ctx) {
+    EanState& ean = ctx.Linear.Ean;
+    EanClearAddOnVotes(ctx);
+    ean.FoundCount = 0;
+    ean.KeptEanMain.Kept = 0;
+    ean.KeptEanMatch = 0;
+}
 
 void EanImageReset(EngineContext& ctx) {
+    EanState& ean = ctx.Linear.Ean;
     EanClearAddOnVotes(ctx);
-    ctx.Linear.Ean.AddOnSeen = 0;
-    ctx.Linear.Ean.FoundCount = 0;
+    ean.AddOnSeen = 0;
+    ean.FoundCount = 0;
+    ean.Votes.MainCount = 0;
+    ean.Votes.Main[0] = 0;
 }
 
 int EanFinishRead(EngineContext& ctx) {
     LinearWorkArea& lin = ctx.Linear;
     EanState& ean = lin.Ean;
     CurrentSymbol& sym = ctx.Symbol;
+    ean.AddOnDecision = 0;
+    ean.Votes.AppendedLength = 0;
     if (lin.AddOnSearch == 0) return sym.DataLength;
     if (ean.Votes.AddOnSelected >= 0) {
         sym.DataLength = EanAppendAddOn(ctx, sym.DataLength);
@@ -70,7 +84,7 @@ int EanFinishRead(EngineContext& ctx) {
         return sym.DataLength;
     }
     // A symbol whose add-on was seen beside it, on these lines or for an earlier candidate
-    // over the same bars, keeps that: its first bar edge is remembered for the image.
+    // over the same bars, keeps that: its first bar edge is remembered for the region.
     const LinearRoadState& road = lin.Road;
     const int dir = EdgeDir(road.BarEdgeEnds);
     const int near = FindNearSegment(ctx, dir, road.SymbolStartEdge[0], road.SymbolStartEdge[1],
@@ -83,9 +97,54 @@ int EanFinishRead(EngineContext& ctx) {
         AddFoundSegment(ctx, dir, road.BarEdgeEnds[0], road.BarEdgeEnds[1], road.BarEdgeEnds[2],
                         road.BarEdgeEnds[3], ean.AddOnSeen);
     }
-    // An add-on lies beside the symbol but is not voted in (yet): the main code alone would
-    // lose its digits, so the sweep goes on and the code is not reported without them.
-    return ean.AddOnSeen > 0 ? 0 : sym.DataLength;
+    if (ean.AddOnSeen == 0) return sym.DataLength;
+    // An add-on lies beside the symbol but is not voted in (yet): the main code is not
+    // reported from this read. One whose add-on digits were never read is kept for the end of
+    // the region. Without a MultiBar list the sweep goes on; with one the list decides.
+    if (ean.AddOnSeen == 1) {
+        EanKeptMain& kept = ean.KeptEanMain;
+        const int n = std::clamp(sym.DataLength, 0, static_cast<int>(sizeof kept.Data) - 1);
+        std::memcpy(kept.Data, sym.SymbolData, static_cast<size_t>(n));
+        kept.Data[n] = 0;
+        kept.Letter = sym.CodeKindLetter;
+        if (const SymbolInfo* record = ctx.Source.WorkRecord)
+            for (int i = 0; i < 9; ++i) kept.Place[i] = (*record)[12 + (i == 0 ? 0 : i + 1)];
+        kept.Kept = 1;
+        ean.KeptEanMatch = 0;
+    }
+    if (!road.MultiBarActive) return 0;
+    ean.AddOnDecision = 1;
+    return sym.DataLength;
+}
+
+int EanAreaResult(EngineContext& ctx, int result) {
+    LinearWorkArea& lin = ctx.Linear;
+    EanState& ean = lin.Ean;
+    if (lin.AddOnSearch == 0) {
+        ean.Votes.MainCount = 0;
+        return result;
+    }
+    if (result > 0) {
+        if (!MultiBarAddOnKept(ctx)) ean.Votes.MainCount = 0;
+        return result;
+    }
+    if (ean.AddOnSeen == 1 && ean.KeptEanMain.Kept) {
+        // The region ends without a result beside a main code whose add-on stayed unread. A
+        // MultiBar list that kept the code reports it with the list; one that does not want it
+        // filters it out.
+        if (lin.Road.MultiBarActive && ean.KeptEanMatch != 0) return -1;
+        const int n = EanVoteMain(ctx, ean.KeptEanMain.Data);
+        if (n > 0) {
+            ean.Votes.MainCount = 0;
+            ctx.Symbol.CodeKindLetter = ean.KeptEanMain.Letter;
+            if (SymbolInfo* record = ctx.Source.WorkRecord)
+                for (int i = 0; i < 9; ++i) (*record)[12 + (i == 0 ? 0 : i + 1)] = ean.KeptEanMain.Place[i];
+            return n;
+        }
+    } else if (ean.AddOnSeen == 2) {
+        ean.Votes.MainCount = 0;
+    }
+    return result;
 }
 
 }  // namespace vistrel

@@ -38,6 +38,20 @@ struct EanVotes {
     int AddOnEndsKnown = 0;
     int AppendedLength = 0;       // add-on digits appended to the last result
     int AddOnDirection = 0;
+    // The main codes reported while an add-on beside them stayed unread: the last digit
+    // string, how many reports in a row gave it, and how many must.
+    uint8_t Main[14] = {};
+    int MainCount = 0;
+    int MainRequired = 2;
+};
+
+// A main code read while the gap and guard of an add-on lay beside it but no add-on digits
+// were read: kept until the region ends without a result.
+struct EanKeptMain {
+    uint8_t Data[14] = {};  // the data, 0-terminated
+    char Letter = 0;
+    int Place[9] = {};      // its rotation and corners as the result record held them ([12], [14] to [21])
+    int Kept = 0;
 };
 
 constexpr int kEanFoundSegments = 6;
@@ -56,8 +70,11 @@ struct EanState {
     int PartialRead = 0;     // the last try kept at least 3 digits of a symbol under way
     uint8_t LastRawCode = 0; // the last digit kept, as first classified (the next line's overlap)
     uint8_t Expansion[14] = {};  // scratch for the UPC-A form of a UPC-E (check digit only)
-    EanFoundSegment Found[kEanFoundSegments];  // main codes with an add-on seen, for the image
+    EanFoundSegment Found[kEanFoundSegments];  // main codes with an add-on seen in this region
     int FoundCount = 0;
+    EanKeptMain KeptEanMain;
+    int KeptEanMatch = 0;    // what the MultiBar list answered for the kept main code (0 none)
+    int AddOnDecision = 0;   // the voted main code stands beside an add-on not voted in
 };
 
 }  // namespace vistrel

@@ -42,7 +42,7 @@ constexpr TryEntry kTries[] = {
     {kKindCodabar, LinearTryCodabar, CodabarFinalCheck, CodabarCopyResult},
     {kKindItf, LinearTryItf, ItfFinalCheck, ItfCopyResult},
     {kKindCode128, LinearTryCode128, Code128FinalCheck, nullptr},
-    {kKindDataBar, LinearTryDataBar, nullptr, nullptr},
+    {kKindDataBar, LinearTryDataBar, DataBarFinalCheck, nullptr},
     {kKindStd2of5, LinearTryStd2of5, Std2of5FinalCheck, Std2of5CopyResult},
     {kKindCode93, LinearTryCode93, Code93FinalCheck, Code93CopyResult},
 };
@@ -233,9 +233,14 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
                                                    road.BarEdgeEnds[2], road.BarEdgeEnds[3]))
         return -1;
     DirectionSet& set = AxisDirection(ctx, dir);
-    // A short traced edge aims worse than the line that already read the symbol completely.
-    if (road.FullReadAtPosition && road.HitDirection.Valid && road.BarEdgeLength < 30 && road.RowScanActive == 0)
-        set = road.HitDirection.Set;
+    // A short traced edge aims worse than the line that already read the symbol completely, or
+    // than the line that reached a DataBar's end guard over bars too short to trace well; a
+    // DataBar keeps its traced aim over an edge of 15 pixels or more while its linkage is open.
+    const bool dataBarHit = road.HitKind == kKindDataBar;
+    bool hitAim = (road.FullReadAtPosition && road.BarEdgeLength < 30) ||
+                  (dataBarHit && lin.DataBar.DataBarEndCode == 9 && road.ShortBarEdge);
+    if (dataBarHit) hitAim = hitAim && (road.BarEdgeLength < 15 || road.CompositeLinkFlag == 0);
+    if (hitAim && road.HitDirection.Valid && road.RowScanActive == 0) set = road.HitDirection.Set;
     const DirectionSet aimed = set;
     const bool hitValid = road.HitDirection.Valid != 0;
     const int end1 = dir == 1 ? road.BarEdgeEnds[1] : road.BarEdgeEnds[0];
@@ -275,6 +280,12 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
         lin.LinearCharCount = 0;
         set = aimed;
     };
+    // A continuation that ends unfinished: true when it was a GS1 DataBar's, whose other rows
+    // are then read row by row.
+    auto continuationGivenUp = [&] {
+        endContinuation();
+        return state.Kinds == kKindDataBar && DataBarRowsMissing(ctx);
+    };
     for (;;) {
         int py, px;
         const bool continuing = state.Continuing != 0;
@@ -283,14 +294,14 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
             if (state.ResumeMoved) {
                 state.ResumeMoved = 0;
                 if (!TraceResumeEdge(ctx, dir, sense, resume)) {
-                    endContinuation();
+                    if (continuationGivenUp()) return -9;
                     continue;
                 }
             }
             if (resume.next >= resume.plan.count) {
                 // Once more on the positions between, when a read waits for its second line.
                 if (resume.rerun || road.ReadTableCount == 0) {
-                    endContinuation();
+                    if (continuationGivenUp()) return -9;
                     continue;
                 }
                 resume.rerun = true;
@@ -375,7 +386,14 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
             lin.ReadResult = -1;
             if (t.entry(ctx, dir, sense, py, px, state) == 0) return -1;
             if (continuing) {
-                if (lin.ReadResult <= 0) break;
+                if (lin.ReadResult <= 0) {
+                    // A GS1 DataBar row read on to its end without completing the symbol: the
+                    // continuation ends and the other rows are read row by row.
+                    if (t.kind == kKindDataBar && lin.ReadResult == 0 && lin.DataBar.DataBarEndCode == 9 &&
+                        continuationGivenUp())
+                        return -9;
+                    break;
+                }
                 // The symbol assembled over several lines: its final check ends the continuation.
                 endContinuation();
                 lin.LinearCharCount = lin.ReadResult;
@@ -389,10 +407,10 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
                 if (t.kind == kKindCode128) road.LineDirection = lin.Code128.Direction;
                 if (t.kind == kKindCode128 || t.kind == kKindEanUpc) LinearSymbolCorners(ctx, dir, sense);
             } else if (lin.ReadResult <= 0) {
-                // Pairs of a GS1 DataBar row filed without completing the symbol: its other
-                // rows are read row by row.
-                if (t.kind == kKindDataBar && DataBarRowsMissing(ctx)) return -9;
                 if (state.Continuing) break;  // the next lines continue the symbol
+                // Pairs of a GS1 DataBar row filed without completing the symbol, and not
+                // continued: its other rows are read row by row.
+                if (t.kind == kKindDataBar && DataBarRowsMissing(ctx)) return -9;
                 continue;
             }
             if (t.copy) {
@@ -407,13 +425,11 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
             if (w < 0) return -1;
             // ITF, with no check character of its own by default, needs its agreeing lines
             // further apart (half as far on a short bar edge).
-            int spread = 3;
-            if (t.kind == kKindItf) {
-                spread = road.ShortBarEdge ? 12 : 24;
-                if (lin.RequiredReads > 2) spread /= lin.RequiredReads - 1;
-            }
+            // Bars too short for that spread are told apart by where their reads end instead.
+            const int spread = t.kind == kKindItf ? ItfLineSpread(ctx) : 3;
             const int spreadOk = LineEdgeStats(ctx, dir, spread, w, road.SymbolStartEdge[0], road.SymbolStartEdge[1],
-                                               road.SymbolEndEdge[0], road.SymbolEndEdge[1]);
+                                               road.SymbolEndEdge[0], road.SymbolEndEdge[1]) ||
+                                 (t.kind == kKindItf && ItfDuplicateTest(ctx));
             if (road.ReadTableCount >= lin.MultiBarCount + 3) return -1;
             if (road.ReadTable[w].Lines < lin.RequiredReads || (lin.RequiredReads > 1 && !spreadOk)) break;
             RemeasureSymbolEdges(ctx, dir, sense, road.BarEdgeEnds, road.SymbolStartEdge, road.SymbolEndEdge);
@@ -424,6 +440,7 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
             if (finished > 0) finished = CompositeJoinLinear(ctx, t.kind, finished, dir);
             if (finished == -9) return -9;
             const int r = MultiBarStep(ctx, finished, dir, sense);
+            if (r == 0) break;  // the list's answer is kept with an EAN/UPC main code
             return r > 0 || r == -9 ? r : -1;
         }
     }

@@ -41,7 +41,13 @@ void LinearAreaReset(EngineContext& ctx) {
 
 int LinearAreaResult(EngineContext& ctx, int result) {
     ctx.Linear.LinearAreaActive = 0;
-    return CompositeParkedLinearResult(ctx, result);
+    const CompositeJoinState& parked = ctx.Stacked.Composite;
+    if (result <= 0 && parked.LinearKind == 5 && parked.LinearLength > 0) {
+        const LinearWorkArea& lin = ctx.Linear;
+        if (lin.Road.MultiBarActive && lin.Ean.KeptEanMatch == 1) return -1;
+        return CompositeParkedLinearResult(ctx, result);
+    }
+    return EanAreaResult(ctx, result);
 }
 
 int ScanLineEnds(EngineContext& ctx, int dir, int sense, int y, int x, const int* rect, int& startY,

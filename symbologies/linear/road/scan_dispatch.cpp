@@ -99,6 +99,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
 
     road.LineDirection = 1;
     road.FullReadAtPosition = 0;
+    road.ItfEndSaved = 0;
     EanLineReset(ctx);
     road.ReadTableCount = 0;
     road.LineMask = lin.LinearEnableMask;
@@ -298,6 +299,11 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
                     const int length = road.HitKind == kKindCode128 ? lin.ReadResult : ctx.Symbol.DataLength;
                     const int w = VoteRead(ctx, ctx.Symbol.SymbolData, length);
                     if (w >= 0) LineEdgeStats(ctx, dir, 3, w, py, px, py + dy, px + dx);
+                    if (road.HitKind == kKindItf) {
+                        road.ItfEndPoint[0] = py + dy;
+                        road.ItfEndPoint[1] = px + dx;
+                        road.ItfEndSaved = 1;
+                    }
                 }
             }
             // A partial read of a symbol that runs on beyond the line's end: the scan rectangle

@@ -8,6 +8,7 @@
 #include "engine/primitives/bar_edge.h"
 #include "engine/primitives/fixed_trig.h"
 #include "engine/primitives/pixel_access.h"
+#include "symbologies/linear/ean/ean_reader.h"
 #include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/linear_decoder.h"
 
@@ -78,6 +79,22 @@ void ExtendEdgeEnds(const EngineContext& ctx, int dir, int& y1, int& x1, int& y2
 
 // The fewest characters of a partial read that count as a read of the kind.
 int MinimumCharacters(uint16_t kind) { return kind == kKindItf ? 6 : kind == kKindDataBar ? 4 : 3; }
+
+bool TwoOfFive(uint16_t kind) { return kind == kKindItf || kind == kKindStd2of5; }
+
+// An ITF read ending where the dispatch line's read ended (within 2 pixels either way) is that
+// read again; otherwise its end is saved when none is.
+constexpr int kItfEndTolerance = 2;
+bool ItfRepeatedEnd(LinearRoadState& road) {
+    const int* end = road.SymbolEndEdge;
+    if (road.ItfEndSaved)
+        return std::abs(end[0] - road.ItfEndPoint[0]) <= kItfEndTolerance &&
+               std::abs(end[1] - road.ItfEndPoint[1]) <= kItfEndTolerance;
+    road.ItfEndPoint[0] = end[0];
+    road.ItfEndPoint[1] = end[1];
+    road.ItfEndSaved = 1;
+    return false;
+}
 
 }  // namespace
 
@@ -182,6 +199,15 @@ int RemeasureSymbolEdges(EngineContext& ctx, int dir, int sense, const int* band
     return 0;
 }
 
+int ItfLineSpread(const EngineContext& ctx) {
+    const int spread = ctx.Linear.Road.ShortBarEdge ? 12 : 24;
+    return ctx.Linear.RequiredReads > 2 ? spread / (ctx.Linear.RequiredReads - 1) : spread;
+}
+
+bool ItfDuplicateTest(const EngineContext& ctx) {
+    return ctx.Linear.RequiredReads <= 2 && ctx.Linear.Road.BarEdgeLength <= ItfLineSpread(ctx);
+}
+
 namespace {
 
 // Elements of one symbol character of a kind: the window in which a continuation picks its
@@ -228,6 +254,33 @@ bool EndCut(const EngineContext& ctx, const LineDecodeState& state, int end) {
     return end >= state.LineCount - 1 && ctx.Linear.LineEndsAtBorder;
 }
 
+// A GS1 DataBar Expanded read under way whose line filed pairs without reaching the end of
+// the row: the next lines read on from the last character it kept.
+bool DataBarReadContinues(const DataBarState& db) {
+    return db.DataBarMode == 3 && db.DataBarReadUnderWay > 0 && db.DataBarPairsRead > 0 && db.DataBarEndCode != 9;
+}
+
+// After the DataBar Continue entry on a continued line (`end`: the element after the last it
+// read): a complete symbol has its end placed; pairs filed short of the row's end move the
+// resume point on to the last character of this line.
+int DataBarExtentCont(EngineContext& ctx, int dir, int sense, LineDecodeState& state, int end) {
+    LinearWorkArea& lin = ctx.Linear;
+    LinearRoadState& road = lin.Road;
+    if (lin.ReadResult > 0) {
+        int dy = 0, dx = 0;
+        if (ElementToPoint(ctx, kKindDataBar, end, state.LineList, state.LineCount, dir, sense, dy, dx)) {
+            road.SymbolEndEdge[0] = state.LineStartY + dy;
+            road.SymbolEndEdge[1] = state.LineStartX + dx;
+            LinearSymbolCorners(ctx, dir, sense);
+        }
+        return 1;
+    }
+    if (lin.ReadResult == 0 && DataBarReadContinues(lin.DataBar) &&
+        SetResumePoint(ctx, kKindDataBar, dir, sense, state, lin.DataBar.LastCharElement + CharacterElements(kKindDataBar)))
+        state.ResumeMoved = 1;
+    return 1;
+}
+
 }  // namespace
 
 int LinearSymbolExtent(EngineContext& ctx, uint16_t kind, int dir, int sense, int, int, LineDecodeState& state) {
@@ -264,14 +317,33 @@ int LinearSymbolExtent(EngineContext& ctx, uint16_t kind, int dir, int sense, in
         if (kind != kKindDataBar && !EndCut(ctx, state, endElement) &&
             !QuietZoneProfile(ctx, 1, kind, state, endElement, 1 - stopFirst, 0))
             return 0;
+        if (kind == kKindItf && ItfDuplicateTest(ctx) && ItfRepeatedEnd(road)) {
+            lin.ReadResult = 0;
+            lin.LinearCharCount = 0;
+            return 1;
+        }
+        // A 2 of 5 read of this many characters: the candidate's later reads need as many.
+        if (TwoOfFive(kind)) lin.Itf.Length.RequiredLength = lin.ReadResult;
         MarkReadOnLine(ctx, kind, state);
     }
     // The symbol runs on beyond the line's end on the image border: the candidate is given up
     // here. A GS1 DataBar line that runs out inside the symbol has filed the pairs it read
-    // for the assembly.
-    if (kind == kKindDataBar) return 1;
+    // for the assembly; an Expanded read under way that did not reach the end of its row
+    // continues on the next lines from the last character it kept.
+    if (kind == kKindDataBar) {
+        if (lin.ReadResult <= 0 && DataBarReadContinues(lin.DataBar) &&
+            SetResumePoint(ctx, kind, dir, sense, state, lin.DataBar.LastCharElement + CharacterElements(kind))) {
+            MarkReadOnLine(ctx, kind, state);
+            state.Continuing = 1;
+            state.ResumeMoved = 1;
+            state.KeptChars = chars & ~1;
+        }
+        return 1;
+    }
     if (RunsBeyondLine(ctx, state.LineList, state.LineCount)) return 0;
     if (lin.ReadResult > 0 || !enough) return 1;
+    // A 2 of 5 read of this many characters: no later read of the candidate may be shorter.
+    if (TwoOfFive(kind)) lin.Itf.Length.RequiredLength = std::max(lin.Itf.Length.RequiredLength, chars);
     MarkReadOnLine(ctx, kind, state);
     if (chars > state.BestCount) {
         state.BestCount = chars;
@@ -291,6 +363,7 @@ int LinearSymbolExtentCont(EngineContext& ctx, uint16_t kind, int dir, int sense
     LinearRoadState& road = lin.Road;
     const int resume = state.ResumeIndex;
     const int end = resume - std::min(2, resume) + lin.ElementsConsumed;
+    if (kind == kKindDataBar) return DataBarExtentCont(ctx, dir, sense, state, end);
     if (lin.ReadResult >= 0) {
         // The far end reached: the symbol's characters are complete.
         int dy = 0, dx = 0;
@@ -305,7 +378,16 @@ int LinearSymbolExtentCont(EngineContext& ctx, uint16_t kind, int dir, int sense
         LinearSymbolCorners(ctx, dir, sense);
         if (!EndCut(ctx, state, end) && !QuietZoneProfile(ctx, 1, kind, state, end, lin.ReadReversed ? 0 : 1, 0))
             return 0;
+        // An EAN/UPC symbol assembled over lines reads its add-on on the line that reached its
+        // end guard.
+        if (kind == kKindEanUpc && !EanContinuedAddOn(ctx, state, end)) return 0;
+        if (kind == kKindItf && ItfDuplicateTest(ctx) && ItfRepeatedEnd(road)) {
+            lin.ReadResult = -1;
+            lin.LinearCharCount = state.KeptChars;
+            return 1;
+        }
         lin.ReadResult = lin.LinearCharCount;
+        if (TwoOfFive(kind)) lin.Itf.Length.RequiredLength = lin.ReadResult;
         return 1;
     }
     if (RunsBeyondLine(ctx, state.LineList, state.LineCount)) return 0;
@@ -313,6 +395,9 @@ int LinearSymbolExtentCont(EngineContext& ctx, uint16_t kind, int dir, int sense
         state.KeptChars = lin.LinearCharCount;
         state.BestCount = std::max(state.BestCount, state.KeptChars);
         state.ResumeMoved = 1;
+        // No later read of the candidate may be shorter than a 2 of 5 read kept this far.
+        if (TwoOfFive(kind))
+            lin.Itf.Length.RequiredLength = std::max(lin.Itf.Length.RequiredLength, state.KeptChars);
     } else {
         lin.LinearCharCount = state.KeptChars;
     }

@@ -14,6 +14,12 @@ int LinearSymbolExtent(EngineContext& ctx, uint16_t kind, int dir, int sense, in
 // After a kind's ContinueLine: 1 go on, 0 give up.
 int LinearSymbolExtentCont(EngineContext& ctx, uint16_t kind, int dir, int sense, int y, int x,
                            LineDecodeState& state);
+// How far apart (pixels across the bars) the agreeing lines of an Interleaved 2 of 5 read must
+// start and end.
+int ItfLineSpread(const EngineContext& ctx);
+// Whether bars too short for that spread have their reads told apart instead by where they end:
+// a swept line's read ending where the dispatch line's ended is not counted.
+bool ItfDuplicateTest(const EngineContext& ctx);
 // Corners [14] to [21] and rotation [12] of the working record from the first and last bar edges.
 void LinearSymbolCorners(EngineContext& ctx, int dir, int sense);
 

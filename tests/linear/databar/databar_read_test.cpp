@@ -55,6 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string("019889876543210610ABC123") + '\x1d' + "21xyz"},
         ReadCase{"expstacked2", "-b DBAR_EXPSTK --cols=2 --scale=2", kExpStackedData.c_str(), "", kExpStackedWant},
         ReadCase{"expstacked3", "-b DBAR_EXPSTK --cols=4 --scale=2", kExpStackedData.c_str(), "", kExpStackedWant},
+        ReadCase{"expstackedrows3", "-b DBAR_EXPSTK --cols=3 --scale=2", kExpStackedData.c_str(), "", kExpStackedWant},
+        // One row torn across: no line meets the whole symbol, the upper lines read its first
+        // pairs and the lower ones the rest.
+        ReadCase{"expandedtorn", "-b DBAR_EXP --scale=2", "[01]98898765432106[3202]012345[15]991231",
+                 "-fill white -draw 'rectangle 430,0 840,104' -draw 'rectangle 0,105 410,208'",
+                 "0198898765432106320201234515991231"},
         // Printed up to the picture's edges: rows begin with a bar on the first column, and a
         // bar edge traced on through a separator covers rows not read yet.
         ReadCase{"expstackededge", "-b DBAR_EXPSTK --cols=2", "[10]12A[21]4567890123", "",
@@ -64,6 +70,37 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"expstacked90", "-b DBAR_EXPSTK --cols=2 --scale=2", kExpStackedData.c_str(), "-rotate 90",
                  kExpStackedWant}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// The four rows of an Expanded Stacked symbol (148 pixels with their separators, the last 136)
+// cut into strips and stacked again in another order: a row that lies on the wrong side of the
+// first row is out of order and the symbol is refused; in order it reads.
+struct StripCase {
+    const char* name;
+    const char* order;
+    bool reads;
+};
+
+class DataBarShuffledRows : public LinearThroughControl, public ::testing::WithParamInterface<StripCase> {};
+
+TEST_P(DataBarShuffledRows, RefusedWhenARowLiesBeforeTheFirst) {
+    const StripCase& c = GetParam();
+    std::string strips;
+    for (const char* k = c.order; *k; ++k) {
+        const int row = *k - '1';
+        strips += " \\( -clone 0 -crop 408x" + std::to_string(row == 3 ? 136 : 148) + "+0+" +
+                  std::to_string(148 * row) + " \\)";
+    }
+    const std::string bmp =
+        ZintLinearBmp(std::string("strips") + c.order, "-b DBAR_EXPSTK --cols=2 --scale=2", kExpStackedData,
+                      strips + " -delete 0 -append +repage -bordercolor white -border 20", 0);
+    ASSERT_FALSE(bmp.empty());
+    EXPECT_EQ(Decode(bmp), c.reads ? kExpStackedWant : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Strips, DataBarShuffledRows,
+                         ::testing::Values(StripCase{"inorder", "1234", true}, StripCase{"second_first", "2134", false},
+                                           StripCase{"halves_swapped", "3412", false}),
+                         [](const ::testing::TestParamInfo<StripCase>& info) { return std::string(info.param.name); });
 
 // A symbol of two rows read on different lines: its corners are those of both rows together
 // (within the guards, which the rows do not line up exactly), its rotation that of the

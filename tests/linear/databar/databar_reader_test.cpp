@@ -200,3 +200,53 @@ TEST(DataBarLinkage, FlagOfTheReadReachesTheCompositeJoin) {
 
 }  // namespace
 }  // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+// An Expanded line cut by a blot after its first pairs; a later line finds the last character
+// kept a few elements from the resume index and reads the rest of the symbol, also where the
+// elements before it no longer read (a smudge over the symbol's start on that line).
+TEST(DataBarContinueLine, SynchronisesOnTheLastCharacterAndReadsOn) {
+    auto rows = ZintDumpRows("-b DBAR_EXP", "[01]98898765432106[3202]012345[15]991231");
+    ASSERT_EQ(rows.size(), 1u);
+    const std::vector<int> w = ElementWidths(rows[0], 32, 2);
+    const int n = static_cast<int>(w.size());
+    std::vector<int> cut(w.begin(), w.begin() + n * 3 / 5);
+    cut.push_back(32 * 20);  // the blot
+    cut.push_back(32 * 10);
+    // A context that read the cut line: its pairs filed, the resume index of its last character.
+    int resume = -1;
+    auto readCut = [&] {
+        auto ctx = std::make_unique<EngineContext>();
+        DataBarAreaReset(*ctx);
+        for (int p = 0; p + 13 <= static_cast<int>(cut.size()); p += 2)
+            if (DataBarReadLine(*ctx, cut.data() + p, static_cast<int>(cut.size()) - p, 0) == 0) {
+                resume = p + ctx->Linear.DataBar.LastCharElement;
+                break;
+            }
+        return ctx;
+    };
+    ASSERT_GE(readCut()->Linear.DataBar.DataBarPairsRead, 2);
+    ASSERT_GT(resume, 10);
+    std::vector<int> smudged = w;
+    for (int i = 1; i < resume - 4; ++i) smudged[static_cast<size_t>(i)] = 32;
+    for (int shift : {0, 2, -2}) {
+        auto ctx = readCut();
+        const int at = resume + shift;
+        const int r = DataBarContinueLine(*ctx, smudged.data() + at, n - at, at, nullptr);
+        ASSERT_GT(r, 0) << shift;
+        EXPECT_EQ(Show(ctx->Symbol.SymbolData, r), "0198898765432106320201234515991231") << shift;
+        EXPECT_EQ(ctx->Symbol.CodeKindLetter, 'R');
+    }
+    // Too far from the kept character: nothing synchronises.
+    auto ctx = readCut();
+    EXPECT_EQ(DataBarContinueLine(*ctx, smudged.data() + resume + 9, n - resume - 9, resume + 9, nullptr), -1);
+    // The smudged line alone completes no symbol.
+    auto fresh = std::make_unique<EngineContext>();
+    DataBarAreaReset(*fresh);
+    EXPECT_LE(DataBarReadLine(*fresh, smudged.data(), n, 1), 0);
+}
+
+}  // namespace
+}  // namespace vistrel

@@ -37,6 +37,13 @@ constexpr const char* kTorn = VISTREL_TORN_COVERS;
 constexpr const char* kTornUpsideDown = VISTREL_TORN_COVERS " -rotate 180";
 #undef VISTREL_TORN_COVERS
 
+// White over an add-on from inside its second digit (five digits beside an EAN-13, two beside
+// a UPC-A, both of 2-pixel modules in a 20-pixel border): its gap, guard and first digit stay,
+// no add-on digits can be read. And over the whole add-on.
+constexpr const char* kAddOn5Unread = "-fill white -draw 'rectangle 561,0 699,271'";
+constexpr const char* kAddOn2Unread = "-fill white -draw 'rectangle 528,0 599,271'";
+constexpr const char* kAddOnGone = "-fill white -draw 'rectangle 460,0 699,271'";
+
 class EanReads : public LinearThroughControl, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(EanReads, DataAndLetter) {
@@ -80,17 +87,61 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"addon5", "-b EANX --scale=2 --quietzones", "590123412345+12345", "-rotate 180", 0x1000, 'A',
                  "590123412345712345"},
         ReadCase{"upca_addon", "-b UPCA --scale=2 --quietzones", "72527273070+12", "", 0x1000, 'A',
-                 "072527273070612"}),
+                 "072527273070612"},
+        // An add-on whose digits cannot be read: the main code alone, with add-ons enabled
+        // once the regions that end beside it agree on it.
+        ReadCase{"addon5unread", "-b EANX --scale=2 --quietzones", "590123412345+12345", kAddOn5Unread, 0x1000, 'A',
+                 "5901234123457"},
+        ReadCase{"addon5unread_off", "-b EANX --scale=2 --quietzones", "590123412345+12345", kAddOn5Unread, 0, 'A',
+                 "5901234123457"},
+        ReadCase{"upca_addon2unread", "-b UPCA --scale=2 --quietzones", "72527273070+12", kAddOn2Unread, 0x1000, 'A',
+                 "0725272730706"},
+        ReadCase{"upca_addon2unread_off", "-b UPCA --scale=2 --quietzones", "72527273070+12", kAddOn2Unread, 0, 'A',
+                 "0725272730706"},
+        ReadCase{"addon5gone", "-b EANX --scale=2 --quietzones", "590123412345+12345", kAddOnGone, 0x1000, 'A',
+                 "5901234123457"},
+        // Assembled over lines with add-ons enabled: nothing lies beyond its end guard.
+        ReadCase{"ean13torn_addonsearch", "-b EANX --scale=2 --quietzones", "590123412345", kTorn, 0x1000, 'A',
+                 "5901234123457"}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
-// With add-ons enabled a symbol assembled over lines is not reported: the add-on beside it
-// is not looked for, and the main code alone could lose its digits.
-TEST_F(LinearThroughControl, TornEanWithAddOnsEnabledIsNotReported) {
-    const std::string bmp = ZintLinearBmp("ean13tornaddon", "-b EANX --scale=2 --quietzones", "590123412345", kTorn);
+struct ListCase {
+    const char* name;
+    const char* convert;
+    const char* list;
+    const char* expected;
+};
+
+class EanListReads : public LinearThroughControl, public ::testing::WithParamInterface<ListCase> {};
+
+// A MultiBar list naming an EAN-13 beside a 5-digit add-on, with add-ons enabled.
+TEST_P(EanListReads, ListDecides) {
+    const ListCase& c = GetParam();
+    const std::string bmp =
+        ZintLinearBmp(std::string("list_") + c.name, "-b EANX --scale=2 --quietzones", "590123412345+12345", c.convert);
     ASSERT_FALSE(bmp.empty());
     ASSERT_EQ(Put("BarProperty", 0x1000), S_OK);
-    EXPECT_EQ(Decode(bmp), "");
+    ASSERT_EQ(PutText("MultiBar", c.list), S_OK);
+    EXPECT_EQ(Decode(bmp), c.expected);
+    if (*c.expected) {
+        EXPECT_EQ(Field(0, 2), 'A');
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Zint, EanListReads,
+    ::testing::Values(
+        // The length compared is the main code's.
+        ListCase{"addon", "", "A:13", "590123412345712345"},
+        // A list not read whole reports nothing, not even the code kept with its add-on.
+        ListCase{"addon_two", "", "A,M", ""},
+        // The add-on unread: the list takes the main code alone; one that does not want it,
+        // or that is not read whole, reports nothing.
+        ListCase{"unread", kAddOn5Unread, "A", "5901234123457"},
+        ListCase{"unread_two", kAddOn5Unread, "A,M", ""},
+        ListCase{"unread_unwanted", kAddOn5Unread, "A:8", ""},
+        ListCase{"unread_other", kAddOn5Unread, "M", ""}),
+    [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vistrel
