@@ -145,7 +145,7 @@ TEST(MicroPdf417FirstLineTest, ReadsARowFromEitherSideAndDropsAnUnwantedCcA) {
 // pattern width: 10 modules) from the other, across the known side's edge, upright or turned.
 // A 4-column row read from its left with two elements of its first codeword merged into
 // their neighbour (a space filled in): the line walk passes that codeword's span over and
-// reads the rest of the row in its columns, where whole groups of 8 lose their step.
+// reads the rest of the row in its columns.
 TEST(MicroPdf417LineWalkTest, ARowWithALostElementPairReadsOnInStep) {
     auto ctx = std::make_unique<EngineContext>();
     StackedEngineInit(*ctx);
@@ -173,13 +173,6 @@ TEST(MicroPdf417LineWalkTest, ARowWithALostElementPairReadsOnInStep) {
     }
     EXPECT_EQ(ctx->Stacked.Reader.LinePatternFlags & (kLineSawStart | kLineSawCentre | kLineSawStop),
               kLineSawStart | kLineSawCentre | kLineSawStop);
-    Pdf417LineCodeword fixed[kLineCodewordMax];
-    fixed[0] = walked[0];
-    fixed[0].position = runs[0];
-    const int f = MicroPdf417ReadFixedGroups(*ctx, 4, damaged.data(), static_cast<int>(damaged.size()), fixed);
-    int inStep = 0;
-    for (int i = 1; i < f; ++i) inStep += fixed[i].code == clean[2].code || fixed[i].code == clean[4].code;
-    EXPECT_LT(inStep, 2);
 }
 
 // A symbol whose corners are not known writes zeros where the symbol before it wrote its

@@ -20,10 +20,6 @@ int MicroPdf417PreTest(const int* runs, int count);
 // cell keeps a better reading (higher quality, or lower error score).
 int MicroPdf417StoreCodeword(EngineContext& ctx, const Pdf417LineCodeword& record, int r, int r2);
 
-// A MicroPDF417 or CC-A line read in whole groups of 8 elements from its first row address
-// pattern, patterns tested between them (the fall-back of the line walk): the records.
-int MicroPdf417ReadFixedGroups(EngineContext& ctx, int lineType, const int* runs, int runCount,
-                               Pdf417LineCodeword* list);
 // The first line of a candidate (runs[0] the margin before its first bar): the records read,
 // 0 nothing usable, -8 a CC-A line that may not be read here (the line is dropped).
 int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count);
