@@ -483,8 +483,6 @@ int Pdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* runs, i
             w.TestPattern();
             if (w.ended || runCount - w.e < 8) continue;
         }
-        // No MicroPDF417 row holds more codewords than its columns (4 at most).
-        if (w.micro && w.Passed() >= (columns > 0 ? columns : 4)) break;
         w.col += w.colDir;
         const int gw = w.Width(w.e, 8);
         const int cum = w.Cumulative(gw), local = w.Local(gw);
@@ -511,8 +509,8 @@ int Pdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* runs, i
         list[0].position = startSum;
         list[0].width = list[1].width;
     }
-    // (MicroPDF417 lines are not graded: their cells keep the better reading of a row.)
-    if (!w.micro) w.Grade();
+    // A line its closing pattern ended is not graded.
+    if (!w.closed) w.Grade();
     ctx.Symbol.CodeKindLetter = 'Y';
     return w.count;
 }
