@@ -395,7 +395,7 @@ int Pdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* runs, i
         int direction = lineType == 3 ? 0 : lineType == 4 ? 1 : -1;
         w.e = 1;
         w.sum = runs[0];
-        while (w.e + 8 < runCount && w.sum + runs[w.e] / 2 < r0.position) {
+        while (w.e + 8 < runCount && w.sum < r0.position) {
             w.sum += runs[w.e] + runs[w.e + 1];
             w.e += 2;
         }
