@@ -64,10 +64,6 @@ int MicroPdf417FarEdge(EngineContext& ctx);
 // The far edge traced, the edge lines fitted to the row address patterns read and the
 // corners refined on the pixels: 1 when the exact corners stand (not for a 3-column CC-A).
 int MicroPdf417FitCorners(EngineContext& ctx);
-// Completes the corners (x, y: TL, TR, BL, BR) whose `known` flag is false from the other
-// corner of their row and the symbol's width from its patterns, across the known side's edge:
-// 1 complete, 0 when a row has no known corner or its side is unknown.
-int CompositeCompleteCorners(const EngineContext& ctx, int* xy, const bool* known);
 // Letter, corners and result record of a decoded symbol, then the composite decision.
 int MicroPdf417Finish(EngineContext& ctx, int length);
 
