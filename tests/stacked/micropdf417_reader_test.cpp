@@ -141,11 +141,9 @@ TEST(MicroPdf417FirstLineTest, ReadsARowFromEitherSideAndDropsAnUnwantedCcA) {
     EXPECT_EQ(pending, 0);
 }
 
-// A side whose row address patterns were never read is put the symbol's width (from the
-// pattern width: 10 modules) from the other, across the known side's edge, upright or turned.
 // A 4-column row read from its left with two elements of its first codeword merged into
 // their neighbour (a space filled in): the line walk passes that codeword's span over and
-// reads the rest of the row in its columns, where whole groups of 8 lose their step.
+// reads the rest of the row in its columns.
 TEST(MicroPdf417LineWalkTest, ARowWithALostElementPairReadsOnInStep) {
     auto ctx = std::make_unique<EngineContext>();
     StackedEngineInit(*ctx);
@@ -173,13 +171,6 @@ TEST(MicroPdf417LineWalkTest, ARowWithALostElementPairReadsOnInStep) {
     }
     EXPECT_EQ(ctx->Stacked.Reader.LinePatternFlags & (kLineSawStart | kLineSawCentre | kLineSawStop),
               kLineSawStart | kLineSawCentre | kLineSawStop);
-    Pdf417LineCodeword fixed[kLineCodewordMax];
-    fixed[0] = walked[0];
-    fixed[0].position = runs[0];
-    const int f = MicroPdf417ReadFixedGroups(*ctx, 4, damaged.data(), static_cast<int>(damaged.size()), fixed);
-    int inStep = 0;
-    for (int i = 1; i < f; ++i) inStep += fixed[i].code == clean[2].code || fixed[i].code == clean[4].code;
-    EXPECT_LT(inStep, 2);
 }
 
 // A symbol whose corners are not known writes zeros where the symbol before it wrote its
@@ -198,45 +189,6 @@ TEST(MicroPdf417FinishTest, NoCornersLeaveNoStaleFields) {
     ASSERT_EQ(MicroPdf417Finish(*ctx, 1), 1);
     EXPECT_EQ(r[11], 1);
     for (int f = 12; f <= 21; ++f) EXPECT_EQ(r[f], 0) << "field " << f;
-}
-
-TEST(CompositeCompleteCornersTest, MissingSideLiesTheSymbolWidthAcross) {
-    auto ctx = std::make_unique<EngineContext>();
-    Pdf417Symbol& s = ctx->Stacked.Symbol;
-    s.variant = kPdf417VariantMicro;
-    s.startWidth = 10 * 3 * 16;  // 3 pixels a module
-    struct Case {
-        int columns, modules;
-        int corners[8];  // TL, TR, BL, BR (x, y)
-        bool known[4];
-        int rightwards;  // +1 when the symbol's right lies towards larger x
-    } cases[] = {
-        // Upright, the right side missing: 38, 55, 82, 99 modules.
-        {1, 38, {100, 50, 0, 0, 100, 150, 0, 0}, {true, false, true, false}, 1},
-        {2, 55, {100, 50, 0, 0, 100, 150, 0, 0}, {true, false, true, false}, 1},
-        {3, 82, {100, 50, 0, 0, 100, 150, 0, 0}, {true, false, true, false}, 1},
-        {4, 99, {100, 50, 0, 0, 100, 150, 0, 0}, {true, false, true, false}, 1},
-        // Upside down (the symbol's top at the image's bottom), the left side missing.
-        {2, 55, {0, 0, 400, 300, 0, 0, 400, 200}, {false, true, false, true}, -1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.columns << " columns");
-        s.columns = c.columns;
-        int xy[8];
-        std::copy(c.corners, c.corners + 8, xy);
-        ASSERT_EQ(CompositeCompleteCorners(*ctx, xy, c.known), 1);
-        for (int k = 0; k < 4; ++k) {
-            if (c.known[k]) continue;
-            const int from = k ^ 1;  // the other corner of its row
-            const int expected = c.corners[2 * from] + (k > from ? 1 : -1) * c.rightwards * 3 * c.modules;
-            EXPECT_NEAR(xy[2 * k], expected, 3) << "corner " << k;
-            EXPECT_EQ(xy[2 * k + 1], c.corners[2 * from + 1]) << "corner " << k;
-        }
-    }
-    // Neither corner of a row known: nothing to complete from.
-    int xy[8] = {};
-    const bool none[4] = {true, true, false, false};
-    EXPECT_EQ(CompositeCompleteCorners(*ctx, xy, none), 0);
 }
 
 }  // namespace

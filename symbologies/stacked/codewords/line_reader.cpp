@@ -3,7 +3,6 @@
 
 #include "engine/context.h"
 #include "symbologies/stacked/codewords/codeword_reader.h"
-#include "symbologies/stacked/micropdf417/micropdf417_reader.h"
 #include "symbologies/stacked/micropdf417/patterns/rap_reader.h"
 
 namespace vistrel {
@@ -46,7 +45,6 @@ struct LineWalk {
     bool centreInPlace = false; // a centre pattern took a group's place, no codeword since
     bool closed = false;        // the closing pattern ended the line
     bool failed = false;        // a pattern would overflow the list
-    int gaps = 0;               // groups and spans passed over unread
 
     int Width(int from, int n) const {
         int w = 0;
@@ -66,7 +64,6 @@ struct LineWalk {
         return r > 0 ? static_cast<int>(int64_t{groupWidth} * 100 / r) : 0;
     }
     void PassSpan(int elements) {
-        ++gaps;
         const int w = Width(e, elements);
         widthSince += w;
         expectedEnd += est;
@@ -359,7 +356,6 @@ int Pdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* runs, i
     LineWalk w{ctx, runs, runCount, list, row};
     bool strictFirst = false;
     int passed = 0;
-    int target0 = 0;
     if (lineType == 0) {
         int off = 0;
         Pdf417LineCodeword& r0 = list[0];
@@ -396,11 +392,10 @@ int Pdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* runs, i
     } else if (lineType >= 3) {
         // A row address pattern first, where reading begins.
         Pdf417LineCodeword& r0 = list[0];
-        target0 = r0.position;
         int direction = lineType == 3 ? 0 : lineType == 4 ? 1 : -1;
         w.e = 1;
         w.sum = runs[0];
-        while (w.e + 8 < runCount && w.sum + runs[w.e] / 2 < r0.position) {
+        while (w.e + 8 < runCount && w.sum < r0.position) {
             w.sum += runs[w.e] + runs[w.e + 1];
             w.e += 2;
         }
@@ -488,8 +483,6 @@ int Pdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* runs, i
             w.TestPattern();
             if (w.ended || runCount - w.e < 8) continue;
         }
-        // No MicroPDF417 row holds more codewords than its columns (4 at most).
-        if (w.micro && w.Passed() >= (columns > 0 ? columns : 4)) break;
         w.col += w.colDir;
         const int gw = w.Width(w.e, 8);
         const int cum = w.Cumulative(gw), local = w.Local(gw);
@@ -516,28 +509,8 @@ int Pdf417ReadLineCodewords(EngineContext& ctx, int lineType, const int* runs, i
         list[0].position = startSum;
         list[0].width = list[1].width;
     }
-    // (MicroPDF417 lines are not graded: their cells keep the better reading of a row.)
-    if (!w.micro) w.Grade();
-    if (w.micro && w.gaps > 0) {
-        // A line the walk read with gaps: read again in whole groups, kept when that reads
-        // more codewords.
-        Pdf417LineCodeword walked[kLineCodewordMax];
-        std::copy(list, list + w.count, walked);
-        const uint8_t flags = s.LinePatternFlags;
-        list[0].position = target0;
-        const int n = MicroPdf417ReadFixedGroups(ctx, lineType, runs, runCount, list);
-        const auto codewords = [](const Pdf417LineCodeword* l, int k) {
-            int c = 0;
-            for (int i = 0; i < k; ++i) c += l[i].code < kCodeStart;
-            return c;
-        };
-        if (codewords(list, n) <= codewords(walked, w.count)) {
-            std::copy(walked, walked + w.count, list);
-            s.LinePatternFlags = flags;
-        } else {
-            w.count = n;
-        }
-    }
+    // A line its closing pattern ended is not graded.
+    if (!w.closed) w.Grade();
     ctx.Symbol.CodeKindLetter = 'Y';
     return w.count;
 }

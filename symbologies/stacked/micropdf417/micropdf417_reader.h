@@ -20,10 +20,6 @@ int MicroPdf417PreTest(const int* runs, int count);
 // cell keeps a better reading (higher quality, or lower error score).
 int MicroPdf417StoreCodeword(EngineContext& ctx, const Pdf417LineCodeword& record, int r, int r2);
 
-// A MicroPDF417 or CC-A line read in whole groups of 8 elements from its first row address
-// pattern, patterns tested between them (the fall-back of the line walk): the records.
-int MicroPdf417ReadFixedGroups(EngineContext& ctx, int lineType, const int* runs, int runCount,
-                               Pdf417LineCodeword* list);
 // The first line of a candidate (runs[0] the margin before its first bar): the records read,
 // 0 nothing usable, -8 a CC-A line that may not be read here (the line is dropped).
 int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count);
@@ -68,13 +64,6 @@ int MicroPdf417FarEdge(EngineContext& ctx);
 // The far edge traced, the edge lines fitted to the row address patterns read and the
 // corners refined on the pixels: 1 when the exact corners stand (not for a 3-column CC-A).
 int MicroPdf417FitCorners(EngineContext& ctx);
-// Sets the scan direction from the rows whose near and right patterns were both read; 0 when
-// no row has both.
-int CompositeRowSlope(EngineContext& ctx);
-// Completes the corners (x, y: TL, TR, BL, BR) whose `known` flag is false from the other
-// corner of their row and the symbol's width from its patterns, across the known side's edge:
-// 1 complete, 0 when a row has no known corner or its side is unknown.
-int CompositeCompleteCorners(const EngineContext& ctx, int* xy, const bool* known);
 // Letter, corners and result record of a decoded symbol, then the composite decision.
 int MicroPdf417Finish(EngineContext& ctx, int length);
 

@@ -152,8 +152,7 @@ int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count) {
     StackedWorkArea& w = ctx.Stacked;
     Pdf417Symbol& s = w.Symbol;
     // The line is read with no columns known; the symbol is reset only for a line that
-    // identifies a variant or may have left its row (most pre-test passes on other symbols'
-    // bars do neither).
+    // identifies a variant (most pre-test passes on other symbols' bars do not).
     s.columns = 0;
     Pdf417State& st = w.Pdf;
     st.Line[0] = Pdf417LineCodeword{};
@@ -161,15 +160,7 @@ int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count) {
     st.LineCount = Pdf417ReadLineCodewords(ctx, 3, runs, count, st.Line, -1);
     if (st.LineCount <= 0) return 0;
     const int code = MicroPdf417IdentifyVariant(ctx, st.Line, st.LineCount, w.Micro.LineVariant);
-    // A line that read a pattern and a codeword of its row but no second pattern may have left
-    // the row (a symbol skewed across its rows): the symbol reader looks for the row's way.
-    // Only a clean codeword as wide as a pattern's 17 / 10 counts.
-    const Pdf417LineCodeword& r0 = st.Line[0];
-    const Pdf417LineCodeword& r1 = st.Line[1];
-    const bool leftRow = st.LineCount >= 2 && r1.code >= 0 && r1.code <= 928 && r1.quality >= 3 &&
-                         10 * r1.width >= 15 * r0.width && 10 * r1.width <= 19 * r0.width;
-    if ((code < 0 || code == kVariantUnknown) && !leftRow) return 0;
-    if (code < 0) w.Micro.LineVariant = VariantVote{};
+    if (code < 0 || code == kVariantUnknown) return 0;
     Pdf417ResetSymbol(ctx);
     s.firstRow = -1;
     s.samplingMode = 1;
@@ -192,17 +183,6 @@ int MicroPdf417ScanFirstLine(EngineContext& ctx, const int* runs, int count) {
 
 namespace {
 
-// Corrects the matrix when its empty cells fit the erasure budget; 1 corrected.
-int Correct(EngineContext& ctx) {
-    const Pdf417Symbol& s = ctx.Stacked.Symbol;
-    if (s.rows <= 0 || s.columns <= 0) return 0;
-    if (Pdf417CountEmptyCells(ctx) > s.erasureBudget) {
-        ctx.Symbol.FailBits |= kFailBitCorrection;
-        return 0;
-    }
-    return Pdf417CorrectErrors(ctx, s);
-}
-
 // Decodes the data of the corrected matrix; the data length (> 0) or 0.
 int DecodeCorrected(EngineContext& ctx) {
     StackedWorkArea& w = ctx.Stacked;
@@ -218,79 +198,6 @@ int DecodeCorrected(EngineContext& ctx) {
         return ctx.Symbol.DataLength;
     }
     return CompositeDecodeCcA(ctx, w.CodewordList, data);
-}
-
-}  // namespace
-
-int CompositeRowSlope(EngineContext& ctx) {
-    StackedWorkArea& w = ctx.Stacked;
-    const Pdf417Symbol& s = w.Symbol;
-    const int near = s.variant == kPdf417VariantCcA && s.columns == 3 ? kSideCentre : kSideLeft;
-    int64_t sum = 0;
-    int n = 0;
-    for (int r = std::max(0, s.firstRow); r < std::min(s.firstRow + s.rows, kPdf417MaxRows); ++r) {
-        const RapRowEntry& a = w.Pdf.RowIndicators[near][r];
-        const RapRowEntry& b = w.Pdf.RowIndicators[kSideRight][r];
-        if (a.value < 0 || b.value < 0) continue;
-        const int along = s.axis == 0 ? b.x - a.x : b.y - a.y, across = s.axis == 0 ? b.y - a.y : b.x - a.x;
-        if (along == 0) continue;
-        sum += int64_t{across} * 1024 / along;
-        ++n;
-    }
-    if (n == 0) return 0;
-    const int t = static_cast<int>(sum / n);
-    if (std::abs(t) > 1100) return 0;
-    AxisDirection(ctx, s.axis) = DirectionFromTangent(t);
-    return 1;
-}
-
-namespace {
-
-// The first line read a pattern and a codeword but no second pattern: lines through the
-// pattern's edge (y, x), turned by 3, 6, 9 and 12 degrees either way from the candidate's
-// direction, are read until one identifies the symbol; that line becomes the first line and
-// its direction the symbol's. pattern16: the pattern's width in 1/16 pixel.
-bool MicroPdf417TurnFirstLine(EngineContext& ctx, int axis, int sense, int y, int x, int pattern16) {
-    static constexpr int kTurns[8] = {54, -54, 108, -108, 162, -162, 218, -218};  // tan x 1024
-    StackedWorkArea& w = ctx.Stacked;
-    Pdf417State& st = w.Pdf;
-    DirectionSet& d = AxisDirection(ctx, axis);
-    const DirectionSet given = d;
-    const int module16 = pattern16 / 10;
-    if (module16 < 12) return false;
-    const int lineType = w.Symbol.lineSide > 0 ? 4 : 5;
-    for (int k = 0; k < 16; ++k) {
-        // The small turns through the point and half a module either side of it across the
-        // line (a line turned a little from the row may miss it by as much), the others
-        // through the point.
-        const int u = k < 12 ? kTurns[k / 3] : kTurns[k - 8];
-        const int shift = k < 12 ? (k % 3 == 0 ? 0 : k % 3 == 1 ? 1 : -1) * module16 / 2 : 0;
-        const int64_t den = 1024 * 1024 - int64_t{given.Tan} * u;
-        if (den <= 0) continue;
-        const int64_t t = (int64_t{given.Tan} + u) * 1024 * 1024 / den;
-        if (std::abs(t) > 1024) continue;
-        d = DirectionFromTangent(static_cast<int>(t));
-        const int py = axis == 0 ? y + shift / 16 : y, px = axis == 0 ? x : x + shift / 16;
-        int sy = 0, sx = 0, room = 0;
-        const int back16 = MicroPdf417LineStart(ctx, axis, sense, py, px, 5 * module16, sy, sx, room);
-        if (back16 == 0) continue;
-        const int extent = std::min(110 * module16 / 16, room);
-        if (extent < 20 || Pdf417SampleLine(ctx, axis, sense, sy, sx, extent, 0) <= 8) continue;
-        st.Line[0] = Pdf417LineCodeword{};
-        st.Line[0].position = std::max(0, back16 - 2 * module16);
-        st.LineCount = Pdf417ReadLineCodewords(ctx, lineType, st.Runs, st.RunCount, st.Line, -1);
-        if (st.LineCount <= 0) continue;
-        const int code = MicroPdf417IdentifyVariant(ctx, st.Line, st.LineCount, w.Micro.LineVariant);
-        if (code < 0 || code == kVariantUnknown) continue;
-        // A CC-A that may not be read here, as for a first line.
-        const uint16_t mask = ctx.Run.SymbologyMask;
-        if (w.Micro.VariantType == 2 && (mask & 0x80) && !(ctx.Linear.Road.CompositePending & 0x111) && !(mask & 0x40))
-            break;
-        return true;
-    }
-    d = given;
-    w.Micro.LineVariant = VariantVote{};
-    return false;
 }
 
 }  // namespace
@@ -342,14 +249,6 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
             if (std::abs(edge[k] - failed[k]) > 3) return true;
         return false;
     };
-    const bool turn = m.LineVariant.code < 0 || m.LineVariant.code == kVariantUnknown;
-    if (turn) {
-        if (!traceNearEdge()) return -1;
-        if (!MicroPdf417TurnFirstLine(ctx, axis, direction, y, x, first.width)) {
-            std::copy(edge, edge + 4, failed);
-            return -1;
-        }
-    }
     MicroPdf417VoteVariant(m.LineVariant.code, m.LineVariant.confidence, m.LineVariant.support, m.Vote);
     const int code = m.Vote.code;
     if (ColumnsOf(code) <= 0) return -1;
@@ -364,21 +263,19 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     const bool backwards = (axis != 0 && direction > 0) || (axis == 0 && direction < 0);
     s.reversed = (readingSide > 0) == backwards ? 1 : 0;
     const BarEdgeTrace t = ctx.BarEdge;
-    MicroPdf417EdgeLines sweep{ctx, axis, direction, t.FirstEndRow, t.FirstEndColumn, t.SecondEndRow, t.SecondEndColumn, 0,
+    MicroPdf417EdgeLines lines{ctx, axis, direction, t.FirstEndRow, t.FirstEndColumn, t.SecondEndRow, t.SecondEndColumn, 0,
                 codewordWidth / 17};
     road.BarEdgeEnds[0] = t.FirstEndRow, road.BarEdgeEnds[1] = t.FirstEndColumn;
     road.BarEdgeEnds[2] = t.SecondEndRow, road.BarEdgeEnds[3] = t.SecondEndColumn;
     const int dy = t.SecondEndRow - t.FirstEndRow, dx = t.SecondEndColumn - t.FirstEndColumn;
     const int traced = static_cast<int>(ISqrt(static_cast<uint32_t>(int64_t{dy} * dy + int64_t{dx} * dx)));
-    sweep.length = traced;
+    lines.length = traced;
     if (traced < 2) return -1;
     // Lines across the bars: perpendicular to the traced edge.
     const int along = axis == 0 ? dy : dx, across = axis == 0 ? dx : dy;
     if (along == 0) return -1;
     const int tangent = static_cast<int>(-int64_t{across} * 1024 / along);
-    // (A turned first line's direction has just read a row from end to end: it stays, unless
-    // the symbol went over to the other axis.)
-    if ((!turn || flipped) && std::abs(tangent) <= 1100) AxisDirection(ctx, axis) = DirectionFromTangent(tangent);
+    if (std::abs(tangent) <= 1100) AxisDirection(ctx, axis) = DirectionFromTangent(tangent);
     s.tan = AxisDirection(ctx, axis).Tan, s.sin = AxisDirection(ctx, axis).Sin, s.cos = AxisDirection(ctx, axis).Cos;
     // The far edge traced where the first line met it, and both edges' ends tested for the
     // symbol's first and last row. Its slope stays; the corner fit traces it again at the far
@@ -390,19 +287,15 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
         Pdf417EdgeLinesFromIndicators(ctx);
         st.SideEdges[farSide] = Pdf417SideEdge{};
     }
-    // Where the first line crossed the edge, along it.
-    const int64_t dot = int64_t{y - t.FirstEndRow} * dy + int64_t{x - t.FirstEndColumn} * dx;
-    const int t0 = static_cast<int>(std::clamp<int64_t>(dot * 16 / sweep.length, 0, 16 * int64_t{sweep.length}));
     const uint8_t refinement = static_cast<uint8_t>(ctx.Linear.LinearLineKind);
     w.StackedReadingFlag = 1;
     // Lines begin 5 modules before the near edge and reach past the far one (a 3-column CC-A's
     // left codeword lies beyond its centre pattern, the far one read).
-    sweep.backModules = 5;
-    sweep.reach16 = reach16 > 0 && !flipped ? reach16 + (m.VariantType == 2 && s.columns == 3 ? 30 * sweep.module16 : 0) : 0;
+    lines.backModules = 5;
+    lines.reach16 = reach16 > 0 && !flipped ? reach16 + (m.VariantType == 2 && s.columns == 3 ? 30 * lines.module16 : 0) : 0;
     int length = 0;
-    sweep.coveredFirst = 0, sweep.coveredSecond = 16 * sweep.length;
     const auto partOrder = [&]() {
-        int r = sweep.MicroPdf417ExtractCodewords();
+        int r = lines.MicroPdf417ExtractCodewords();
         for (int round = 0; round < 3; ++round) {
             if (road.LinearAreaDone || ctx.Trace.StopWord) return false;
             if (r == 2) return true;
@@ -422,51 +315,11 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
             }
             // A stopped extraction is not run again.
             if (last || round == 2 || r <= 0) return false;
-            r = sweep.MicroPdf417ExtractCodewords();
+            r = lines.MicroPdf417ExtractCodewords();
         }
         return false;
     };
     if (partOrder()) length = DecodeCorrected(ctx);
-    // The sweep runs along the traced edge, which the extraction may have left for the corners.
-    sweep.e1y = t.FirstEndRow, sweep.e1x = t.FirstEndColumn, sweep.e2y = t.SecondEndRow, sweep.e2x = t.SecondEndColumn;
-    sweep.length = traced;
-    // Failing that, sweeps from the first line's place outwards, the later ones along the
-    // rows' own slope: they read symbols whose rows run so far off the lines across the edge
-    // (sheared across the rows) that those lines never read a row from end to end.
-    sweep.backModules = 6;
-    sweep.reach16 = 0;
-    sweep.adjustments = 0;
-    const int step16 = std::max(12, sweep.module16 * 2 / 3);
-    for (int pass = 0; pass < 3 && length <= 0 && !road.LinearAreaDone; ++pass) {
-        const bool known = s.rows > 0;
-        ctx.Linear.LinearLineKind = pass == 1 ? 0 : 2;
-        // The rows' own direction for the next lines (the places read in vain are read again
-        // in it).
-        if (pass > 0 && CompositeRowSlope(ctx)) sweep.coveredFirst = 0, sweep.coveredSecond = 16 * sweep.length;
-        sweep.Run(t0, pass == 2 ? std::max(8, step16 / 2) : step16);
-        if (!known && s.rows > 0) sweep.Run(t0, step16);  // the rows read before the size was known
-        if (ctx.Trace.StopWord) break;
-        int corrected = Correct(ctx);
-        // The rows still incomplete read again along the lines their patterns give them.
-        for (int rescan = 0; rescan < 2 && !corrected && s.rows > 0 && !ctx.Trace.StopWord; ++rescan) {
-            if (rescan == 1) Pdf417DropWeakCells(ctx, 1);
-            const int r = MicroPdf417RescanRows(ctx);
-            if (r == 0) break;
-            corrected = r == 2 || Correct(ctx);
-        }
-        // One line per row between the corners the symbol's edges give on the pixels.
-        if (pass == 0 && !corrected && s.rows > 0 && !ctx.Trace.StopWord) {
-            const ScanDirection kept = ctx.Direction;
-            if (MicroPdf417FitCorners(ctx)) {
-                const int r = Pdf417ScanRowByRow(ctx, 1);
-                corrected = r == 2 || (r == 1 && Correct(ctx));
-            }
-            ctx.Direction = kept;
-        }
-        length = corrected ? DecodeCorrected(ctx) : 0;
-        // Another sweep only for a symbol of known size whose cells were a quarter filled.
-        if (s.rows <= 0 || 4 * (s.totalCodewords - Pdf417CountEmptyCells(ctx)) < s.totalCodewords) break;
-    }
     ctx.Linear.LinearLineKind = refinement;
     w.StackedReadingFlag = 0;
     if (length <= 0) {

@@ -163,12 +163,6 @@ int Pdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int startY, 
         if (!refit()) return 0;
         int empty = 0;
         Pdf417CountErasures(ctx, empty);
-        // A scan that filled less than a quarter of the cells found the symbol in the wrong
-        // place: rescans would only vote noise into the matrix that later candidates share.
-        if (4 * (s.totalCodewords - empty) < s.totalCodewords) {
-            ctx.Symbol.FailBits |= kFailBitCorrection;
-            return 0;
-        }
         // Rescans of the rows' gaps: mode 0 first (incomplete rows), then mode 1 (also rows
         // with weak cells); a correction attempt whenever the empty cells fit the budget.
         auto rescan = [&](int mode) {  // 2 corrected, 1 or 0 done, -1 give up

@@ -105,8 +105,8 @@ int MicroPdf417EdgeLines::MicroPdf417AdjustScan(int t16, int span, int length16)
         if (Line(t16 + shift) < 0 && k > 0) break;
         if (lastSpan == 0 && BothEnds()) return 1;
         if (lastSpan == 99 && !edgesTried) {
-            // Lines across the mean of the two edges, as the sweep first laid them across
-            // the near one (the far one traced now when it was not yet).
+            // Lines across the mean of the two edges, as they were first laid across the
+            // near one (the far one traced now when it was not yet).
             edgesTried = true;
             if (s.leftSlope == 9999 || s.rightSlope == 9999) MicroPdf417FarEdge(ctx);
             edgeTangent = -(s.leftSlope + s.rightSlope) / 2;
@@ -152,8 +152,7 @@ int MicroPdf417EdgeLines::MicroPdf417ExtractCodewords() {
     Pdf417Symbol& s = w.Symbol;
     int rows = s.rows, step = HalfRow(), limit = rows > 0 ? 4 * rows : 100;
     int first = 0, second = 16 * length, previous = -1, misses = 0;
-    bool fitted = false, inVain = true;
-    const int code = w.Micro.Vote.code;
+    bool fitted = false;
     for (int n = 0; n < limit && first <= second; ++n) {
         if (ctx.Trace.StopWord) return 0;
         const bool fromFirst = n % 2 == 0;
@@ -167,10 +166,6 @@ int MicroPdf417EdgeLines::MicroPdf417ExtractCodewords() {
         Line(t);
         if (lastSpan != 0 && lastSpan != 99) MicroPdf417AdjustScan(t, lastSpan, lastLength16);
         misses = lastSpan != 99 ? 0 : misses + (w.Pdf.LineCount > 0 ? 1 : 2);
-        // (Lines read before the symbol's size changed may read otherwise now.)
-        inVain = inVain && lastSpan == 99 && w.Micro.Vote.code == code;
-        coveredFirst = inVain ? first : 0;
-        coveredSecond = inVain ? second : 16 * length;
         if (misses >= 12) return 0;
         if (s.rows != rows) {
             rows = s.rows;
@@ -202,32 +197,6 @@ int MicroPdf417EdgeLines::MicroPdf417ExtractCodewords() {
         ctx.Direction = kept;
     }
     return 1;
-}
-
-// Lines from the first line's place outwards to both sides until they leave the symbol.
-void MicroPdf417EdgeLines::Run(int t0, int step16) {
-    for (int side = 1; side >= -1; side -= 2) {
-        int misses = 0;
-        for (int k = side > 0 ? 0 : 1; k < 400; ++k) {
-            if (ctx.Trace.StopWord) return;
-            const int t = t0 + side * k * step16;
-            const bool inside = t >= 0 && t <= 16 * length;
-            // Places the extraction read in vain in this direction are passed over, and
-            // the side ends beyond an edge end whose lines it read in vain.
-            if (inside && (t < coveredFirst || t > coveredSecond)) continue;
-            if (!inside && (t < 0 ? coveredFirst > 0 : coveredSecond < 16 * length)) break;
-            int r = Line(t);
-            if (lastSpan != 0 && lastSpan != 99 && MicroPdf417AdjustScan(t, lastSpan, lastLength16)) {
-                r = 1;
-                coveredFirst = 0, coveredSecond = 16 * length;  // a new direction
-            }
-            // Beyond the traced edge a few lines without a pattern end the side; along
-            // it only a long run of them (a traced edge that is no symbol's).
-            if (r > 0) misses = 0;
-            else if (++misses >= (inside ? 12 : 6)) break;
-            if (r < 0 && !inside) break;
-        }
-    }
 }
 
 }  // namespace vistrel

@@ -1,6 +1,6 @@
 // The lines laid across a MicroPDF417 or CC-A / CC-B symbol along its traced near edge: the
-// extraction in edge order with its corner fit and one line per row, the re-aiming of a line
-// that crosses rows, and the sweep from the first line's place that follows them.
+// extraction in edge order with its corner fit and one line per row, and the re-aiming of a
+// line that crosses rows.
 #pragma once
 
 namespace vistrel {
@@ -19,15 +19,11 @@ struct MicroPdf417EdgeLines {
     // placed codewords in a row, 0 when it did not, -1 when it could not be sampled.
     int Line(int t16);
 
-    // While the extraction's lines have read no row, the places along the edge before
-    // `coveredFirst` and after `coveredSecond` (1/16 pixel) were read in vain in the direction
-    // the sweep begins with (nothing is covered once a row was read or the size changed).
-    int coveredFirst = 0, coveredSecond = 0;
     int backModules = 6;    // modules a line begins before the near edge
     int reach16 = 0;        // from the near edge to beyond the far one, 1/16 pixel (0 not known)
     int lastSpan = 99;      // the row span of the line last read
     int lastLength16 = 0;   // its length from its first to its last pattern, 1/16 pixel
-    int adjustments = 0;    // re-aimings tried in this sweep
+    int adjustments = 0;    // re-aimings tried
 
     // Whether the line last read saw both the symbol's outer patterns (a 3-column CC-A's
     // centre pattern standing for its left one).
@@ -53,9 +49,6 @@ struct MicroPdf417EdgeLines {
     // them; the lines then go on between the reading side's corners. 2 corrected by the row
     // lines, 1 done, 0 stopped.
     int MicroPdf417ExtractCodewords();
-
-    // Lines from the first line's place outwards to both sides until they leave the symbol.
-    void Run(int t0, int step16);
 };
 
 }  // namespace vistrel
