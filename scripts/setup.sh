@@ -4,7 +4,8 @@
 #   scripts/setup.sh BUILD_DIR [cmake options...]
 #   scripts/setup.sh --target NAME BUILD_DIR [cmake options...]
 # With --target only that target and what it links are built, a folder already configured is
-# not configured again, and nothing is printed unless something is compiled or a step fails.
+# not configured again, and nothing is printed unless something is compiled (the steps and
+# their warnings) or a step fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -47,4 +48,6 @@ if ! cmake --build "$build_dir" --target "$target" -j "$(nproc)" >"$log" 2>&1; t
   cat "$log" >&2
   exit 1
 fi
-grep -E '^\[ *[0-9]+%\] (Building|Linking)' "$log" >&2 || true
+# The steps that compiled and the compiler's warnings, each with the lines that go with it.
+awk '/^\[ *[0-9]+%\] (Building|Linking)/ { w = 0; print; next } /^\[ *[0-9]+%\]/ { w = 0; next }
+     /warning:/ { w = 1 } w' "$log" >&2
