@@ -23,9 +23,9 @@ constexpr uint32_t kLargestSmallPageTile = 256;
 // a string of at most 4,096 bytes: no strip decodes to more than 4,096 bytes a stored byte.
 constexpr uint64_t kLzwMostBytesPerByte = 4096;
 // An LZW writer spends at most 12 bits a decoded byte, with a Clear code now and then and an
-// end code: twice the decoded bytes and a few more are more than any writer stores.
+// end code: twice the decoded bytes, and a sector's padding, are more than any writer stores.
 constexpr uint64_t kLzwMostStoredPerByte = 2;
-constexpr uint64_t kLzwMostStoredSlack = 16;
+constexpr uint64_t kLzwMostStoredSlack = 1024;
 
 // libtiff's fixed allocations for a page (code tables, the RGBA reader's colour maps, its
 // 16-bit to 8-bit table, the directory's arrays of a small file) stay below this.
