@@ -12,7 +12,6 @@ namespace vistrel {
 struct LibTiffPageLayout {
     int Width = 0;
     int Height = 0;
-    int Compression = 0;
     int Photometric = -1;  // -1: no PhotometricInterpretation entry
     int Samples = 1;
     int ExtraSamples = 0;

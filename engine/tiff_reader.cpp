@@ -267,7 +267,6 @@ LibTiffPageLayout LibTiffLayoutOf(const TiffReaderState& t, const TiffPageEntrie
     LibTiffPageLayout p;
     p.Width = t.Width;
     p.Height = t.Height;
-    p.Compression = t.Compression;
     p.Photometric = t.Photometric;
     p.Samples = t.SamplesPerPixel;
     p.ExtraSamples = static_cast<int>(std::min<uint32_t>(pe.ExtraSamples.Count, INT_MAX));
