@@ -111,7 +111,9 @@ bool LzwLayoutKept(const LibTiffPageLayout& p) {
 
 // The data a strip holds is what lies inside the file from its offset, up to its byte count.
 // A page that claims 8192 x 10240 pixels from a 3-byte strip is found out here, before a
-// raster of the page is allocated and its decode run to the last row.
+// raster of the page is allocated and its decode run to the last row, and fails as a page
+// whose strip cannot be decoded does. A strip that holds enough data for its rows and is
+// damaged all the same is still left to the RGBA reader, which goes on past it.
 bool LzwChunksFitTheirRows(const LibTiffPageLayout& p, const LibTiffChunks& c) {
     const uint32_t n = LibTiffChunkCount(p);
     if (n == 0 || c.Offsets.size() != n || (!c.ByteCounts.empty() && c.ByteCounts.size() != n)) return false;
