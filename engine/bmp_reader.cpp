@@ -5,6 +5,7 @@
 
 #include "engine/context.h"
 #include "engine/image_crop.h"
+#include "engine/image_file.h"
 
 namespace vistrel {
 

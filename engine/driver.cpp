@@ -45,7 +45,7 @@ void DecodeMagnified(EngineContext& ctx, int a) {
     struct Tap {
         int first, next, weight;
     };
-    auto taps = [k](int n, int last) {
+    auto taps = [](int n, int last) {
         std::vector<Tap> t(static_cast<size_t>(n) * k);
         for (int X = 0; X < n * k; ++X) {
             const int p = std::clamp(((2 * X + 1) * 256) / (2 * k) - 128, 0, last * 256);

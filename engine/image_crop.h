@@ -1,29 +1,14 @@
-// What the BMP and TIFF readers share: the open image file, the crop of each area's rectangle,
-// the owned buffer the crops are stored in (areas one after another) and the grey store.
+// What the BMP and TIFF readers share besides the file: the crop of each area's rectangle, the
+// owned buffer the crops are stored in (areas one after another) and the grey store.
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 
 #include "engine/results.h"
 
 namespace vistrel {
 
 struct EngineContext;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-// A file opened for binary reading; closed on every path.
-using InputFile = std::unique_ptr<std::FILE, FileCloser>;
-
-// Opens path for binary reading and takes its size; null when either fails.
-InputFile OpenImageFile(const char* path, uint64_t& size);
-// Reads n bytes at the current position; false on a short read.
-bool ReadExact(std::FILE* f, void* out, size_t n);
-// Reads n bytes at offset; false when the seek or the read fails.
-bool ReadAt(std::FILE* f, uint64_t offset, void* out, size_t n);
 
 // One area's crop of the picture, inclusive pixel bounds, x from the left and y from the top.
 struct AreaCrop {

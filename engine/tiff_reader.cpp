@@ -9,6 +9,8 @@
 
 #include "engine/context.h"
 #include "engine/image_crop.h"
+#include "engine/image_file.h"
+#include "engine/tiff_page_bounds.h"
 
 namespace vistrel {
 
@@ -23,8 +25,14 @@ constexpr uint16_t kTagFillOrder = 266;
 constexpr uint16_t kTagStripOffsets = 273;
 constexpr uint16_t kTagSamplesPerPixel = 277;
 constexpr uint16_t kTagRowsPerStrip = 278;
+constexpr uint16_t kTagStripByteCounts = 279;
 constexpr uint16_t kTagPlanarConfig = 284;
 constexpr uint16_t kTagColorMap = 320;
+constexpr uint16_t kTagTileWidth = 322;
+constexpr uint16_t kTagTileLength = 323;
+constexpr uint16_t kTagTileOffsets = 324;
+constexpr uint16_t kTagTileByteCounts = 325;
+constexpr uint16_t kTagExtraSamples = 338;
 
 constexpr uint16_t kTypeByte = 1;
 constexpr uint16_t kTypeAscii = 2;
@@ -57,6 +65,13 @@ struct TiffPageEntries {
     TiffEntry BitsPerSample;
     TiffEntry StripOffsets;
     TiffEntry ColorMap;
+    // Read for the pages libtiff decodes, to bound what their decode costs.
+    TiffEntry StripByteCounts;
+    TiffEntry TileWidth;
+    TiffEntry TileLength;
+    TiffEntry TileOffsets;
+    TiffEntry TileByteCounts;
+    TiffEntry ExtraSamples;
 };
 
 // The page layouts stored: bilevel (1 bit), grey (8 bits), chunky RGB (3 x 8 bits), 8-bit palette.
@@ -86,7 +101,8 @@ int EntryScalar(const TiffReaderState& t, const TiffEntry& e) {
 }
 
 // Reads the first count values of a SHORT or LONG entry: in the value field itself when all
-// the entry's values fit in its 4 bytes, else at the offset it holds, inside the file.
+// the entry's values fit in its 4 bytes, else at the offset it holds. All the entry's values
+// must lie inside the file: a count the file cannot hold (2^31 strips) is a damaged entry.
 bool TiffReadOffsets(const TiffReaderState& t, std::FILE* f, const TiffEntry& e, uint32_t count,
                      uint32_t* out) {
     if ((e.Type != kTypeShort && e.Type != kTypeLong) || count > e.Count) return false;
@@ -96,7 +112,7 @@ bool TiffReadOffsets(const TiffReaderState& t, std::FILE* f, const TiffEntry& e,
     if (static_cast<uint64_t>(e.Count) * size > 4) {
         const uint64_t at = TiffReadValue(t.BigEndian, 4, e.Value);
         const uint64_t length = static_cast<uint64_t>(count) * size;
-        if (at + length > t.FileSize) return false;
+        if (at + static_cast<uint64_t>(e.Count) * size > t.FileSize) return false;
         stored.resize(length);
         if (!ReadAt(f, at, stored.data(), stored.size())) return false;
         bytes = stored.data();
@@ -165,14 +181,20 @@ bool ReadTiffDirectory(TiffReaderState& t, std::FILE* f, uint32_t ifd, uint32_t 
             case kTagRowsPerStrip: t.RowsPerStrip = static_cast<uint32_t>(EntryScalar(t, e)); break;
             case kTagPlanarConfig: t.PlanarConfig = EntryScalar(t, e); break;
             case kTagColorMap: pe.ColorMap = e; break;
+            case kTagStripByteCounts: pe.StripByteCounts = e; break;
+            case kTagTileWidth: pe.TileWidth = e; break;
+            case kTagTileLength: pe.TileLength = e; break;
+            case kTagTileOffsets: pe.TileOffsets = e; break;
+            case kTagTileByteCounts: pe.TileByteCounts = e; break;
+            case kTagExtraSamples: pe.ExtraSamples = e; break;
             default: break;
         }
     }
     return true;
 }
 
-// Checks the page's size and compression and takes its BitsPerSample. An LZW page goes to
-// libtiff's RGBA reader, which judges its layout itself: only its first sample's bits are kept.
+// Checks the page's size and compression and takes its BitsPerSample. Of an LZW page, which
+// libtiff's RGBA reader decodes, only the first sample's bits are taken.
 bool CheckTiffPage(TiffReaderState& t, std::FILE* f, const TiffPageEntries& pe) {
     if (t.Width < 1 || t.Width > kMaxImageWidth || t.Height < 1 || t.Height > kMaxImageHeight) return false;
     if (t.Compression != kCompressionNone && t.Compression != kCompressionGroup3 &&
@@ -240,6 +262,41 @@ bool ReadStripOffsets(TiffReaderState& t, std::FILE* f, const TiffEntry& e, Tiff
     return true;
 }
 
+// The page as libtiff will see it, for the bounds of its decode.
+LibTiffPageLayout LibTiffLayoutOf(const TiffReaderState& t, const TiffPageEntries& pe) {
+    LibTiffPageLayout p;
+    p.Width = t.Width;
+    p.Height = t.Height;
+    p.Photometric = t.Photometric;
+    p.Samples = t.SamplesPerPixel;
+    p.ExtraSamples = static_cast<int>(std::min<uint32_t>(pe.ExtraSamples.Count, INT_MAX));
+    p.Bits = t.BitsPerSample;
+    p.Planar = t.PlanarConfig;
+    p.Tiled = pe.TileWidth.Count || pe.TileLength.Count;
+    p.RowsPerStrip = t.RowsPerStrip;
+    p.TileWidth = pe.TileWidth.Count ? static_cast<uint32_t>(EntryScalar(t, pe.TileWidth)) : 0;
+    p.TileLength = pe.TileLength.Count ? static_cast<uint32_t>(EntryScalar(t, pe.TileLength)) : 0;
+    p.FileSize = t.FileSize;
+    return p;
+}
+
+// Checks an LZW page's layout and that each of its strips or tiles holds data for its rows.
+bool CheckLzwPage(const TiffReaderState& t, std::FILE* f, const TiffPageEntries& pe) {
+    const LibTiffPageLayout p = LibTiffLayoutOf(t, pe);
+    const uint32_t n = LibTiffChunkCount(p);
+    if (!LzwLayoutKept(p) || n == 0) return false;
+    const TiffEntry& offsets = p.Tiled ? pe.TileOffsets : pe.StripOffsets;
+    const TiffEntry& counts = p.Tiled ? pe.TileByteCounts : pe.StripByteCounts;
+    LibTiffChunks c;
+    c.Offsets.resize(n);
+    if (!TiffReadOffsets(t, f, offsets, n, c.Offsets.data())) return false;
+    if (counts.Count) {
+        c.ByteCounts.resize(n);
+        if (!TiffReadOffsets(t, f, counts, n, c.ByteCounts.data())) return false;
+    }
+    return LzwChunksFitTheirRows(p, c);
+}
+
 // Reads the 768 colour-map values (red, green, blue, 256 each, 16 bits a value).
 bool ReadColorMap(TiffReaderState& t, std::FILE* f, const TiffEntry& e) {
     uint32_t values[kTiffColorMapValues];
@@ -276,10 +333,19 @@ struct LibTiffCloser {
 };
 using LibTiffFile = std::unique_ptr<TIFF, LibTiffCloser>;
 
+struct LibTiffOptionsFree {
+    void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); }
+};
+
 // Opens path through libtiff with its current directory on page, and makes sure libtiff sees
 // the page this reader parsed: a directory that cannot be read fails, never yields another page.
-LibTiffFile OpenLibTiffPage(const TiffReaderState& t, const char* path, int page) {
-    LibTiffFile tif(TIFFOpen(path, "r"));
+// No single allocation of libtiff's may pass the page's cap; one that would fails the read.
+LibTiffFile OpenLibTiffPage(const TiffReaderState& t, const char* path, int page, const TiffPageEntries& pe) {
+    std::unique_ptr<TIFFOpenOptions, LibTiffOptionsFree> options(TIFFOpenOptionsAlloc());
+    if (!options) return nullptr;
+    const uint64_t cap = LibTiffAllocationCap(LibTiffLayoutOf(t, pe));
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), static_cast<tmsize_t>(std::min<uint64_t>(cap, PTRDIFF_MAX)));
+    LibTiffFile tif(TIFFOpenExt(path, "r", options.get()));
     if (!tif) return nullptr;
     for (int p = 1; p < page; ++p)
         if (!TIFFReadDirectory(tif.get())) return nullptr;
@@ -293,8 +359,9 @@ LibTiffFile OpenLibTiffPage(const TiffReaderState& t, const char* path, int page
 
 // Decodes a CCITT page into packed rows of (width + 7) / 8 bytes, most significant bit first,
 // strip after strip; every row of the page must be decoded.
-std::unique_ptr<uint8_t[]> TiffReadBilevel(const TiffReaderState& t, const char* path, int page) {
-    LibTiffFile tif = OpenLibTiffPage(t, path, page);
+std::unique_ptr<uint8_t[]> TiffReadBilevel(const TiffReaderState& t, const char* path, int page,
+                                           const TiffPageEntries& pe) {
+    LibTiffFile tif = OpenLibTiffPage(t, path, page, pe);
     if (!tif) return nullptr;
     uint16_t bits = 0, samples = 0;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
@@ -320,8 +387,9 @@ std::unique_ptr<uint8_t[]> TiffReadBilevel(const TiffReaderState& t, const char*
 
 // Decodes an LZW page through libtiff's RGBA reader, in the page's own orientation so that
 // raster row j is stored row j.
-std::unique_ptr<uint32_t[]> TiffReadRgba(const TiffReaderState& t, const char* path, int page) {
-    LibTiffFile tif = OpenLibTiffPage(t, path, page);
+std::unique_ptr<uint32_t[]> TiffReadRgba(const TiffReaderState& t, const char* path, int page,
+                                         const TiffPageEntries& pe) {
+    LibTiffFile tif = OpenLibTiffPage(t, path, page, pe);
     if (!tif) return nullptr;
     uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetField(tif.get(), TIFFTAG_ORIENTATION, &orientation);
@@ -405,9 +473,10 @@ int LoadTiffImage(EngineContext& ctx, const char* path) {
         !FindTiffDirectory(t, file.get(), first, page, ifd, entries) ||
         !ReadTiffDirectory(t, file.get(), ifd, entries, pe) || !CheckTiffPage(t, file.get(), pe))
         return 0;
-    if (t.Compression != kCompressionLzw &&
-        (!ChooseTiffLayout(t, pe, layout) || !ReadStripOffsets(t, file.get(), pe.StripOffsets, layout) ||
-         (layout == TiffLayout::Palette && !ReadColorMap(t, file.get(), pe.ColorMap))))
+    if (t.Compression == kCompressionLzw ? !CheckLzwPage(t, file.get(), pe)
+                                         : !ChooseTiffLayout(t, pe, layout) ||
+                                               !ReadStripOffsets(t, file.get(), pe.StripOffsets, layout) ||
+                                               (layout == TiffLayout::Palette && !ReadColorMap(t, file.get(), pe.ColorMap)))
         return 0;
 
     CropPlan plan;
@@ -428,9 +497,9 @@ int LoadTiffImage(EngineContext& ctx, const char* path) {
     std::unique_ptr<uint8_t[]> bilevel;
     std::unique_ptr<uint32_t[]> raster;
     if (t.Compression == kCompressionLzw)
-        raster = TiffReadRgba(t, path, page);
+        raster = TiffReadRgba(t, path, page, pe);
     else
-        bilevel = TiffReadBilevel(t, path, page);
+        bilevel = TiffReadBilevel(t, path, page, pe);
     if (!bilevel && !raster) return 0;
     uint8_t* image = AllocateAreaImages(ctx, plan);
     if (!image) return 0;

@@ -5,8 +5,8 @@
 #   scripts/setup.sh --target NAME BUILD_DIR [cmake options...]
 # With --target only that target and what it links are built and a folder already configured is
 # not configured again; the first build says so in one line before it starts, every build shows
-# what it compiles as it goes, and a failing step shows its errors. Nothing is printed when all
-# is up to date.
+# what it compiles and the compiler's warnings as it goes, and a failing step shows its errors.
+# Nothing is printed when all is up to date.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,8 +50,10 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     exit 1
   fi
 fi
+# The steps as they compile, and each compiler warning with the lines that go with it.
 { cmake --build "$build_dir" --target "$target" -j "$(nproc)" 2>&1 || echo failed >"$failed"; } |
-  tee "$log" | { grep --line-buffered -E "$progress" >&2 || true; }
+  tee "$log" | awk '/^\[ *[0-9]+%\] (Building|Linking)/ { w = 0; print; fflush(); next }
+                    /^\[ *[0-9]+%\]/ { w = 0; next } /warning:/ { w = 1 } w { print; fflush() }' >&2
 if [ -s "$failed" ]; then
   grep -v -E "$progress" "$log" >&2
   exit 1
