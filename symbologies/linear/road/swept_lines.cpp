@@ -1,6 +1,8 @@
 #include "symbologies/linear/road/swept_lines.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/context.h"
 
@@ -8,16 +10,31 @@ namespace vistrel {
 
 namespace {
 
-bool SameKey(const SweptLineKey& a, const SweptLineKey& b) {
-    return a.v[3] == b.v[3] && a.v[2] == b.v[2] && std::memcmp(a.v, b.v, sizeof a.v) == 0;
+bool SameKey(const SweptLineKey& a, const SweptLineKey& b) { return std::memcmp(a.v, b.v, sizeof a.v) == 0; }
+
+int BucketOf(const SweptLineKey& key) {
+    uint32_t h = 0;
+    for (int v : key.v) h = h * 0x9E3779B1u + static_cast<uint32_t>(v);
+    return static_cast<int>((h ^ (h >> 15)) % SweptLineCache::kBuckets);
+}
+
+// Forgets the oldest line.
+void DropOldest(SweptLineCache& c) {
+    const int slot = c.first;
+    int16_t* link = &c.buckets[c.lines[slot].bucket];
+    while (*link != slot) link = &c.lines[*link].next;
+    *link = c.lines[slot].next;
+    c.first = (c.first + 1) % SweptLineCache::kLines;
+    --c.lineCount;
 }
 
 }  // namespace
 
 void ClearSweptLines(EngineContext& ctx) {
     SweptLineCache& c = ctx.Linear.SweptLines;
-    c.lineCount = c.nextLine = c.traceCount = c.nextTrace = 0;
+    c.first = c.lineCount = c.traceCount = c.nextTrace = 0;
     c.write = 0;
+    std::fill(std::begin(c.buckets), std::end(c.buckets), static_cast<int16_t>(-1));
 }
 
 SweptLineKey SweptLineKeyOf(const EngineContext& ctx, int dir, int sense, int y, int x, int extent, int mode,
@@ -32,9 +49,10 @@ SweptLineKey SweptLineKeyOf(const EngineContext& ctx, int dir, int sense, int y,
 int FindSweptLine(EngineContext& ctx, const SweptLineKey& key, int* widths, int capacity, int& count) {
     LinearWorkArea& lin = ctx.Linear;
     const SweptLineCache& c = lin.SweptLines;
-    for (int i = 0; i < c.lineCount; ++i) {
+    if (c.lineCount == 0) return -1;
+    for (int i = c.buckets[BucketOf(key)]; i >= 0; i = c.lines[i].next) {
         const SweptLineCache::Line& l = c.lines[i];
-        if (l.samples <= 0 || !SameKey(l.key, key)) continue;
+        if (!SameKey(l.key, key)) continue;
         if (l.count > capacity || static_cast<size_t>(l.samples) > lin.ScanGrey.size) return -1;
         const uint8_t* kept = c.Store.get() + l.offset;
         std::memcpy(lin.ScanGrey.get(), kept, static_cast<size_t>(l.samples));
@@ -55,16 +73,18 @@ void KeepSweptLine(EngineContext& ctx, const SweptLineKey& key, int samples, con
     SweptLineCache& c = lin.SweptLines;
     const size_t bytes = static_cast<size_t>(samples) + sizeof(int) * static_cast<size_t>(count);
     if (samples <= 0 || count < 0 || bytes > c.Store.size / 4) return;
-    if (c.write + bytes > c.Store.size) c.write = 0;
-    // The lines whose bytes the new one overwrites are forgotten.
-    for (int i = 0; i < c.lineCount; ++i) {
-        SweptLineCache::Line& l = c.lines[i];
-        const size_t end = l.offset + static_cast<size_t>(l.samples) + sizeof(int) * static_cast<size_t>(l.count);
-        if (l.samples > 0 && l.offset < c.write + bytes && c.write < end) l.samples = 0;
+    // Lines at or after `write` are older than those before it: a line that does not fit before
+    // the end goes to the start, and the lines after it, the oldest, go.
+    if (c.write + bytes > c.Store.size) {
+        while (c.lineCount > 0 && c.lines[c.first].offset >= c.write) DropOldest(c);
+        c.write = 0;
     }
-    SweptLineCache::Line& l = c.lines[c.nextLine];
-    c.nextLine = (c.nextLine + 1) % SweptLineCache::kLines;
-    if (c.lineCount < SweptLineCache::kLines) ++c.lineCount;
+    auto overwritten = [&](const SweptLineCache::Line& l) { return l.offset >= c.write && l.offset < c.write + bytes; };
+    while (c.lineCount > 0 && (c.lineCount == SweptLineCache::kLines || overwritten(c.lines[c.first])))
+        DropOldest(c);
+    const int slot = (c.first + c.lineCount) % SweptLineCache::kLines;
+    ++c.lineCount;
+    SweptLineCache::Line& l = c.lines[slot];
     uint8_t* kept = c.Store.get() + c.write;
     std::memcpy(kept, lin.ScanGrey.get(), static_cast<size_t>(samples));
     std::memcpy(kept + samples, widths, sizeof(int) * static_cast<size_t>(count));
@@ -74,6 +94,9 @@ void KeepSweptLine(EngineContext& ctx, const SweptLineKey& key, int samples, con
     l.samples = samples, l.count = count;
     l.endRow = p.EndRow, l.endColumn = p.EndColumn;
     l.meanAmplitude = p.MeanAmplitude, l.clean = p.Clean;
+    l.bucket = static_cast<int16_t>(BucketOf(key));
+    l.next = c.buckets[l.bucket];
+    c.buckets[l.bucket] = static_cast<int16_t>(slot);
     c.write += bytes;
 }
 

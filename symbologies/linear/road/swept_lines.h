@@ -21,11 +21,13 @@ struct SweptLineKey {
 
 struct SweptLineCache {
     static constexpr int kLines = 256;
+    static constexpr int kBuckets = 512;
     static constexpr int kTraces = 64;
     struct Line {
         SweptLineKey key;
         size_t offset = 0;  // greys, then the elements, in Store
         int samples = 0, count = 0, endRow = 0, endColumn = 0, meanAmplitude = 0, clean = 0;
+        int16_t bucket = 0, next = -1;  // the line's bucket and the next line in it
     };
     struct Trace {
         int dir = 0, direction = 0, y = 0, x = 0, maximum = 0;
@@ -33,12 +35,15 @@ struct SweptLineCache {
         int length = 0;                                          // its result
         BarEdgeTrace edge;
     };
+    // The kept lines, oldest first from `first`, in Store in that order from `write` on and
+    // round to it: the next line overwrites the oldest ones.
     Line lines[kLines];
-    int lineCount = 0, nextLine = 0;
-    size_t write = 0;  // where the next line goes in Store
+    int first = 0, lineCount = 0;
+    size_t write = 0;
+    int16_t buckets[kBuckets] = {};  // the newest line of each key hash, -1 for none
     Trace traces[kTraces];
     int traceCount = 0, nextTrace = 0;
-    WorkBuffer<uint8_t> Store;  // the kept lines' greys and elements, oldest overwritten first
+    WorkBuffer<uint8_t> Store;  // the kept lines' greys and elements
 };
 
 // Forgets every kept line and trace (the image or the area changes).
