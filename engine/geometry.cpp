@@ -94,6 +94,7 @@ void ForEachWorkBuffer(EngineContext& ctx, F&& f) {
     f(lin.ColumnProfile, 2 * h);
     f(lin.EdgeOffsets, 2 * Lp);
     f(lin.VisitedRuns, 2 * Lp);
+    f(lin.SweptLines.Store, 1024 * L);
     f(dm.EdgeList, std::max(w, h));  // 2 x max(w, h) bytes
     f(dm.FirstEdgeOffsets, (std::max(lastCol, lastRow) + 1) / 2);
     f(lin.TriedCellMap, (g.CellColumns8 / 8 + 1) * (h / 8 + 1));

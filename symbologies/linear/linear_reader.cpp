@@ -8,6 +8,7 @@
 #include "symbologies/linear/databar/databar_reader.h"
 #include "symbologies/linear/ean/ean_road.h"
 #include "symbologies/linear/road/linear_driver.h"
+#include "symbologies/linear/road/swept_lines.h"
 #include "symbologies/stacked/stacked_reader.h"
 
 namespace vistrel {
@@ -27,6 +28,8 @@ void LinearEngineInit(EngineContext& ctx) {
     lin.LinearAreaActive = 0;
     lin.LinearLineKind = 2;
     ctx.Stacked.StackedEdgeFloor = 256;
+    // The area's image is set: lines kept from the last one no longer hold.
+    ClearSweptLines(ctx);
     // The trigonometry, GF(929) and codeword key tables depend on nothing but constants:
     // built once per control instead of before every area.
     if (!ctx.Stacked.TablesBuilt) {

@@ -11,6 +11,7 @@
 #include "symbologies/linear/ean/ean_state.h"
 #include "symbologies/linear/itf/itf_state.h"
 #include "symbologies/linear/road/road_state.h"
+#include "symbologies/linear/road/swept_lines.h"
 #include "symbologies/linear/std2of5/std2of5_state.h"
 
 namespace vistrel {
@@ -120,6 +121,7 @@ struct LinearWorkArea {
     WorkBuffer<uint16_t> RegionListA, RegionListB;
     WorkBuffer<int16_t> PointListX, PointListY;  // 6 x BlockCount each
     WorkBuffer<uint8_t> RegionMarks;
+    SweptLineCache SweptLines;  // its Store: 1024L
 };
 
 }  // namespace vistrel

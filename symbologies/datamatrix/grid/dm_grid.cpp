@@ -123,6 +123,25 @@ bool DmAlignRegionSeparators(EngineContext& ctx, const LineEquation& L1, const L
     return true;
 }
 
+// Rows [row, row + down] and columns [column, column + across] of the module grid that the mesh
+// of region quad (i, k) writes: a quad's last row and column are the next quad's first ones.
+struct QuadSpan {
+    int row, down, column, across;
+};
+
+QuadSpan RegionQuadSpan(int rows, int columns, int Q, int R, int i, int k) {
+    const int cw = (columns - 1) / R, rh = (rows - 1) / Q;
+    return QuadSpan{i * (rh + 1), i < Q - 1 ? rh + 1 : rh, k == 0 ? 0 : k * (cw + 1) - 1, k == 0 ? cw : cw + 1};
+}
+
+int BuildRegionQuad(EngineContext& ctx, int Q, int R, int i, int k) {
+    const DataMatrixWorkArea& dm = ctx.DataMatrix;
+    const QuadSpan s = RegionQuadSpan(dm.rows, dm.columns, Q, R, i, k);
+    const auto& N = dm.DmRegionCorners;
+    const CornerQuad quad{N[i][k], N[i][k + 1], N[i + 1][k + 1], N[i + 1][k]};
+    return BuildMesh(ctx, quad, s.across, s.down, s.column, s.row, kMeshKindDataMatrix);
+}
+
 }  // namespace
 
 int DmSeparatorScore(EngineContext& ctx, ImagePoint P1, ImagePoint P2, int e, int f) {
@@ -235,30 +254,55 @@ int DmLocateSeparators(EngineContext& ctx, ImagePoint P0, ImagePoint P1, ImagePo
 
 int DmBuildModuleGrid(EngineContext& ctx) {
     DataMatrixWorkArea& dm = ctx.DataMatrix;
-    const int rows = dm.rows, columns = dm.columns;
     int Q = 0, R = 0;
-    const int nr = DmRegionLayout(rows, columns, Q, R);
+    const int nr = DmRegionLayout(dm.rows, dm.columns, Q, R);
     if (nr < 0) return 0;
-    const int cw = (columns - 1) / R, rh = (rows - 1) / Q;
     // 1 exactly for the two-region rectangles.
     if (ctx.Source.WorkRecord) (*ctx.Source.WorkRecord)[3] = nr == 2 ? 1 : 0;
     int result = 1;
-    const auto& N = dm.DmRegionCorners;
-    int rowOrigin = 0;
-    for (int i = 0; i < Q; ++i) {
-        const int down = i < Q - 1 ? rh + 1 : rh;
-        int columnOrigin = 0;
-        for (int k = 0; k < R; ++k) {
-            const int across = k == 0 ? cw : cw + 1;
-            const CornerQuad quad{N[i][k], N[i][k + 1], N[i + 1][k + 1], N[i + 1][k]};
-            if (!BuildMesh(ctx, quad, across, down, columnOrigin, rowOrigin, kMeshKindDataMatrix)) {
+    for (int i = 0; i < Q; ++i)
+        for (int k = 0; k < R; ++k)
+            if (!BuildRegionQuad(ctx, Q, R, i, k)) {
                 result = 0;
                 break;
             }
-            columnOrigin += across;
-        }
-        rowOrigin += down;
-    }
+    return result;
+}
+
+bool DmNodeBlock(const DataMatrixWorkArea& dm, int i, int k, DmGridBlock& block) {
+    int Q = 0, R = 0;
+    if (DmRegionLayout(dm.rows, dm.columns, Q, R) < 0 || i < 0 || k < 0 || i > Q || k > R) return false;
+    const QuadSpan first = RegionQuadSpan(dm.rows, dm.columns, Q, R, i > 0 ? i - 1 : 0, k > 0 ? k - 1 : 0);
+    const QuadSpan last = RegionQuadSpan(dm.rows, dm.columns, Q, R, i < Q ? i : Q - 1, k < R ? k : R - 1);
+    // The row below and the column right of the last quad are the next quads' first ones.
+    block.row0 = first.row, block.column0 = first.column;
+    block.row1 = last.row + last.down - (i < Q - 1 ? 1 : 0);
+    block.column1 = last.column + last.across - (k < R - 1 ? 1 : 0);
+    return last.row + last.down < kGridSide && last.column + last.across < kGridSide;
+}
+
+int DmBuildNodeQuads(EngineContext& ctx, int i, int k) {
+    const DataMatrixWorkArea& dm = ctx.DataMatrix;
+    DmGridBlock b;
+    int Q = 0, R = 0;
+    if (!DmNodeBlock(dm, i, k, b) || DmRegionLayout(dm.rows, dm.columns, Q, R) < 0) return 0;
+    // The quads also write the next quads' first row and column: those are kept as they are.
+    ModuleGridTables& g = ctx.Grid.ModuleGrid;
+    const bool keepRow = i < Q - 1, keepColumn = k < R - 1;
+    const int row = b.row1 + 1, column = b.column1 + 1;
+    const int lastRow = keepRow ? row : b.row1, lastColumn = keepColumn ? column : b.column1;
+    int rowX[kGridSide], rowY[kGridSide], columnX[kGridSide], columnY[kGridSide];
+    if (keepRow)
+        for (int c = b.column0; c <= lastColumn; ++c) rowX[c] = g.x[row][c], rowY[c] = g.y[row][c];
+    if (keepColumn)
+        for (int r = b.row0; r <= lastRow; ++r) columnX[r] = g.x[r][column], columnY[r] = g.y[r][column];
+    int result = 1;
+    for (int a = i > 0 ? i - 1 : 0; a <= i && a < Q && result; ++a)
+        for (int c = k > 0 ? k - 1 : 0; c <= k && c < R && result; ++c) result = BuildRegionQuad(ctx, Q, R, a, c);
+    if (keepRow)
+        for (int c = b.column0; c <= lastColumn; ++c) g.x[row][c] = rowX[c], g.y[row][c] = rowY[c];
+    if (keepColumn)
+        for (int r = b.row0; r <= lastRow; ++r) g.x[r][column] = columnX[r], g.y[r][column] = columnY[r];
     return result;
 }
 

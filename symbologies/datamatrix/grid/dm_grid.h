@@ -9,6 +9,7 @@
 namespace vistrel {
 
 struct EngineContext;
+struct DataMatrixWorkArea;
 
 constexpr int kDmGridBuilt = 1;
 constexpr int kDmGridSecondRoute = 0;    // separators or centre lines failed
@@ -35,5 +36,16 @@ int DmLocateSeparators(EngineContext& ctx, ImagePoint P0, ImagePoint P1, ImagePo
 int DmSeparatorScore(EngineContext& ctx, ImagePoint P1, ImagePoint P2, int offset, int spacing);
 // Fills the ModuleGrid region by region from DmRegionCorners; 1, or 0 when a mesh fails.
 int DmBuildModuleGrid(EngineContext& ctx);
+
+// Module grid rows [row0, row1] and columns [column0, column1]: the centres that depend on one
+// node of DmRegionCorners.
+struct DmGridBlock {
+    int row0 = 0, row1 = -1, column0 = 0, column1 = -1;
+};
+// The block of node (i, k); false for a node outside the layout or a block outside the grid.
+bool DmNodeBlock(const DataMatrixWorkArea& dm, int i, int k, DmGridBlock& block);
+// Rebuilds the region quads around node (i, k) only: on a grid that DmBuildModuleGrid built
+// before the node moved, the grid it would build now. 1, or 0 when a mesh fails.
+int DmBuildNodeQuads(EngineContext& ctx, int i, int k);
 
 }  // namespace vistrel

@@ -21,6 +21,7 @@
 #include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/linear_decoder.h"
 #include "symbologies/linear/road/linear_driver.h"
+#include "symbologies/linear/road/swept_lines.h"
 #include "symbologies/linear/road/symbol_extent.h"
 #include "symbologies/linear/std2of5/std2of5_reader.h"
 #include "symbologies/stacked/composite/composite_join.h"
@@ -201,7 +202,8 @@ struct ResumeEdge {
 // false when no usable edge is found.
 bool TraceResumeEdge(EngineContext& ctx, int dir, int sense, ResumeEdge& edge) {
     const LinearRoadState& road = ctx.Linear.Road;
-    if (TraceBarEdge(ctx, dir, -sense, road.ResumePoint[0], road.ResumePoint[1], kBarEdgeTraceLimit) < 0) return false;
+    if (TraceKeptBarEdge(ctx, dir, -sense, road.ResumePoint[0], road.ResumePoint[1], kBarEdgeTraceLimit) < 0)
+        return false;
     const BarEdgeTrace& e = ctx.BarEdge;
     edge.low = dir == 1 ? e.FirstEndColumn : e.FirstEndRow;
     edge.span = (dir == 1 ? e.SecondEndColumn : e.SecondEndRow) - edge.low;
@@ -355,11 +357,19 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
         }
         if (extent < 20) continue;
         if (IsTriedCell(ctx, sy, sx)) continue;
-        const int n = SampleScanLine(ctx, dir, sense, sy, sx, extent, lin.ScanGrey.get(), lin.ScanGrey.size);
+        // A line an earlier candidate swept gives back its greys and elements.
+        const SweptLineKey key = SweptLineKeyOf(ctx, dir, sense, sy, sx, extent, continuing ? 1 : 0, capacity);
+        int count = 0;
+        int n = FindSweptLine(ctx, key, widths, capacity, count);
+        const bool kept = n >= 0;
+        if (!kept) n = SampleScanLine(ctx, dir, sense, sy, sx, extent, lin.ScanGrey.get(), lin.ScanGrey.size);
         if (n < 20) continue;
         road.SampleSense = sense;
         lin.LineEndsAtBorder = PointOnImageBorder(ctx, ctx.Profile.EndRow, ctx.Profile.EndColumn) ? 1 : 0;
-        int count = SweptLineEdges(ctx, continuing ? kEdgesRightQuietZone : kEdgesBothQuietZones, n, widths, capacity);
+        if (!kept) {
+            count = SweptLineEdges(ctx, continuing ? kEdgesRightQuietZone : kEdgesBothQuietZones, n, widths, capacity);
+            KeepSweptLine(ctx, key, n, widths, count);
+        }
         // A GS1 DataBar of modules wider than two samples, with the contrast floor its end gave:
         // weak elements are merged, judged against that floor and its narrow bar.
         if (count > 0 && road.HitKind == kKindDataBar && road.EdgeContrastFloor < 256 && road.EdgeNarrowDark > 29)

@@ -1,0 +1,77 @@
+// A kept swept line gives back what sampling and extracting it again gives; lines whose bytes
+// a later one overwrote are not found.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/primitives/scan_line.h"
+#include "symbologies/linear/road/line_checks.h"
+#include "symbologies/linear/road/swept_lines.h"
+#include "tests/primitives/test_image.h"
+
+namespace vistrel {
+namespace {
+
+using testing_support::TestImage;
+
+struct Swept {
+    std::vector<uint8_t> greys;
+    std::vector<int> widths;
+    int endRow = 0, endColumn = 0, mean = 0;
+};
+
+// The plain line: sampled into ScanGrey and extracted into widths.
+Swept SampleAndExtract(EngineContext& ctx, int y, int* widths, int capacity) {
+    const int n = SampleScanLine(ctx, 0, 1, y, 1, 117, ctx.Linear.ScanGrey.get(), ctx.Linear.ScanGrey.size);
+    const int count = ExtractBorderLineEdges(ctx, kEdgesQuietZonesElseNone, ctx.Linear.ScanGrey.get(), n,
+                                             ctx.Linear.ScanGrey.size, false, false, widths, capacity);
+    const uint8_t* g = ctx.Linear.ScanGrey.get();
+    return Swept{{g, g + n}, {widths, widths + count}, ctx.Profile.EndRow, ctx.Profile.EndColumn,
+                 ctx.Profile.MeanAmplitude};
+}
+
+TEST(SweptLines, KeptLinesMatchTheSampledOnes) {
+    TestImage img(120, 40);
+    for (int x = 20; x < 100; x += 8) img.Fill(x, 0, x + 3 + (x / 8) % 3, 40, 20);
+    img.Fill(0, 30, 120, 40, 90);  // the lower rows another contrast
+    EngineContext& ctx = img.ctx();
+    ctx.Direction.XMajor = DirectionFromTangent(40);
+    ctx.Linear.SweptLines.Store.Allocate(4 * 300);  // a line may fill a quarter: some five kept
+    ClearSweptLines(ctx);
+    int widths[128], again[128];
+    std::vector<Swept> plain;
+    for (int y = 2; y < 34; y += 4) {
+        plain.push_back(SampleAndExtract(ctx, y, widths, 128));
+        const SweptLineKey key = SweptLineKeyOf(ctx, 0, 1, y, 1, 117, 0, 128);
+        KeepSweptLine(ctx, key, static_cast<int>(plain.back().greys.size()), widths,
+                      static_cast<int>(plain.back().widths.size()));
+    }
+    ASSERT_GT(plain.front().widths.size(), 15u);
+    int found = 0;
+    for (int i = 0; i < static_cast<int>(plain.size()); ++i) {
+        const int y = 2 + 4 * i;
+        std::fill(ctx.Linear.ScanGrey.get(), ctx.Linear.ScanGrey.get() + 130, 7);
+        ctx.Profile = ScanProfile{};
+        int count = -1;
+        const int n = FindSweptLine(ctx, SweptLineKeyOf(ctx, 0, 1, y, 1, 117, 0, 128), again, 128, count);
+        if (n < 0) continue;
+        ++found;
+        const uint8_t* g = ctx.Linear.ScanGrey.get();
+        EXPECT_EQ(std::vector<uint8_t>(g, g + n), plain[i].greys) << y;
+        EXPECT_EQ(std::vector<int>(again, again + count), plain[i].widths) << y;
+        EXPECT_EQ(ctx.Profile.EndRow, plain[i].endRow);
+        EXPECT_EQ(ctx.Profile.EndColumn, plain[i].endColumn);
+        EXPECT_EQ(ctx.Profile.MeanAmplitude, plain[i].mean);
+        EXPECT_EQ(ctx.Profile.StartRow, y);
+    }
+    // The last lines are kept, the first ones overwritten; another extent is another line.
+    EXPECT_GE(found, 2);
+    EXPECT_LT(found, static_cast<int>(plain.size()));
+    int count = 0;
+    EXPECT_LT(FindSweptLine(ctx, SweptLineKeyOf(ctx, 0, 1, 30, 1, 116, 0, 128), again, 128, count), 0);
+    ClearSweptLines(ctx);
+    EXPECT_LT(FindSweptLine(ctx, SweptLineKeyOf(ctx, 0, 1, 30, 1, 117, 0, 128), again, 128, count), 0);
+}
+
+}  // namespace
+}  // namespace vistrel
