@@ -2,6 +2,7 @@
 
 #include "engine/context.h"
 #include "symbologies/linear/databar/databar_chars.h"
+#include "symbologies/linear/databar/databar_places.h"
 #include "symbologies/linear/databar/databar_reader.h"
 #include "symbologies/linear/linear_chars.h"
 
@@ -164,6 +165,22 @@ int FileAndAssemble(EngineContext& ctx, const DataBarSegmentSet& line) {
     const int stored = db.Store.Count;
     db.LineSet = DataBarStoreSegments(ctx, line);
     db.DataBarMode = Omni(line.Pairs[0].Finder) ? 1 : 3;
+    if (db.DataBarMode == 3) {
+        // The line's pairs at their places in the symbol; the stored rows are searched for a
+        // symbol only when that gives none.
+        const int row = db.StoredSet >= 0 ? db.StoredSet : db.RowSet;
+        const int length = DataBarAssembleStacked(ctx, line, row) == 1 ? DataBarBuildResult(ctx, 3) : 0;
+        if (length > 0) {
+            db.AssemblyFailed = 0;
+            db.DataBarReadUnderWay = 0;
+            ctx.Symbol.CodeKindLetter = 'R';
+            return length;
+        }
+    }
+    if (db.DataBarMode == 3 && !db.SegmentSearch) {
+        db.DataBarReadUnderWay = 1;
+        return 0;
+    }
     // Nothing new in the store: the assembly would fail as it did before.
     if (db.LineSet >= 0 && db.AssemblyFailed && db.Store.Count == stored) {
         db.DataBarReadUnderWay = 1;
@@ -253,6 +270,10 @@ void DataBarAreaReset(EngineContext& ctx) {
     db.Store = store;
 }
 
-void DataBarImageReset(EngineContext& ctx) { ctx.Linear.DataBar = DataBarState{}; }
+void DataBarImageReset(EngineContext& ctx) {
+    const int search = ctx.Linear.DataBar.SegmentSearch;
+    ctx.Linear.DataBar = DataBarState{};
+    ctx.Linear.DataBar.SegmentSearch = search;
+}
 
 }  // namespace vistrel

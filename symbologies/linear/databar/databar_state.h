@@ -36,9 +36,24 @@ struct DataBarSegmentSet {
     int Sense = 0;                   // the sense of a swept line that meets its pairs in their order
 };
 
+// A pair at its place in the symbol: its first and second character in reading order (-1
+// while not read), its finder (-1 an empty place; forwards in reading order at even places),
+// the stored set of the line that brought it, and whether its place was only inferred
+// (another place of the symbol would have held it as well).
+struct DataBarPair {
+    DataBarLineChar First, Second;
+    int Finder = -1;
+    int Uncertain = 0;
+    int Row = -1;
+};
+
 struct DataBarSegmentStore {
     DataBarSegmentSet Sets[kDataBarSegmentSets];
     int Count = 0;
+    // The symbol pair list of the Expanded symbol under way, by place (0 holds the check
+    // character), and the sample sense in which it reads forwards (0 not known).
+    DataBarPair Places[kDataBarPairsMax];
+    int SymbolSense = 0;
 };
 
 // The last character a line read of a symbol under way, for the line that continues it: its
@@ -81,6 +96,9 @@ struct DataBarState {
     DataBarLastChar LastChar;      // of the last line that read pairs
     int LastCharElement = 0;       // where that character begins in the list the reader was given
     DataBarSegmentStore Store;
+    // 1: an Expanded symbol that its pairs' places do not give is searched for among the
+    // stored rows (0 only where a caller wants the places alone, kept over image resets).
+    int SegmentSearch = 1;
     int LineElements[kDataBarLineElements] = {};  // a swept line's elements with every edge kept
 };
 
