@@ -158,36 +158,23 @@ void KeepLastChar(DataBarState& db, const int* P, const DataBarSegmentSet& line)
     db.LastCharElement = c.AfterFinder ? f + 5 : f - 8;
 }
 
-// Files the pairs of a line in the store and assembles the symbol: the data length when it is
-// complete, else 0 (the symbol under way).
+// Files the pairs of a line in the store and assembles the symbol: an Expanded line's pairs
+// at their places in the symbol pair list, an Omnidirectional one's halves from the stored
+// rows. The data length when the symbol is complete, else 0 (the symbol under way).
 int FileAndAssemble(EngineContext& ctx, const DataBarSegmentSet& line) {
     DataBarState& db = ctx.Linear.DataBar;
     const int stored = db.Store.Count;
     db.LineSet = DataBarStoreSegments(ctx, line);
     db.DataBarMode = Omni(line.Pairs[0].Finder) ? 1 : 3;
+    int length = 0;
     if (db.DataBarMode == 3) {
-        // The line's pairs at their places in the symbol; the stored rows are searched for a
-        // symbol only when that gives none.
         const int row = db.StoredSet >= 0 ? db.StoredSet : db.RowSet;
-        const int length = DataBarAssembleStacked(ctx, line, row) == 1 ? DataBarBuildResult(ctx, 3) : 0;
-        if (length > 0) {
-            db.AssemblyFailed = 0;
-            db.DataBarReadUnderWay = 0;
-            ctx.Symbol.CodeKindLetter = 'R';
-            return length;
-        }
+        length = DataBarAssembleStacked(ctx, line, row) == 1 ? DataBarBuildResult(ctx, 3) : 0;
+    } else if (db.LineSet < 0 || !db.AssemblyFailed || db.Store.Count != stored) {
+        // (Nothing new in the store: the halves would fail as they did before.)
+        length = DataBarAssembleOmni(ctx);
+        db.AssemblyFailed = length > 0 ? 0 : 1;
     }
-    if (db.DataBarMode == 3 && !db.SegmentSearch) {
-        db.DataBarReadUnderWay = 1;
-        return 0;
-    }
-    // Nothing new in the store: the assembly would fail as it did before.
-    if (db.LineSet >= 0 && db.AssemblyFailed && db.Store.Count == stored) {
-        db.DataBarReadUnderWay = 1;
-        return 0;
-    }
-    const int length = DataBarAssemble(ctx);
-    db.AssemblyFailed = length > 0 ? 0 : 1;
     db.DataBarReadUnderWay = length > 0 ? 0 : 1;
     if (length <= 0) return 0;
     ctx.Symbol.CodeKindLetter = 'R';
@@ -270,10 +257,6 @@ void DataBarAreaReset(EngineContext& ctx) {
     db.Store = store;
 }
 
-void DataBarImageReset(EngineContext& ctx) {
-    const int search = ctx.Linear.DataBar.SegmentSearch;
-    ctx.Linear.DataBar = DataBarState{};
-    ctx.Linear.DataBar.SegmentSearch = search;
-}
+void DataBarImageReset(EngineContext& ctx) { ctx.Linear.DataBar = DataBarState{}; }
 
 }  // namespace vistrel

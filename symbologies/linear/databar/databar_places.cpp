@@ -73,6 +73,16 @@ int PlacedChars(const DataBarPair* places, int& variableBits) {
     return CharsAgree(n, variableBits) ? n : -1;
 }
 
+bool Holds(const DataBarPair& p, const DataBarLineChar& c) {
+    return c.Value < 0 || c.Value == p.First.Value || c.Value == p.Second.Value;
+}
+
+// Whether the placed pair p holds the characters of q (a pair with a character read).
+bool Repeats(const DataBarPair& q, const DataBarPair& p) {
+    return q.Finder >= 0 && q.Finder == p.Finder && (q.First.Value >= 0 || q.Second.Value >= 0) && Holds(p, q.First) &&
+           Holds(p, q.Second);
+}
+
 // One way of laying a line's pairs on the places: pair i at offset + dir x i; how many placed
 // pairs it repeats and how many inferred ones it would displace.
 struct Fit {
@@ -197,6 +207,61 @@ bool TurnSpan(DataBarPair* places, int pairs, int a, int b) {
     return true;
 }
 
+// Puts a line's pairs (stored set `row`) at their places, seen on a line of sample sense
+// `sense`: false when they fit no free place. `displaced` gets a bit for each row whose
+// inferred pair gave up its place.
+bool PlaceLine(DataBarSegmentStore& store, const DataBarSegmentSet& line, int row, int sense, unsigned& displaced) {
+    DataBarPair* places = store.Places;
+    // Every way the line fits a sequence, by direction and first place; the one kept repeats
+    // most placed pairs, displaces fewest inferred ones, and follows the symbol's known sense.
+    bool seen[2][kDataBarPairsMax] = {};
+    int ways = 0, confirming = 0, bestScore = 0;
+    Fit best;
+    for (int pairs = 2; pairs <= kDataBarPairsMax; ++pairs)
+        for (int dir : {1, -1})
+            for (int offset = 0; offset < pairs; ++offset) {
+                Fit f;
+                if (!Fits(places, line, pairs, dir, offset, f)) continue;
+                bool& s = seen[dir > 0 ? 0 : 1][offset];
+                if (!s) {
+                    s = true;
+                    ++ways;
+                    if (f.confirms > 0) ++confirming;
+                }
+                const int score = f.agree * 4 - f.evicts * 2 + (store.SymbolSense != 0 && store.SymbolSense == sense * dir);
+                if (best.dir == 0 || score > bestScore) {
+                    best = f;
+                    bestScore = score;
+                }
+            }
+    if (ways == 0) return false;
+    const bool certain = ways == 1 || (best.confirms > 0 && confirming == 1);
+    for (int i = 0; i < line.Count; ++i) {
+        const DataBarLinePair& pr = line.Pairs[i];
+        const int p = best.offset + best.dir * i;
+        DataBarPair& q = places[p];
+        const DataBarLineChar& first = FirstOf(pr, best.dir);
+        const DataBarLineChar& second = SecondOf(pr, best.dir);
+        const bool repeats = q.Finder == pr.Finder && SameOrUnread(q.First, first) && SameOrUnread(q.Second, second);
+        const bool wasCertain = repeats && !q.Uncertain;
+        if (!repeats) {
+            if (q.Finder >= 0 && q.Row >= 0 && q.Row != row) displaced |= 1u << q.Row;
+            q = DataBarPair{};
+        }
+        q.Finder = pr.Finder;
+        if (first.Value >= 0) q.First = first;
+        if (second.Value >= 0) q.Second = second;
+        q.Row = row;
+        q.Uncertain = certain || wasCertain ? 0 : 1;
+    }
+    if (certain && store.SymbolSense == 0 && sense != 0) store.SymbolSense = sense * best.dir;
+    // An inferred pair that repeats a placed one elsewhere was that pair read the other way.
+    for (int q = 0; q < kDataBarPairsMax; ++q)
+        for (int p = 0; p < kDataBarPairsMax && places[q].Uncertain; ++p)
+            if (p != q && !places[p].Uncertain && Repeats(places[q], places[p])) places[q] = DataBarPair{};
+    return true;
+}
+
 }  // namespace
 
 int DataBarSequencePosition(int pairs, int finder, int parity) {
@@ -255,56 +320,27 @@ int DataBarAssembleStacked(EngineContext& ctx, const DataBarSegmentSet& line, in
     DataBarSegmentStore& store = ctx.Linear.DataBar.Store;
     DataBarPair* places = store.Places;
     if (line.Count <= 0 || line.Pairs[0].Finder < kFinderA) return -1;
-    const int sense = ctx.Linear.Road.SampleSense;
-    // Every way the line fits a sequence, by direction and first place; the one kept repeats
-    // most placed pairs, displaces fewest inferred ones, and follows the symbol's known sense.
-    bool seen[2][kDataBarPairsMax] = {};
-    int ways = 0, confirming = 0, bestScore = 0;
-    Fit best;
-    for (int pairs = 2; pairs <= kDataBarPairsMax; ++pairs)
-        for (int dir : {1, -1})
-            for (int offset = 0; offset < pairs; ++offset) {
-                Fit f;
-                if (!Fits(places, line, pairs, dir, offset, f)) continue;
-                bool& s = seen[dir > 0 ? 0 : 1][offset];
-                if (!s) {
-                    s = true;
-                    ++ways;
-                    if (f.confirms > 0) ++confirming;
-                }
-                const int score = f.agree * 4 - f.evicts * 2 + (store.SymbolSense != 0 && store.SymbolSense == sense * dir);
-                if (best.dir == 0 || score > bestScore) {
-                    best = f;
-                    bestScore = score;
-                }
-            }
-    if (ways == 0) return -1;
-    const bool certain = ways == 1 || (best.confirms > 0 && confirming == 1);
-    for (int i = 0; i < line.Count; ++i) {
-        const DataBarLinePair& pr = line.Pairs[i];
-        const int p = best.offset + best.dir * i;
-        DataBarPair& q = places[p];
-        const DataBarLineChar& first = FirstOf(pr, best.dir);
-        const DataBarLineChar& second = SecondOf(pr, best.dir);
-        const bool repeats = q.Finder == pr.Finder && SameOrUnread(q.First, first) && SameOrUnread(q.Second, second);
-        const bool wasCertain = repeats && !q.Uncertain;
-        if (!repeats) q = DataBarPair{};
-        q.Finder = pr.Finder;
-        if (first.Value >= 0) q.First = first;
-        if (second.Value >= 0) q.Second = second;
-        q.Row = row;
-        q.Uncertain = certain || wasCertain ? 0 : 1;
-    }
-    if (certain && store.SymbolSense == 0 && sense != 0) store.SymbolSense = sense * best.dir;
-    // With the count known, an inferred pair at a place of another finder goes.
+    unsigned moved = 0;
+    if (!PlaceLine(store, line, row, ctx.Linear.Road.SampleSense, moved)) return -1;
+    // With the count known, an inferred pair at a place of another finder goes, and the rows
+    // that lost a pair are placed again.
     int variableBits = -1;
     const int chars = PlacedChars(places, variableBits);
     int pairs = chars > 0 ? (chars + 1) / 2 : -1;
     if (pairs > 0) {
         const uint8_t* seq = Sequence(pairs);
         for (int p = 0; p < kDataBarPairsMax; ++p)
-            if (places[p].Finder >= 0 && places[p].Uncertain && (p >= pairs || places[p].Finder != kFinderA + seq[p]))
+            if (places[p].Finder >= 0 && places[p].Uncertain && (p >= pairs || places[p].Finder != kFinderA + seq[p])) {
+                if (places[p].Row >= 0) moved |= 1u << places[p].Row;
                 places[p] = DataBarPair{};
+            }
+        for (int r = 0; r < store.Count; ++r) {
+            if (!(moved & (1u << r))) continue;
+            for (DataBarPair& q : store.Places)
+                if (q.Uncertain && q.Row == r) q = DataBarPair{};
+            unsigned again = 0;
+            PlaceLine(store, store.Sets[r], r, 0, again);
+        }
     } else {
         pairs = DataBarCountFromFinders(places, variableBits);
     }
@@ -334,13 +370,13 @@ int DataBarBuildResult(EngineContext& ctx, int mode) {
                 if (mask & (1 << k)) turned = TurnSpan(tried, pairs, spans[k][0], spans[k][1]);
             int n = 0;
             if (turned && (length = CheckSymbol(ctx, tried, n)) > 0) {
-                for (DataBarPair& q : tried) q.Uncertain = 0;
                 std::copy(tried, tried + kDataBarPairsMax, places);
                 chars = n;
             }
         }
     }
     if (length <= 0) return 0;
+    for (DataBarPair& q : db.Store.Places) q.Uncertain = 0;
     RecordRows(db, (chars + 1) / 2);
     return length;
 }

@@ -79,10 +79,9 @@ struct DataBarState {
     // none), and the line's order against it: +1 its pairs in the set's order, -1 the set
     // read from its other end.
     int RowSet = -1, LineOrder = 0;
-    // The rows of the last symbol assembled: a bit per stored set used, the place of each
-    // set's first pair in the symbol, and the sets holding its first and its last place.
+    // The rows of the last symbol assembled: a bit per stored set used, and the sets holding
+    // its first and its last place.
     unsigned UsedSets = 0;
-    int SetPlace[kDataBarSegmentSets] = {};
     // The way each set of the symbol lies in it: +1 its pairs in the symbol's reading order
     // (the order of the places), -1 the other way.
     int SetOrder[kDataBarSegmentSets] = {};
@@ -91,14 +90,11 @@ struct DataBarState {
     int RowsCornered = 0;          // the stored corners are those of the symbol's outer rows
     int DataBarStackingOrder = 0;  // +1 the rows follow each other downwards / rightwards, -1 the
                                    // other way, 0 not known
-    int AssemblyFailed = 0;        // the store as it stands assembles no symbol
+    int AssemblyFailed = 0;        // the stored rows as they stand give no Omnidirectional symbol
     int CandidateElement = 0;      // a dark element of the line's first finder, from P
     DataBarLastChar LastChar;      // of the last line that read pairs
     int LastCharElement = 0;       // where that character begins in the list the reader was given
     DataBarSegmentStore Store;
-    // 1: an Expanded symbol that its pairs' places do not give is searched for among the
-    // stored rows (0 only where a caller wants the places alone, kept over image resets).
-    int SegmentSearch = 1;
     int LineElements[kDataBarLineElements] = {};  // a swept line's elements with every edge kept
 };
 
