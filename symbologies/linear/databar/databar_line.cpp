@@ -250,13 +250,11 @@ int DataBarRowsMissing(EngineContext& ctx) {
     return db.DataBarReadUnderWay > 0 && db.DataBarPairsRead > 0 && db.Store.Count > 0 ? 1 : 0;
 }
 
-void DataBarAreaReset(EngineContext& ctx) {
-    DataBarState& db = ctx.Linear.DataBar;
-    const DataBarSegmentStore store = db.Store;
-    db = DataBarState{};
-    db.Store = store;
-}
+void DataBarAreaReset(EngineContext& ctx) { static_cast<DataBarWords&>(ctx.Linear.DataBar) = DataBarWords{}; }
 
-void DataBarImageReset(EngineContext& ctx) { ctx.Linear.DataBar = DataBarState{}; }
+void DataBarImageReset(EngineContext& ctx) {
+    DataBarAreaReset(ctx);
+    ctx.Linear.DataBar.Store = DataBarSegmentStore{};
+}
 
 }  // namespace vistrel

@@ -73,6 +73,7 @@ int PlacedChars(const DataBarPair* places, int& variableBits) {
     return CharsAgree(n, variableBits) ? n : -1;
 }
 
+// Whether c is unread or one of p's characters.
 bool Holds(const DataBarPair& p, const DataBarLineChar& c) {
     return c.Value < 0 || c.Value == p.First.Value || c.Value == p.Second.Value;
 }
@@ -89,6 +90,13 @@ struct Fit {
     int dir = 0, offset = 0, agree = 0, confirms = 0, evicts = 0;
 };
 
+// A finder lies forwards in reading order at even places, backwards at odd ones.
+bool SideFits(const DataBarLinePair& pr, int dir, int p) {
+    return (pr.Orient > 0) == (dir > 0 ? p % 2 == 0 : p % 2 == 1);
+}
+
+// Whether the line's pairs lie so in a symbol of `pairs` pairs, beside the pairs placed (an
+// inferred one may give way) and with place 0 telling that count.
 bool Fits(const DataBarPair* places, const DataBarSegmentSet& line, int pairs, int dir, int offset, Fit& fit) {
     const uint8_t* seq = Sequence(pairs);
     fit = Fit{dir, offset, 0, 0, 0};
@@ -101,8 +109,7 @@ bool Fits(const DataBarPair* places, const DataBarSegmentSet& line, int pairs, i
         const DataBarLinePair& pr = line.Pairs[i];
         const int p = offset + dir * i;
         if (p < 0 || p >= pairs || pr.Finder != kFinderA + seq[p]) return false;
-        // A finder forwards in reading order at even places, backwards at odd ones.
-        if ((pr.Orient > 0) != (dir > 0 ? p % 2 == 0 : p % 2 == 1)) return false;
+        if (!SideFits(pr, dir, p)) return false;
         const DataBarLineChar& first = FirstOf(pr, dir);
         const DataBarLineChar& second = SecondOf(pr, dir);
         if (p == 0) {
@@ -114,8 +121,11 @@ bool Fits(const DataBarPair* places, const DataBarSegmentSet& line, int pairs, i
         if (q.Finder == pr.Finder && SameOrUnread(q.First, first) && SameOrUnread(q.Second, second)) {
             ++fit.agree;
             if (!q.Uncertain) ++fit.confirms;
-        } else if (q.Uncertain) ++fit.evicts;
-        else return false;
+        } else if (q.Uncertain) {
+            ++fit.evicts;
+        } else {
+            return false;
+        }
     }
     return CountAgrees(c0, c1, pairs);
 }
@@ -127,7 +137,7 @@ bool SetAt(const DataBarPair* places, const DataBarSegmentSet& s, int pairs, int
         const DataBarLinePair& pr = s.Pairs[i];
         const int p = origin + dir * i;
         if (p < 0 || p >= pairs || places[p].Finder != pr.Finder) return false;
-        if ((pr.Orient > 0) != (dir > 0 ? p % 2 == 0 : p % 2 == 1)) return false;
+        if (!SideFits(pr, dir, p)) return false;
         if (!SameOrUnread(places[p].First, FirstOf(pr, dir)) || !SameOrUnread(places[p].Second, SecondOf(pr, dir)))
             return false;
     }
@@ -228,7 +238,8 @@ bool PlaceLine(DataBarSegmentStore& store, const DataBarSegmentSet& line, int ro
                     ++ways;
                     if (f.confirms > 0) ++confirming;
                 }
-                const int score = f.agree * 4 - f.evicts * 2 + (store.SymbolSense != 0 && store.SymbolSense == sense * dir);
+                const bool along = store.SymbolSense != 0 && store.SymbolSense == sense * dir;
+                const int score = f.agree * 4 - f.evicts * 2 + (along ? 1 : 0);
                 if (best.dir == 0 || score > bestScore) {
                     best = f;
                     bestScore = score;
@@ -263,14 +274,6 @@ bool PlaceLine(DataBarSegmentStore& store, const DataBarSegmentSet& line, int ro
 }
 
 }  // namespace
-
-int DataBarSequencePosition(int pairs, int finder, int parity) {
-    if (pairs < 2 || pairs > kDataBarPairsMax) return -1;
-    const uint8_t* seq = Sequence(pairs);
-    for (int p = parity; p < pairs; p += 2)
-        if (kFinderA + seq[p] == finder) return p;
-    return -1;
-}
 
 int DataBarExpandedLengthField(int value, int& variableBits) {
     variableBits = -1;

@@ -8,10 +8,6 @@ struct EngineContext;
 struct DataBarPair;
 struct DataBarSegmentSet;
 
-// The first place of the sequence of a symbol of `pairs` pairs, from `parity` (0 or 1) on in
-// steps of 2, that holds finder `finder` (10-15); -1 none.
-int DataBarSequencePosition(int pairs, int finder, int parity);
-
 // The symbol's character count told by its first data character's encodation method: 6 for
 // methods 1 and 2, 8 for methods 5 to 12; else -1, with `variableBits` the variable-length
 // field (odd/even bit x 2 + size-group bit) of methods 0, 3, 4 and 13, -1 otherwise.

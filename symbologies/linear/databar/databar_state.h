@@ -68,7 +68,8 @@ struct DataBarLastChar {
     int AfterFinder = 0;
 };
 
-struct DataBarState {
+// The words of the DataBar decoders that every scan region starts afresh.
+struct DataBarWords {
     int DataBarMode = 0;           // 1 Omnidirectional, 2 Limited, 3 Expanded; 0 none
     int DataBarReadUnderWay = -1;  // rows of a stacked symbol in progress; -1 after the area reset
     int DataBarPairsRead = 0;
@@ -94,8 +95,13 @@ struct DataBarState {
     int CandidateElement = 0;      // a dark element of the line's first finder, from P
     DataBarLastChar LastChar;      // of the last line that read pairs
     int LastCharElement = 0;       // where that character begins in the list the reader was given
+};
+
+// The words, and what lives longer: the stored rows (for the area's other regions) and a
+// swept line's elements with every edge kept (written before each use).
+struct DataBarState : DataBarWords {
     DataBarSegmentStore Store;
-    int LineElements[kDataBarLineElements] = {};  // a swept line's elements with every edge kept
+    int LineElements[kDataBarLineElements] = {};
 };
 
 }  // namespace vistrel
