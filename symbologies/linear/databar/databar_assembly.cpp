@@ -59,138 +59,6 @@ int KnownChars(const DataBarSegmentSet& s) {
     return n;
 }
 
-constexpr int kMaxChars = 2 * kDataBarPairsMax;
-
-// The characters of an Expanded symbol of a given size as far as the chosen rows give them.
-struct CharTable {
-    int Value[kMaxChars];
-    const uint8_t* Modules[kMaxChars];
-};
-
-// The weight row of data character i of a symbol with finder sequence seq.
-int WeightRow(const uint8_t* seq, int i) {
-    const int p = i / 2;
-    return 2 * (2 * seq[p] + p % 2) + i % 2 - 1;
-}
-
-struct Assembly {
-    EngineContext& ctx;
-    const DataBarSegmentStore& store;
-    int pairs = 0;           // N
-    const uint8_t* seq = nullptr;
-    CharTable table{};
-    int budget = 20000;      // search nodes per assembly
-    int length = -1;
-    int chosen[kDataBarSegmentSets] = {};  // per set on the search's path: its lowest place, -1 left out
-    int order[kDataBarSegmentSets] = {};   // and the way its pairs run through the places
-    int placed[kDataBarSegmentSets] = {};  // the path of the symbol found
-    int placedOrder[kDataBarSegmentSets] = {};
-
-    // Characters a set gives at a placement; false when it does not fit.
-    bool Apply(const DataBarSegmentSet& s, int dir, int offset, CharTable& t) const {
-        for (int i = 0; i < s.Count; ++i) {
-            const DataBarLinePair& pr = s.Pairs[i];
-            const int p = offset + dir * i;
-            if (p < 0 || p >= pairs || pr.Finder != 10 + seq[p]) return false;
-            const bool even = p % 2 == 0;
-            if ((pr.Orient > 0) != (dir > 0 ? even : !even)) return false;
-            const DataBarLineChar* first = dir > 0 ? &pr.Left : &pr.Right;   // char 2p
-            const DataBarLineChar* second = dir > 0 ? &pr.Right : &pr.Left;  // char 2p + 1
-            const DataBarLineChar* chars[2] = {first, second};
-            for (int c = 0; c < 2; ++c) {
-                if (chars[c]->Value < 0) continue;
-                const int idx = 2 * p + c;
-                if (t.Value[idx] >= 0 && t.Value[idx] != chars[c]->Value) return false;
-                t.Value[idx] = chars[c]->Value;
-                t.Modules[idx] = chars[c]->Modules;
-            }
-        }
-        return true;
-    }
-
-    // Checks and decodes a complete table of n characters.
-    int Finish(const CharTable& t, int n) {
-        int64_t sum = 0;
-        for (int i = 1; i < n; ++i) {
-            const int row = WeightRow(seq, i);
-            for (int j = 0; j < 8; ++j) sum += t.Modules[i][j] * DataBarExpandedWeights[row * 8 + j];
-        }
-        if (t.Value[0] != 211 * (n - 4) + static_cast<int>(sum % 211)) return -1;
-        int linkage = 0, variable = -1;
-        uint8_t* out = ctx.Symbol.SymbolData;
-        const int len = Gs1DecodeExpanded(t.Value + 1, n - 1, out, kDataBufferSize, linkage, variable);
-        if (len <= 0) return -1;
-        ctx.Linear.Road.CompositeLinkFlag = linkage;
-        if (variable >= 0 && (((variable >> 1) & 1) != (n & 1) || (variable & 1) != (n > 14 ? 1 : 0)))
-            return -1;
-        ctx.Symbol.DataLength = len;
-        return len;
-    }
-
-    bool Search(int set, const CharTable& t) {
-        if (--budget < 0) return false;
-        if (set == store.Count) {
-            for (int n : {2 * pairs, 2 * pairs - 1}) {
-                bool full = true;
-                for (int i = 0; i < n && full; ++i) full = t.Value[i] >= 0;
-                if (!full || (n < 2 * pairs && t.Value[n] >= 0) || n < 3) continue;
-                const int len = Finish(t, n);
-                if (len > 0) {
-                    length = len;
-                    for (int i = 0; i < store.Count; ++i) placed[i] = chosen[i], placedOrder[i] = order[i];
-                    return true;
-                }
-            }
-            return false;
-        }
-        const DataBarSegmentSet& s = store.Sets[set];
-        if (s.Count > 0 && s.Pairs[0].Finder >= 10) {
-            for (int dir : {1, -1})
-                for (int o = 0; o < pairs; ++o) {
-                    CharTable next = t;
-                    chosen[set] = dir > 0 ? o : o - (s.Count - 1);
-                    order[set] = dir;
-                    if (Apply(s, dir, o, next) && Search(set + 1, next)) return true;
-                }
-        }
-        // A row read on two lines or more is the symbol's: it may not be left out.
-        if (s.Repeat >= 2 && s.Count > 0 && s.Pairs[0].Finder >= 10) return false;
-        chosen[set] = -1;
-        return Search(set + 1, t);
-    }
-};
-
-int AssembleExpanded(EngineContext& ctx) {
-    const DataBarSegmentStore& store = ctx.Linear.DataBar.Store;
-    // The largest symbol first: a smaller one built from part of the rows could pass the
-    // check character by chance.
-    for (int n = kDataBarPairsMax; n >= 2; --n) {
-        Assembly a{ctx, store};
-        a.pairs = n;
-        a.seq = DataBarFinderSequences[n - 2];
-        for (int i = 0; i < kMaxChars; ++i) {
-            a.table.Value[i] = -1;
-            a.table.Modules[i] = nullptr;
-        }
-        if (a.Search(0, a.table)) {
-            DataBarState& db = ctx.Linear.DataBar;
-            db.UsedSets = 0;
-            db.FirstRowSet = db.LastRowSet = -1;
-            for (int i = 0; i < store.Count; ++i) {
-                db.SetPlace[i] = a.placed[i];
-                db.SetOrder[i] = a.placedOrder[i];
-                if (a.placed[i] < 0) continue;
-                db.UsedSets |= 1u << i;
-                const int lastPlace = a.placed[i] + store.Sets[i].Count - 1;
-                if (a.placed[i] == 0) db.FirstRowSet = i;
-                if (lastPlace == n - 1) db.LastRowSet = i;
-            }
-            return a.length;
-        }
-    }
-    return -1;
-}
-
 // The outer and inner characters of an Omnidirectional pair.
 const DataBarLineChar& Outer(const DataBarLinePair& p) { return p.Orient > 0 ? p.Left : p.Right; }
 const DataBarLineChar& Inner(const DataBarLinePair& p) { return p.Orient > 0 ? p.Right : p.Left; }
@@ -201,7 +69,9 @@ int Weighted(const DataBarLineChar& c, int row) {
     return s;
 }
 
-int AssembleOmni(EngineContext& ctx) {
+}  // namespace
+
+int DataBarAssembleOmni(EngineContext& ctx) {
     const DataBarSegmentStore& store = ctx.Linear.DataBar.Store;
     const DataBarLinePair* pairs[2 * kDataBarSegmentSets];
     int setOf[2 * kDataBarSegmentSets];
@@ -233,8 +103,6 @@ int AssembleOmni(EngineContext& ctx) {
             ctx.Symbol.DataLength = len;
             DataBarState& db = ctx.Linear.DataBar;
             db.UsedSets = (1u << setOf[a]) | (1u << setOf[b]);
-            db.SetPlace[setOf[a]] = 0;
-            db.SetPlace[setOf[b]] = setOf[a] == setOf[b] ? 0 : 1;
             // The left pair's finder lies forwards, the right pair's backwards, in reading order.
             db.SetOrder[setOf[b]] = r.Orient < 0 ? 1 : -1;
             db.SetOrder[setOf[a]] = l.Orient > 0 ? 1 : -1;
@@ -244,8 +112,6 @@ int AssembleOmni(EngineContext& ctx) {
         }
     return -1;
 }
-
-}  // namespace
 
 int DataBarStoreSegments(EngineContext& ctx, const DataBarSegmentSet& line) {
     DataBarState& db = ctx.Linear.DataBar;
@@ -318,11 +184,6 @@ int DataBarHalfFlag(const EngineContext& ctx) {
     // met backwards has the outer character after it.
     const int orient = db.LineOrder >= 0 ? row.Pairs[row.Count - 1].Orient : -row.Pairs[0].Orient;
     return orient < 0 ? 1 : 0;
-}
-
-int DataBarAssemble(EngineContext& ctx) {
-    const int omni = AssembleOmni(ctx);
-    return omni > 0 ? omni : AssembleExpanded(ctx);
 }
 
 }  // namespace vistrel

@@ -2,6 +2,7 @@
 
 #include "engine/context.h"
 #include "symbologies/linear/databar/databar_chars.h"
+#include "symbologies/linear/databar/databar_places.h"
 #include "symbologies/linear/databar/databar_reader.h"
 #include "symbologies/linear/linear_chars.h"
 
@@ -157,20 +158,23 @@ void KeepLastChar(DataBarState& db, const int* P, const DataBarSegmentSet& line)
     db.LastCharElement = c.AfterFinder ? f + 5 : f - 8;
 }
 
-// Files the pairs of a line in the store and assembles the symbol: the data length when it is
-// complete, else 0 (the symbol under way).
+// Files the pairs of a line in the store and assembles the symbol: an Expanded line's pairs
+// at their places in the symbol pair list, an Omnidirectional one's halves from the stored
+// rows. The data length when the symbol is complete, else 0 (the symbol under way).
 int FileAndAssemble(EngineContext& ctx, const DataBarSegmentSet& line) {
     DataBarState& db = ctx.Linear.DataBar;
     const int stored = db.Store.Count;
     db.LineSet = DataBarStoreSegments(ctx, line);
     db.DataBarMode = Omni(line.Pairs[0].Finder) ? 1 : 3;
-    // Nothing new in the store: the assembly would fail as it did before.
-    if (db.LineSet >= 0 && db.AssemblyFailed && db.Store.Count == stored) {
-        db.DataBarReadUnderWay = 1;
-        return 0;
+    int length = 0;
+    if (db.DataBarMode == 3) {
+        const int row = db.StoredSet >= 0 ? db.StoredSet : db.RowSet;
+        length = DataBarAssembleStacked(ctx, line, row) == 1 ? DataBarBuildResult(ctx, 3) : 0;
+    } else if (db.LineSet < 0 || !db.AssemblyFailed || db.Store.Count != stored) {
+        // (Nothing new in the store: the halves would fail as they did before.)
+        length = DataBarAssembleOmni(ctx);
+        db.AssemblyFailed = length > 0 ? 0 : 1;
     }
-    const int length = DataBarAssemble(ctx);
-    db.AssemblyFailed = length > 0 ? 0 : 1;
     db.DataBarReadUnderWay = length > 0 ? 0 : 1;
     if (length <= 0) return 0;
     ctx.Symbol.CodeKindLetter = 'R';
@@ -246,13 +250,11 @@ int DataBarRowsMissing(EngineContext& ctx) {
     return db.DataBarReadUnderWay > 0 && db.DataBarPairsRead > 0 && db.Store.Count > 0 ? 1 : 0;
 }
 
-void DataBarAreaReset(EngineContext& ctx) {
-    DataBarState& db = ctx.Linear.DataBar;
-    const DataBarSegmentStore store = db.Store;
-    db = DataBarState{};
-    db.Store = store;
-}
+void DataBarAreaReset(EngineContext& ctx) { static_cast<DataBarWords&>(ctx.Linear.DataBar) = DataBarWords{}; }
 
-void DataBarImageReset(EngineContext& ctx) { ctx.Linear.DataBar = DataBarState{}; }
+void DataBarImageReset(EngineContext& ctx) {
+    DataBarAreaReset(ctx);
+    ctx.Linear.DataBar.Store = DataBarSegmentStore{};
+}
 
 }  // namespace vistrel

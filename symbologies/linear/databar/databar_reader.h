@@ -47,9 +47,9 @@ int DataBarSameSegments(const EngineContext& ctx);
 // is an outer one (16 modules), 0 for an inner one (15) and for the other modes.
 int DataBarHalfFlag(const EngineContext& ctx);
 
-// Assembles a symbol from the stored sets: its data length in the current symbol's data, or
-// -1 while no consistent symbol can be built.
-int DataBarAssemble(EngineContext& ctx);
+// An Omnidirectional symbol from two halves among the stored sets: its data length in the
+// current symbol's data, or -1 while no two halves check.
+int DataBarAssembleOmni(EngineContext& ctx);
 
 // 1 when the last line filed pairs of a symbol still incomplete (a stacked symbol with rows
 // missing): sets DataBarMode for the row scan.

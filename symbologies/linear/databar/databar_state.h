@@ -36,9 +36,24 @@ struct DataBarSegmentSet {
     int Sense = 0;                   // the sense of a swept line that meets its pairs in their order
 };
 
+// A pair at its place in the symbol: its first and second character in reading order (-1
+// while not read), its finder (-1 an empty place; forwards in reading order at even places),
+// the stored set of the line that brought it, and whether its place was only inferred
+// (another place of the symbol would have held it as well).
+struct DataBarPair {
+    DataBarLineChar First, Second;
+    int Finder = -1;
+    int Uncertain = 0;
+    int Row = -1;
+};
+
 struct DataBarSegmentStore {
     DataBarSegmentSet Sets[kDataBarSegmentSets];
     int Count = 0;
+    // The symbol pair list of the Expanded symbol under way, by place (0 holds the check
+    // character), and the sample sense in which it reads forwards (0 not known).
+    DataBarPair Places[kDataBarPairsMax];
+    int SymbolSense = 0;
 };
 
 // The last character a line read of a symbol under way, for the line that continues it: its
@@ -53,7 +68,8 @@ struct DataBarLastChar {
     int AfterFinder = 0;
 };
 
-struct DataBarState {
+// The words of the DataBar decoders that every scan region starts afresh.
+struct DataBarWords {
     int DataBarMode = 0;           // 1 Omnidirectional, 2 Limited, 3 Expanded; 0 none
     int DataBarReadUnderWay = -1;  // rows of a stacked symbol in progress; -1 after the area reset
     int DataBarPairsRead = 0;
@@ -64,10 +80,9 @@ struct DataBarState {
     // none), and the line's order against it: +1 its pairs in the set's order, -1 the set
     // read from its other end.
     int RowSet = -1, LineOrder = 0;
-    // The rows of the last symbol assembled: a bit per stored set used, the place of each
-    // set's first pair in the symbol, and the sets holding its first and its last place.
+    // The rows of the last symbol assembled: a bit per stored set used, and the sets holding
+    // its first and its last place.
     unsigned UsedSets = 0;
-    int SetPlace[kDataBarSegmentSets] = {};
     // The way each set of the symbol lies in it: +1 its pairs in the symbol's reading order
     // (the order of the places), -1 the other way.
     int SetOrder[kDataBarSegmentSets] = {};
@@ -76,12 +91,17 @@ struct DataBarState {
     int RowsCornered = 0;          // the stored corners are those of the symbol's outer rows
     int DataBarStackingOrder = 0;  // +1 the rows follow each other downwards / rightwards, -1 the
                                    // other way, 0 not known
-    int AssemblyFailed = 0;        // the store as it stands assembles no symbol
+    int AssemblyFailed = 0;        // the stored rows as they stand give no Omnidirectional symbol
     int CandidateElement = 0;      // a dark element of the line's first finder, from P
     DataBarLastChar LastChar;      // of the last line that read pairs
     int LastCharElement = 0;       // where that character begins in the list the reader was given
+};
+
+// The words, and what lives longer: the stored rows (for the area's other regions) and a
+// swept line's elements with every edge kept (written before each use).
+struct DataBarState : DataBarWords {
     DataBarSegmentStore Store;
-    int LineElements[kDataBarLineElements] = {};  // a swept line's elements with every edge kept
+    int LineElements[kDataBarLineElements] = {};
 };
 
 }  // namespace vistrel

@@ -2,9 +2,12 @@
 // control under CodeKind 16.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <tuple>
 
+#include "engine/context.h"
+#include "symbologies/linear/databar/databar_places.h"
 #include "tests/support/linear_fixtures.h"
 #include "tests/support/test_names.h"
 
@@ -150,6 +153,46 @@ INSTANTIATE_TEST_SUITE_P(
                                          TurnedCase{"-b DBAR_LTD", "1234567890123", "0112345678901231"}),
                        ::testing::Values(0, 1, 2, 3)),
     [](const auto& info) { return fixtures::TestName(std::string(std::get<0>(info.param).zint).substr(3) + "_turn" + std::to_string(90 * std::get<1>(info.param))); });
+
+// Read on one line or on the lines of its rows, every pair of the symbol ends at its place in
+// the symbol pair list, brought by its row, and the check character is that of the places.
+struct PlacesCase {
+    const char* name;
+    const char* zint;
+    const char* convert;
+    int rows;
+    int pairs;
+};
+
+class DataBarPlaces : public LinearThroughControl, public ::testing::WithParamInterface<PlacesCase> {};
+
+TEST_P(DataBarPlaces, EveryPairAtItsPlaceFromItsRow) {
+    const PlacesCase& c = GetParam();
+    const std::string bmp = ZintLinearBmp(std::string("places") + c.name, c.zint, kExpStackedData, c.convert);
+    ASSERT_FALSE(bmp.empty());
+    ASSERT_EQ(Decode(bmp), kExpStackedWant);
+    const DataBarState& db = Ctl().Linear.DataBar;
+    const DataBarPair* places = db.Store.Places;
+    EXPECT_EQ(DataBarCountFromFinders(places, -1), c.pairs);
+    std::set<int> rows;
+    for (int p = 0; p < c.pairs; ++p) {
+        EXPECT_EQ(places[p].Uncertain, 0) << "place " << p;
+        EXPECT_GE(places[p].First.Value, 0) << "place " << p;
+        rows.insert(places[p].Row);
+    }
+    EXPECT_EQ(static_cast<int>(rows.size()), c.rows);
+    EXPECT_EQ(__builtin_popcount(db.UsedSets), c.rows);
+    EXPECT_EQ(places[0].First.Value, 211 * (2 * c.pairs - 4) + DataBarExpandedChecksum(places, 2 * c.pairs));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zint, DataBarPlaces,
+    ::testing::Values(PlacesCase{"oneline", "-b DBAR_EXP --scale=2", "", 1, 7},
+                      PlacesCase{"tworows", "-b DBAR_EXPSTK --cols=4 --scale=2", "", 2, 7},
+                      PlacesCase{"threerows", "-b DBAR_EXPSTK --cols=3 --scale=2", "", 3, 7},
+                      PlacesCase{"fourrows", "-b DBAR_EXPSTK --cols=2 --scale=2", "", 4, 7},
+                      PlacesCase{"fourrowsturned", "-b DBAR_EXPSTK --cols=2 --scale=2", "-rotate 180", 4, 7}),
+    [](const ::testing::TestParamInfo<PlacesCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vistrel
