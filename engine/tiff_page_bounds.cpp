@@ -6,14 +6,6 @@ namespace vistrel {
 
 namespace {
 
-constexpr int kWhiteIsZero = 0;
-constexpr int kBlackIsZero = 1;
-constexpr int kRgb = 2;
-constexpr int kPalette = 3;
-constexpr int kSeparated = 5;
-constexpr int kYCbCr = 6;
-constexpr int kCieLab = 8;
-
 // TIFF tiles are multiples of 16 pixels a side. libtiff's own writer makes 256 x 256 tiles
 // whatever the page's size, so a tile may reach past a small page up to that size.
 constexpr uint32_t kTileStep = 16;

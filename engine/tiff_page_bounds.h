@@ -8,6 +8,15 @@
 
 namespace vistrel {
 
+// PhotometricInterpretation values.
+constexpr int kWhiteIsZero = 0;
+constexpr int kBlackIsZero = 1;
+constexpr int kRgb = 2;
+constexpr int kPalette = 3;
+constexpr int kSeparated = 5;
+constexpr int kYCbCr = 6;
+constexpr int kCieLab = 8;
+
 // A page as its directory describes it (the values the reader parsed).
 struct LibTiffPageLayout {
     int Width = 0;

@@ -44,11 +44,6 @@ constexpr int kCompressionGroup3 = 3;
 constexpr int kCompressionGroup4 = 4;
 constexpr int kCompressionLzw = 5;
 
-constexpr int kWhiteIsZero = 0;
-constexpr int kBlackIsZero = 1;
-constexpr int kRgb = 2;
-constexpr int kPalette = 3;
-
 constexpr uint32_t kEntryBytes = 12;
 constexpr uint32_t kMaxBitsValues = 4;  // one BitsPerSample value a sample; RGBA is refused later
 
