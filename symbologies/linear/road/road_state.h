@@ -29,7 +29,6 @@ struct LineDecodeState {
     uint16_t Kinds = 0;
     const int* Elements = nullptr;
     int ElementCount = 0;
-    int BestCount = 0, BestKind = 0, BestElements = 0;
     // The continuation: a symbol read in part on an earlier line is read on from ResumePoint.
     // ResumeOffset: the resume element's place counted back from the end of the characters
     // kept (RankWidths); ResumeIndex: on the current line, the element where the last kept

@@ -345,11 +345,6 @@ int LinearSymbolExtent(EngineContext& ctx, uint16_t kind, int dir, int sense, in
     // A 2 of 5 read of this many characters: no later read of the candidate may be shorter.
     if (TwoOfFive(kind)) lin.Itf.Length.RequiredLength = std::max(lin.Itf.Length.RequiredLength, chars);
     MarkReadOnLine(ctx, kind, state);
-    if (chars > state.BestCount) {
-        state.BestCount = chars;
-        state.BestKind = kind;
-        state.BestElements = lin.ElementsConsumed;
-    }
     // A partial read: the next lines continue the symbol from its last characters.
     if (!continued || !SetResumePoint(ctx, kind, dir, sense, state, lin.LineStartElement + lin.ElementsConsumed)) return 1;
     state.Continuing = 1;
@@ -393,7 +388,6 @@ int LinearSymbolExtentCont(EngineContext& ctx, uint16_t kind, int dir, int sense
     if (RunsBeyondLine(ctx, state.LineList, state.LineCount)) return 0;
     if (lin.LinearCharCount > state.KeptChars && SetResumePoint(ctx, kind, dir, sense, state, end)) {
         state.KeptChars = lin.LinearCharCount;
-        state.BestCount = std::max(state.BestCount, state.KeptChars);
         state.ResumeMoved = 1;
         // No later read of the candidate may be shorter than a 2 of 5 read kept this far.
         if (TwoOfFive(kind))
