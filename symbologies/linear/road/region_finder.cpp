@@ -235,22 +235,30 @@ int AngleBin(int e) {
     return e < 0 ? (e + 15) / 30 + 19 : (e - 15) / 30 + 21;
 }
 
-}  // namespace
-
-int BarAngleProbe(EngineContext& ctx, int dir, int y, int x) {
-    LinearRoadState& road = ctx.Linear.Road;
+// The probe line through (y, x) across the scan rectangle, from (sy, sx): its n samples in
+// ScanGrey and its edges (both quiet zones, else none) in Elements. Returns the element
+// count, 0 for a line of fewer than 50 samples.
+int ProbeLineEdges(EngineContext& ctx, int dir, int y, int x, int& sy, int& sx, int& n) {
     LinearWorkArea& lin = ctx.Linear;
-    int sy = 0, sx = 0;
-    const int extent = ScanLineEnds(ctx, dir, 1, y, x, road.ScanRect, sy, sx);
+    const int extent = ScanLineEnds(ctx, dir, 1, y, x, lin.Road.ScanRect, sy, sx);
     uint8_t* greys = lin.ScanGrey.get();
-    const int n = SampleScanLine(ctx, dir, 1, sy, sx, extent, greys, lin.ScanGrey.size);
+    n = SampleScanLine(ctx, dir, 1, sy, sx, extent, greys, lin.ScanGrey.size);
     if (n < 50) return 0;
     int* widths = lin.Elements.get();
     const int capacity = static_cast<int>(lin.Elements.size / 2);
-    int count = ExtractLineEdges(ctx, kEdgesBothQuietZones, greys, n, widths, capacity);
-    if (count == 0) count = ExtractLineEdges(ctx, kEdgesNoQuietZone, greys, n, widths, capacity);
+    const int count = ExtractLineEdges(ctx, kEdgesBothQuietZones, greys, n, widths, capacity);
+    return count != 0 ? count : ExtractLineEdges(ctx, kEdgesNoQuietZone, greys, n, widths, capacity);
+}
+
+}  // namespace
+
+int BarAngleProbe(EngineContext& ctx, int dir, int y, int x) {
+    LinearWorkArea& lin = ctx.Linear;
+    int sy = 0, sx = 0, n = 0;
+    int count = ProbeLineEdges(ctx, dir, y, x, sy, sx, n);
     if (count == 0) return 0;
-    if (lin.LinearLineKind != 0) count = RefineLineEdges(ctx, greys, n, widths, count);
+    int* widths = lin.Elements.get();
+    if (lin.LinearLineKind != 0) count = RefineLineEdges(ctx, lin.ScanGrey.get(), n, widths, count);
 
     DirectionSet& set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
     const int a0 = FixedTrig(ctx, 3, set.Tan);
@@ -303,17 +311,10 @@ int BarAngleProbe(EngineContext& ctx, int dir, int y, int x) {
 }
 
 int LongestBarEdgeAngle(EngineContext& ctx, int dir, int y, int x) {
-    LinearRoadState& road = ctx.Linear.Road;
-    LinearWorkArea& lin = ctx.Linear;
-    int sy = 0, sx = 0;
-    const int extent = ScanLineEnds(ctx, dir, 1, y, x, road.ScanRect, sy, sx);
-    const int n = SampleScanLine(ctx, dir, 1, sy, sx, extent, lin.ScanGrey.get(), lin.ScanGrey.size);
-    if (n < 50) return 0;
-    int* widths = lin.Elements.get();
-    const int capacity = static_cast<int>(lin.Elements.size / 2);
-    int count = ExtractLineEdges(ctx, kEdgesBothQuietZones, lin.ScanGrey.get(), n, widths, capacity);
-    if (count == 0) count = ExtractLineEdges(ctx, kEdgesNoQuietZone, lin.ScanGrey.get(), n, widths, capacity);
+    int sy = 0, sx = 0, n = 0;
+    const int count = ProbeLineEdges(ctx, dir, y, x, sy, sx, n);
     if (count < 6) return 0;
+    const int* widths = ctx.Linear.Elements.get();
     // Trace a few bar edges from the middle of the line on and take the longest.
     const DirectionSet set = dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor;
     int middle = 0;
