@@ -1,7 +1,9 @@
 #include "engine/primitives/step_ranking.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "engine/context.h"
 
@@ -28,14 +30,26 @@ int Rank(const int* s, int count, int i, bool largestFirst) {
     return rank;
 }
 
-// Rank of every step of a short list, into ranks: each pair compared once.
-template <typename Stronger>
-void RankAll(const int* s, int count, int* ranks, Stronger stronger) {
+// 1 + the number of steps J... stronger than v: the comparisons written out.
+template <bool LargestFirst, size_t... J>
+int RankOfValue(const int* s, int v, std::index_sequence<J...>) {
+    return (1 + ... + static_cast<int>(LargestFirst ? s[J] > v : s[J] < v));
+}
+
+// Rank of every step of a list of N steps, into ranks.
+template <int N, bool LargestFirst>
+void RankAll(const int* s, int* ranks) {
+    for (int i = 0; i < N; ++i) ranks[i] = RankOfValue<LargestFirst>(s, s[i], std::make_index_sequence<N>());
+}
+
+// The same for a list of any count: each pair compared once.
+template <bool LargestFirst>
+void RankAll(const int* s, int count, int* ranks) {
     for (int i = 0; i < count; ++i) ranks[i] = 1;
     for (int i = 0; i < count; ++i)
         for (int j = i + 1; j < count; ++j) {
-            ranks[i] += stronger(s[j], s[i]) ? 1 : 0;
-            ranks[j] += stronger(s[i], s[j]) ? 1 : 0;
+            ranks[i] += LargestFirst ? s[j] > s[i] : s[j] < s[i];
+            ranks[j] += LargestFirst ? s[i] > s[j] : s[i] < s[j];
         }
 }
 
@@ -44,6 +58,11 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 // Sign changes along the steps that count: a step of the other sign counts when it
 // exceeds 5 in magnitude or when more than one step of that sign lies from it to the end.
 int CountSignChanges(const int* s, int count) {
+    auto laterOfSign = [&](int i, int sg) {
+        for (int j = i + 1; j < count; ++j)
+            if (Sign(s[j]) == sg) return true;
+        return false;
+    };
     int current = Sign(s[0]), changes = 0;
     for (int i = 1; i < count; ++i) {
         const int sg = Sign(s[i]);
@@ -52,10 +71,7 @@ int CountSignChanges(const int* s, int count) {
             current = sg;
             continue;
         }
-        int sameSign = 0;
-        for (int j = i; j < count; ++j)
-            if (Sign(s[j]) == sg) ++sameSign;
-        if (s[i] > 5 || s[i] < -5 || sameSign > 1) {
+        if (s[i] > 5 || s[i] < -5 || laterOfSign(i, sg)) {
             ++changes;
             current = sg;
         }
@@ -119,22 +135,37 @@ int StrongestFromRanks(const EngineContext& ctx, const int* s, int count, int& p
     return (largestFirst ? a >= 0 && b >= 0 : a <= 0 && b <= 0) ? 1 : 0;
 }
 
+// StrongestStepIndex of a short list, its ranks worked out once: N > 0 for the bar-edge
+// trace's lists of N steps, 0 for another count up to kKeptRanks.
+constexpr int kKeptRanks = 16;
+
+template <int N, bool LargestFirst>
+int StrongestOfShortList(const EngineContext& ctx, const int* s, int count, int& position) {
+    int ranks[N > 0 ? N : kKeptRanks];
+    if constexpr (N > 0) RankAll<N, LargestFirst>(s, ranks);
+    else RankAll<LargestFirst>(s, count, ranks);
+    return StrongestFromRanks(ctx, s, N > 0 ? N : count, position, LargestFirst, [&](int i) { return ranks[i]; });
+}
+
+template <bool LargestFirst>
+int StrongestOfShortList(const EngineContext& ctx, const int* s, int count, int& position) {
+    if (count == 6) return StrongestOfShortList<6, LargestFirst>(ctx, s, count, position);
+    if (count == 4) return StrongestOfShortList<4, LargestFirst>(ctx, s, count, position);
+    return StrongestOfShortList<0, LargestFirst>(ctx, s, count, position);
+}
+
 }  // namespace
 
 int StrongestStepIndex(const EngineContext& ctx, const int* s, int count, int& position, int mode) {
     position = 1;
     if (count <= 0) return 0;
     const bool largestFirst = mode >= 1;
-    // The ranks of a short list are worked out once for both passes; a long one ranks a step
-    // where it is asked for.
-    constexpr int kKeptRanks = 16;
+    // A long list ranks a step where it is asked for.
     if (count > kKeptRanks)
         return StrongestFromRanks(ctx, s, count, position, largestFirst,
                                   [&](int i) { return Rank(s, count, i, largestFirst); });
-    int kept[kKeptRanks];
-    if (largestFirst) RankAll(s, count, kept, [](int a, int b) { return a > b; });
-    else RankAll(s, count, kept, [](int a, int b) { return a < b; });
-    return StrongestFromRanks(ctx, s, count, position, largestFirst, [&](int i) { return kept[i]; });
+    return largestFirst ? StrongestOfShortList<true>(ctx, s, count, position)
+                        : StrongestOfShortList<false>(ctx, s, count, position);
 }
 
 }  // namespace vistrel
