@@ -59,6 +59,45 @@ int64_t MovesToStop(int from, int stop, int step) {
     return gap <= 0 ? 1 : INT64_MAX;
 }
 
+// The column (row) after `samples` samples: one move of `step` each time the fraction, which
+// gains `increment` (0..1024) per sample, passes 1024.
+int AfterSamples(int from, int64_t samples, int increment, int step) {
+    return static_cast<int>(from + samples * increment / 1024 * step);
+}
+
+// Samples n samples of a line whose samples' four pixels all lie on rows with data inside
+// the image: the blend of the general walk, without its checks.
+void WalkInside(const uint8_t* const* rows, int xIncrement, int yIncrement, int col, int row,
+                int64_t n, int xStep, int yStep, uint8_t* buffer) {
+    if (yIncrement == 0 && xIncrement == 1024) {
+        // Along a row, pixel by pixel: the samples are the pixels.
+        const uint8_t* here = rows[row];
+        for (int64_t k = 0; k < n; ++k, col += xStep) buffer[k] = here[col];
+        return;
+    }
+    const uint8_t* here = rows[row];
+    const uint8_t* across = rows[row + yStep];
+    int fx = 0, fy = 0;
+    for (int64_t k = 0;;) {
+        // p00 x (1024 - fx) + p10 x fx on both rows, then across by fy; all terms are
+        // non-negative and below 2^30.
+        const int p00 = here[col], p10 = here[col + xStep];
+        const int p01 = across[col], p11 = across[col + xStep];
+        const int t = p00 * 1024 + (p10 - p00) * fx, b = p01 * 1024 + (p11 - p01) * fx;
+        buffer[k] = static_cast<uint8_t>((t * 1024 + (b - t) * fy) >> 20);
+        if (++k == n) return;
+        fx += xIncrement;
+        if (fx >= 1024) fx -= 1024, col += xStep;
+        fy += yIncrement;
+        if (fy >= 1024) {
+            fy -= 1024;
+            row += yStep;
+            here = rows[row];
+            across = rows[row + yStep];
+        }
+    }
+}
+
 }  // namespace
 
 int WalkScanLine(EngineContext& ctx, int axis, int xIncrement, int yIncrement, ImagePoint& point,
@@ -112,9 +151,32 @@ int WalkScanLine(EngineContext& ctx, int axis, int xIncrement, int yIncrement, I
         top = p00 * 1024, topStep = p10 - p00;
         bottom = p01 * 1024, bottomStep = p11 - p01;
     };
+    int64_t columnMoves = MovesToStop(col, colStop, xStep), rowMoves = MovesToStop(row, rowStop, yStep);
+    // With increments of at most a pixel, the walk ends at the first of: the buffer or count,
+    // the column stop, the row stop, a row outside the image. When every sample before that
+    // reads its four pixels inside the image, it runs without checks.
+    if (xIncrement >= 0 && xIncrement <= 1024 && yIncrement >= 0 && yIncrement <= 1024 &&
+        (xStep == 1 || xStep == -1) && (yStep == 1 || yStep == -1)) {
+        auto samplesToMoves = [](int64_t moves, int increment) {
+            return increment > 0 ? (moves * 1024 + increment - 1) / increment : INT64_MAX;
+        };
+        const int64_t rowExit = std::min<int64_t>(rowMoves, yStep > 0 ? g.ImageHeight - row : row + 1);
+        const int64_t n = std::min({limit, samplesToMoves(columnMoves, xIncrement), samplesToMoves(rowExit, yIncrement)});
+        const int lastCol = AfterSamples(col, n - 1, xIncrement, xStep);
+        const int lastRow = AfterSamples(row, n - 1, yIncrement, yStep);
+        const int colLow = std::min(col, lastCol) + std::min(xStep, 0), colHigh = std::max(col, lastCol) + std::max(xStep, 0);
+        const int rowLow = std::min(row, lastRow) + std::min(yStep, 0), rowHigh = std::max(row, lastRow) + std::max(yStep, 0);
+        bool rowsInside = colLow >= 0 && colHigh < g.ImageWidth && rowLow >= 0 && rowHigh < g.ImageHeight &&
+                          static_cast<size_t>(rowHigh) < g.WorkingRows.size;
+        for (int y = rowLow; rowsInside && y <= rowHigh; ++y) rowsInside = g.WorkingRows[y] != nullptr;
+        if (rowsInside) {
+            WalkInside(g.WorkingRows.get(), xIncrement, yIncrement, col, row, n, xStep, yStep, buffer);
+            point = {AfterSamples(col, n, xIncrement, xStep), AfterSamples(row, n, yIncrement, yStep)};
+            return static_cast<int>(n);
+        }
+    }
     loadRows();
     loadPixels();
-    int64_t columnMoves = MovesToStop(col, colStop, xStep), rowMoves = MovesToStop(row, rowStop, yStep);
     int fx = 0, fy = 0;
     for (;;) {
         // The interpolated grey x 1024 x 1024: along x on both rows, then across.

@@ -119,5 +119,40 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCase{"StartOutside", kScanAxisRows, 1024, 0, 61, 10, 20, 1, 1, 200, 1, 42}),
     [](const ::testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
 
+// Random walks: increments of a whole pixel, none or any fraction, starts inside, on the
+// border and outside, scan rows past the image, short buffers, and a row without data.
+TEST(WalkScanLineAgainstReference, RandomWalks) {
+    TestImage image(53, 37);
+    uint32_t s = 777;
+    auto next = [&](int n) { return s = s * 1664525u + 1013904223u, static_cast<int>((s >> 8) % static_cast<uint32_t>(n)); };
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.Set(x, y, static_cast<uint8_t>(next(256)));
+    EngineContext& ctx = image.ctx();
+    const int increments[] = {0, 1, 512, 1023, 1024};
+    for (int trial = 0; trial < 4000; ++trial) {
+        const bool noDataRow = trial % 7 == 0;
+        ctx.Geometry.WorkingRows[11] = noDataRow ? nullptr : image.ctx().Geometry.ImageRows[11];
+        ctx.Linear.LinearScanRowLimits[0] = next(5) - 1;
+        ctx.Linear.LinearScanRowLimits[1] = image.height() - 2 + next(5);
+        const int axis = next(2);
+        int major = trial % 3 == 0 ? increments[next(5)] : next(1025);
+        int minor = trial % 4 == 0 ? increments[next(5)] : next(1025);
+        if (minor > major) std::swap(major, minor);
+        const int xIncrement = axis == kScanAxisRows ? major : minor, yIncrement = axis == kScanAxisRows ? minor : major;
+        const int xStep = next(2) ? 1 : -1, yStep = next(2) ? 1 : -1;
+        const int startX = next(image.width() + 2) - 1, startY = next(image.height() + 2) - 1;
+        const int count = next(90);
+        const size_t capacity = next(4) == 0 ? next(40) : 200;
+        std::vector<uint8_t> got(200, 7), want(200, 7);
+        ImagePoint p{startX, startY}, q = p;
+        const int n = WalkScanLine(ctx, axis, xIncrement, yIncrement, p, count, xStep, yStep, got.data(), capacity);
+        const int m = ReferenceWalk(ctx, axis, xIncrement, yIncrement, q, count, xStep, yStep, want.data(), capacity);
+        ASSERT_EQ(n, m) << "trial " << trial;
+        ASSERT_EQ(got, want) << "trial " << trial;
+        ASSERT_EQ(p.x, q.x) << "trial " << trial;
+        ASSERT_EQ(p.y, q.y) << "trial " << trial;
+    }
+}
+
 }  // namespace
 }  // namespace vistrel
