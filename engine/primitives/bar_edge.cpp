@@ -1,6 +1,7 @@
 #include "engine/primitives/bar_edge.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/context.h"
@@ -55,12 +56,19 @@ int FollowEdge(const TraceAxes& ax, int step, TraceEnd start, int maximum, bool 
         along += step;
         if (step > 0 ? along >= ax.alongHigh : along < ax.alongLow) break;
         if (across - 2 < ax.acrossLow || across + 2 >= ax.acrossHigh) break;
-        int grey[7], e[6];
-        if (ax.orientation == kTraceAcrossRows)
-            for (int i = 0; i < 7; ++i) grey[i] = rows(across - 3 + i, along);
-        else
+        // The seven pixels across - 3 .. across + 3 lie inside the image across the bars (the
+        // checks above); along them, the row (column) may not.
+        // A row without data reads 255 throughout: no differences.
+        int e[6] = {};
+        if (ax.orientation == kTraceAcrossRows) {
+            const uint8_t* row = rows.Holds(0, along) ? rows.RowOrNull(along) : nullptr;
+            if (row != nullptr)
+                for (int i = 0; i < 6; ++i) e[i] = row[across - 3 + i] - row[across - 2 + i];
+        } else {
+            int grey[7];
             for (int i = 0; i < 7; ++i) grey[i] = rows(along, across - 3 + i);
-        for (int i = 0; i < 6; ++i) e[i] = grey[i] - grey[i + 1];
+            for (int i = 0; i < 6; ++i) e[i] = grey[i] - grey[i + 1];
+        }
         int position = 1, shift, E, D;
         if (StrongestStepIndex(*ax.ctx, e, 6, position, mode) == 1 && position >= 1 && position <= 5) {
             shift = EdgeStepOffsets[position - 1];

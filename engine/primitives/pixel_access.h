@@ -78,6 +78,8 @@ public:
     bool Holds(int x, int y) const {
         return static_cast<unsigned>(x) < width_ && static_cast<unsigned>(y) < height_;
     }
+    // The data of a row known to lie below the height limit; null for one without data.
+    const uint8_t* RowOrNull(int y) const { return static_cast<size_t>(y) < count_ ? rows_[y] : nullptr; }
     // operator() for a pixel known to lie below both limits (Holds): only its row is checked.
     // The walk area's pixels lie inside the image, which are below the Working limits.
     int Within(int x, int y) const {
