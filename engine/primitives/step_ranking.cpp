@@ -1,6 +1,7 @@
 #include "engine/primitives/step_ranking.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -95,16 +96,17 @@ namespace {
 template <typename RankOf>
 int StrongestFromRanks(const EngineContext& ctx, const int* s, int count, int& position, bool largestFirst,
                        RankOf rankOf) {
-    int maxRank = 0, first = -1, secondRankOne = -1, firstRankTwo = -1;
-    for (int i = 0; i < count; ++i) {
+    // The strongest step (the first of rank 1), the runner-up (a second rank-1 step, else the
+    // first rank-2 step) and the largest rank; read from the end, so the first ones stay.
+    int maxRank = 0, first = -1, second = -1, firstRankTwo = -1;
+    for (int i = count - 1; i >= 0; --i) {
         const int rank = rankOf(i);
         maxRank = std::max(maxRank, rank);
-        if (rank == 1 && first < 0) first = i;
-        else if (rank == 1 && secondRankOne < 0) secondRankOne = i;
-        if (rank == 2 && firstRankTwo < 0) firstRankTwo = i;
+        second = rank == 1 ? first : second;
+        first = rank == 1 ? i : first;
+        firstRankTwo = rank == 2 ? i : firstRankTwo;
     }
-    // The runner-up: a second rank-1 step, else the first rank-2 step.
-    const int second = secondRankOne >= 0 ? secondRankOne : firstRankTwo;
+    if (second < 0) second = firstRankTwo;
 
     bool single = maxRank < 3;
     if (!single && ctx.Linear.LinearAreaActive != 0 && ctx.Stacked.StackedReadingFlag == 0 &&
@@ -116,11 +118,11 @@ int StrongestFromRanks(const EngineContext& ctx, const int* s, int count, int& p
     if (single) {
         position = first <= 2 ? first + 1 : first;
     } else {
-        int best = -1, bestSum = 0, firstLarger = 0;
+        int best = -1, bestSum = INT_MAX, firstLarger = 0;
         for (int i = 0; i + 1 < count; ++i) {
             const int a = rankOf(i), b = rankOf(i + 1);
             const int sum = a + b, larger = std::max(a, b);
-            if (best < 0 || sum < bestSum) {
+            if (sum < bestSum) {
                 best = i;
                 bestSum = sum;
                 firstLarger = larger;
