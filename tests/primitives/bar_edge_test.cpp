@@ -94,5 +94,41 @@ TEST(TraceBarEdge, RefusedStartsAndShortEdges) {
     EXPECT_EQ(TraceBarEdge(shortEdge.ctx(), kTraceAcrossRows, 0, 30, 30, 40), -1);
 }
 
+// A row without data reads as white: a trace through it ends there, in both orientations,
+// exactly as through a row filled with 255.
+TEST(TraceBarEdge, RowWithoutDataReadsWhite) {
+    struct Trace {
+        int length, firstRow, firstColumn, secondRow, secondColumn;
+        bool operator==(const Trace& o) const {
+            return length == o.length && firstRow == o.firstRow && firstColumn == o.firstColumn &&
+                   secondRow == o.secondRow && secondColumn == o.secondColumn;
+        }
+    };
+    auto trace = [](TestImage& img, int orientation, int row, int column) {
+        EngineContext& ctx = img.ctx();
+        const int length = TraceBarEdge(ctx, orientation, 1, row, column, 100);
+        const BarEdgeTrace& t = ctx.BarEdge;
+        return Trace{length, t.FirstEndRow, t.FirstEndColumn, t.SecondEndRow, t.SecondEndColumn};
+    };
+    for (int orientation : {kTraceAcrossRows, kTraceAcrossColumns}) {
+        const bool rows = orientation == kTraceAcrossRows;
+        TestImage blank(70, 70), white(70, 70);
+        for (TestImage* img : {&blank, &white}) {
+            if (rows) DrawEdge(*img, 30, 5, 65, 3);
+            else img->Fill(5, 38, 65, 70, 20);
+            img->Fill(0, 40, 70, 41, 255);  // row 40 white
+        }
+        blank.ctx().Geometry.WorkingRows[40] = nullptr;
+        // An edge crossing rows runs into row 40; one crossing columns has it among its seven rows.
+        const int row = rows ? 20 : 38, column = rows ? 33 : 20;
+        const Trace got = trace(blank, orientation, row, column), want = trace(white, orientation, row, column);
+        EXPECT_TRUE(got == want) << (rows ? "rows" : "columns") << ": " << got.length << " against " << want.length;
+        EXPECT_GT(want.length, 7);
+        if (rows) {
+            EXPECT_LT(want.secondRow, 40);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vistrel
