@@ -11,6 +11,7 @@
 #include "engine/primitives/saturate.h"
 #include "symbologies/linear/road/linear_decoder.h"
 #include "symbologies/linear/road/road_state.h"
+#include "symbologies/linear/road/swept_lines.h"
 
 namespace vistrel {
 
@@ -44,7 +45,7 @@ void FillEdgeOffsets(EngineContext& ctx, int dir, int y, int x) {
 
 int ScanLineFromBarEdges(EngineContext& ctx, int dir, int sense, int y, int x, int limit) {
     LinearRoadState& road = ctx.Linear.Road;
-    if (TraceBarEdgePolarity(ctx, 1, dir, sense, y, x, limit) < 0) return -1;
+    if (TraceKeptBarEdgePolarity(ctx, 1, dir, sense, y, x, limit) < 0) return -1;
     const BarEdgeTrace& t = ctx.BarEdge;
     const int y1 = t.FirstEndRow, x1 = t.FirstEndColumn, y2 = t.SecondEndRow, x2 = t.SecondEndColumn;
     road.BarEdgeEnds[0] = y1;

@@ -101,24 +101,29 @@ void KeepSweptLine(EngineContext& ctx, const SweptLineKey& key, int samples, con
 }
 
 int TraceKeptBarEdge(EngineContext& ctx, int dir, int direction, int y, int x, int length) {
+    return TraceKeptBarEdgePolarity(ctx, 0, dir, direction, y, x, length);
+}
+
+int TraceKeptBarEdgePolarity(EngineContext& ctx, int polarity, int dir, int direction, int y, int x, int length) {
     SweptLineCache& c = ctx.Linear.SweptLines;
     const int first = ctx.Linear.LinearScanRowLimits[0], limit = ctx.Linear.LinearScanRowLimits[1];
     const int active = ctx.Linear.LinearAreaActive, stacked = ctx.Stacked.StackedReadingFlag;
     for (int i = 0; i < c.traceCount; ++i) {
         const SweptLineCache::Trace& t = c.traces[i];
         if (t.y == y && t.x == x && t.dir == dir && t.direction == direction && t.maximum == length &&
-            t.firstRow == first && t.rowLimit == limit && t.active == active && t.stacked == stacked) {
+            t.polarity == polarity && t.firstRow == first && t.rowLimit == limit && t.active == active &&
+            t.stacked == stacked) {
             ctx.BarEdge = t.edge;
             return t.length;
         }
     }
-    const int traced = TraceBarEdge(ctx, dir, direction, y, x, length);
+    const int traced = TraceBarEdgePolarity(ctx, polarity, dir, direction, y, x, length);
     // A failed trace may leave the edge half written: it is traced again when asked again.
     if (traced < 0) return traced;
     SweptLineCache::Trace& t = c.traces[c.nextTrace];
     c.nextTrace = (c.nextTrace + 1) % SweptLineCache::kTraces;
     if (c.traceCount < SweptLineCache::kTraces) ++c.traceCount;
-    t = SweptLineCache::Trace{dir, direction, y, x, length, first, limit, active, stacked, traced, ctx.BarEdge};
+    t = SweptLineCache::Trace{polarity, dir, direction, y, x, length, first, limit, active, stacked, traced, ctx.BarEdge};
     return traced;
 }
 

@@ -1,4 +1,5 @@
-// The lines a linear area has swept and the resume edges it has traced. Candidates on the same
+// The lines a linear area has swept and the resume and candidate bar edges it has traced (a
+// candidate's edge traced again when a later line hits the same point). Candidates on the same
 // bars trace the same edge and sweep the same lines, sample for sample: a line kept here gives
 // its greys and elements back without sampling and extracting it again.
 #pragma once
@@ -22,7 +23,7 @@ struct SweptLineKey {
 struct SweptLineCache {
     static constexpr int kLines = 256;
     static constexpr int kBuckets = 512;
-    static constexpr int kTraces = 64;
+    static constexpr int kTraces = 256;  // room for an area's traces: a full ring drops the oldest
     struct Line {
         SweptLineKey key;
         size_t offset = 0;  // greys, then the elements, in Store
@@ -30,7 +31,7 @@ struct SweptLineCache {
         int16_t bucket = 0, next = -1;  // the line's bucket and the next line in it
     };
     struct Trace {
-        int dir = 0, direction = 0, y = 0, x = 0, maximum = 0;
+        int polarity = 0, dir = 0, direction = 0, y = 0, x = 0, maximum = 0;
         int firstRow = 0, rowLimit = 0, active = 0, stacked = 0;  // what the trace reads besides
         int length = 0;                                          // its result
         BarEdgeTrace edge;
@@ -59,5 +60,7 @@ int FindSweptLine(EngineContext& ctx, const SweptLineKey& key, int* widths, int 
 void KeepSweptLine(EngineContext& ctx, const SweptLineKey& key, int samples, const int* widths, int count);
 // TraceBarEdge(ctx, dir, direction, y, x, length), its edge kept once it succeeds.
 int TraceKeptBarEdge(EngineContext& ctx, int dir, int direction, int y, int x, int length);
+// The same for TraceBarEdgePolarity(ctx, polarity, dir, direction, y, x, length).
+int TraceKeptBarEdgePolarity(EngineContext& ctx, int polarity, int dir, int direction, int y, int x, int length);
 
 }  // namespace vistrel

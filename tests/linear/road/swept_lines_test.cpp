@@ -1,9 +1,10 @@
 // A kept swept line gives back what sampling and extracting it again gives; lines whose bytes
-// a later one overwrote are not found.
+// a later one overwrote are not found. A kept trace gives back the traced edge.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "engine/primitives/bar_edge.h"
 #include "engine/primitives/scan_line.h"
 #include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/swept_lines.h"
@@ -71,6 +72,39 @@ TEST(SweptLines, KeptLinesMatchTheSampledOnes) {
     EXPECT_LT(FindSweptLine(ctx, SweptLineKeyOf(ctx, 0, 1, 30, 1, 116, 0, 128), again, 128, count), 0);
     ClearSweptLines(ctx);
     EXPECT_LT(FindSweptLine(ctx, SweptLineKeyOf(ctx, 0, 1, 30, 1, 117, 0, 128), again, 128, count), 0);
+}
+
+// A kept trace gives back the traced edge; the polarity switch is part of what it is kept by.
+TEST(SweptLines, KeptTracesMatchTheTracedOnes) {
+    TestImage img(60, 60);
+    img.Fill(24, 5, 26, 55, 20);  // a dark bar two columns wide: a falling and a rising edge
+    EngineContext& ctx = img.ctx();
+    ClearSweptLines(ctx);
+    struct Traced {
+        int length;
+        BarEdgeTrace edge;
+        bool operator==(const Traced& o) const {
+            const BarEdgeTrace &a = edge, &b = o.edge;
+            return length == o.length && a.StartRow == b.StartRow && a.StartColumn == b.StartColumn &&
+                   a.FirstEndRow == b.FirstEndRow && a.FirstEndColumn == b.FirstEndColumn &&
+                   a.SecondEndRow == b.SecondEndRow && a.SecondEndColumn == b.SecondEndColumn &&
+                   a.Polarity == b.Polarity;
+        }
+    };
+    const int cases[][2] = {{1, -1}, {0, -1}, {1, 1}, {0, 1}};  // polarity switch, direction
+    std::vector<Traced> fresh;
+    for (const auto& c : cases) {
+        const int length = TraceBarEdgePolarity(ctx, c[0], kTraceAcrossRows, c[1], 30, 25, 40);
+        fresh.push_back({length, ctx.BarEdge});
+    }
+    ASSERT_GT(fresh[0].length, 7);
+    ASSERT_NE(fresh[0].edge.StartColumn, fresh[1].edge.StartColumn);  // the rising edge, then the falling one
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < fresh.size(); ++i) {
+            ctx.BarEdge = BarEdgeTrace{};
+            const int length = TraceKeptBarEdgePolarity(ctx, cases[i][0], kTraceAcrossRows, cases[i][1], 30, 25, 40);
+            EXPECT_TRUE((Traced{length, ctx.BarEdge} == fresh[i])) << "pass " << pass << ", case " << i;
+        }
 }
 
 }  // namespace
