@@ -57,8 +57,8 @@ int FollowEdge(const TraceAxes& ax, int step, TraceEnd start, int maximum, bool 
         if (step > 0 ? along >= ax.alongHigh : along < ax.alongLow) break;
         if (across - 2 < ax.acrossLow || across + 2 >= ax.acrossHigh) break;
         // The seven pixels across - 3 .. across + 3 lie inside the image across the bars (the
-        // checks above); along them, the row (column) may not.
-        // A row without data reads 255 throughout: no differences.
+        // checks above); the row (column) along them may not. A row outside the image or
+        // without data reads 255 throughout: no differences.
         int e[6] = {};
         if (ax.orientation == kTraceAcrossRows) {
             const uint8_t* row = rows.Holds(0, along) ? rows.RowOrNull(along) : nullptr;

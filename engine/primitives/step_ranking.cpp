@@ -137,10 +137,12 @@ int StrongestFromRanks(const EngineContext& ctx, const int* s, int count, int& p
     return (largestFirst ? a >= 0 && b >= 0 : a <= 0 && b <= 0) ? 1 : 0;
 }
 
-// StrongestStepIndex of a short list, its ranks worked out once: N > 0 for the bar-edge
-// trace's lists of N steps, 0 for another count up to kKeptRanks.
+// The longest list whose ranks are worked out once; a longer one ranks a step where it is
+// asked for.
 constexpr int kKeptRanks = 16;
 
+// StrongestStepIndex of a short list, its ranks worked out once: N > 0 for the bar-edge
+// trace's lists of N steps, 0 for another count up to kKeptRanks.
 template <int N, bool LargestFirst>
 int StrongestOfShortList(const EngineContext& ctx, const int* s, int count, int& position) {
     int ranks[N > 0 ? N : kKeptRanks];
@@ -162,7 +164,6 @@ int StrongestStepIndex(const EngineContext& ctx, const int* s, int count, int& p
     position = 1;
     if (count <= 0) return 0;
     const bool largestFirst = mode >= 1;
-    // A long list ranks a step where it is asked for.
     if (count > kKeptRanks)
         return StrongestFromRanks(ctx, s, count, position, largestFirst,
                                   [&](int i) { return Rank(s, count, i, largestFirst); });
