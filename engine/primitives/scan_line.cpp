@@ -188,36 +188,44 @@ int ProfileStatistics(const uint8_t* s, int length, int16_t* derivative, int& co
                       int& imbalance, int& darkLevel, int& lightLevel, int& runs, int& largest) {
     if (length <= 0) return 0;
     derivative[0] = 0;
-    bool rising = true;
     int runStart = s[0], highest = 0, lowest = 255, big = 0;
     int rises = 0, falls = 0;
     int64_t amplitudeSum = 0, afterPeaks = 0, afterValleys = 0;
-    for (int k = 1; k < length; ++k) {
-        const int d = s[k] - s[k - 1];
-        derivative[k] = static_cast<int16_t>(d);
-        if (rising && d < 0) {
-            const int rise = s[k - 1] - runStart;
-            runStart = s[k - 1];
-            highest = std::max(highest, runStart);
-            if (rise >= 15) {
-                ++rises;
-                amplitudeSum += rise;
-                afterPeaks += s[k];
-            }
-            big = std::max(big, rise);
-            rising = false;
-        } else if (!rising && d > 0) {
-            const int fall = runStart - s[k - 1];
-            runStart = s[k - 1];
-            lowest = std::min(lowest, runStart);
-            if (fall >= 15) {
-                ++falls;
-                amplitudeSum += fall;
-                afterValleys += s[k];
-            }
-            big = std::max(big, fall);
-            rising = true;
+    // Alternating monotone runs, equal samples continuing a run: each inner loop runs to the
+    // sample that turns it.
+    int k = 1;
+    while (k < length) {
+        for (; k < length; ++k) {
+            const int d = s[k] - s[k - 1];
+            derivative[k] = static_cast<int16_t>(d);
+            if (d < 0) break;
         }
+        if (k >= length) break;
+        const int rise = s[k - 1] - runStart;
+        runStart = s[k - 1];
+        highest = std::max(highest, runStart);
+        if (rise >= 15) {
+            ++rises;
+            amplitudeSum += rise;
+            afterPeaks += s[k];
+        }
+        big = std::max(big, rise);
+        for (++k; k < length; ++k) {
+            const int d = s[k] - s[k - 1];
+            derivative[k] = static_cast<int16_t>(d);
+            if (d > 0) break;
+        }
+        if (k >= length) break;
+        const int fall = runStart - s[k - 1];
+        runStart = s[k - 1];
+        lowest = std::min(lowest, runStart);
+        if (fall >= 15) {
+            ++falls;
+            amplitudeSum += fall;
+            afterValleys += s[k];
+        }
+        big = std::max(big, fall);
+        ++k;
     }
     if (rises + falls < 4 || rises == 0 || falls == 0) return 0;
     const int range = highest - lowest;
