@@ -72,11 +72,17 @@ struct Recent {
     Element e[3];
     int n = 0;
     void Push(const Element& x) {
-        if (n == 3) DropOldest();
-        e[n++] = x;
+        if (n == 3) {
+            e[0] = e[1];
+            e[1] = e[2];
+            e[2] = x;
+        } else {
+            e[n++] = x;
+        }
     }
     void DropOldest() {
-        for (int i = 1; i < n; ++i) e[i - 1] = e[i];
+        if (n > 1) e[0] = e[1];
+        if (n > 2) e[1] = e[2];
         --n;
     }
     void RemoveAt(int i) {
