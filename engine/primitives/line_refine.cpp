@@ -198,10 +198,12 @@ int RefineLineEdges(EngineContext& ctx, const uint8_t* s, int length, int* width
             } else {
                 depth = mid.extreme - neighbourMean;
                 const int R = 10 * outer / depth;
-                const int flank = FlankStep(s, length, mid);
+                // The flanks are read only where the depth leaves the decision to them.
                 if (depth > 14) merge = false;
-                else if (R > 44) merge = !(depth > 9 && flank > 9);
-                else merge = !(keptDepth < 0 || keptDepth <= 2 * depth || (depth > 12 && flank > 14));
+                else if (R > 44) merge = !(depth > 9 && FlankStep(s, length, mid) > 9);
+                else
+                    merge = !(keptDepth < 0 || keptDepth <= 2 * depth ||
+                              (depth > 12 && FlankStep(s, length, mid) > 14));
             }
         }
         if (merge) {
