@@ -28,10 +28,10 @@ public:
     // D[i], with D[-1] = D[-2] = 0 and the slope after the profile 0.
     int Slope(int i) const { return i < 0 || i >= length_ ? 0 : D[i]; }
 
-    // Interpolated position of the slope extremum found at k, 1/16 sample.
+    // Interpolated position of the slope extremum found at k (1 <= k < length), 1/16 sample.
     int Position(int k) const {
-        const int c = Slope(k) - Slope(k - 1);
-        const int f = c - (Slope(k - 1) - Slope(k - 2));
+        const int c = D[k] - D[k - 1];
+        const int f = c - (D[k - 1] - (k >= 2 ? D[k - 2] : 0));
         if (c == 0 || f == 0) return 16 * k;
         return 16 * k - ((c * 32 / f + 1) >> 1);
     }
@@ -179,14 +179,14 @@ int WalkEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, const 
         const bool slopeExtremum = c == 0 || c * previousChange < 0;
         slopeBefore = slope;
         previousChange = c;
-        const int g = s[k - 1];
-        int m = g;
+        bool ignored = false;  // a grey extreme at k - 1 that no edge may follow
 
         // Grey extreme at k - 1.
         if (wasNegative != isNegative) {
+            const int g = s[k - 1];
             if ((kind == Extreme::Minimum && g <= darkLevel && g > level) ||
                 (kind == Extreme::Maximum && g >= lightLevel && g < level)) {
-                m = -1;
+                ignored = true;
             } else if (std::abs(level - g) > T) {
                 bool repeated = false;
                 if (kind == Extreme::None) {
@@ -215,7 +215,7 @@ int WalkEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, const 
             } else {
                 if (kind == Extreme::Maximum) level = std::max(level, g);
                 else level = std::min(level, g);
-                m = -1;
+                ignored = true;
             }
         }
 
@@ -231,6 +231,7 @@ int WalkEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, const 
         w.a1 = std::abs(before);
         if (!pending && w.a1 <= 7 && std::abs(slope) <= 7) continue;
         const bool agrees = w.parity == 0 ? before <= 0 : before >= 0;
+        const int g = s[k - 1], m = ignored ? -1 : g;
 
         // What this extremum does: place an edge, move the last one or the last two.
         int removals = 0;
