@@ -20,52 +20,46 @@ struct Element {
     int first = 0, last = 0;  // samples covered
 };
 
-// Walks the elements of a list: the leading margin is light; a first or last width of 1
-// is taken with the next two entries (the two before it, for the last) as one element.
-class ElementWalk {
-public:
-    ElementWalk(const uint8_t* s, int length, const int* widths, int count)
-        : s_(s), length_(length), widths_(widths), count_(count) {}
-
-    bool Next(Element& e) {
-        while (i_ < count_ && widths_[i_] <= 0) ++i_;
-        if (i_ >= count_ || length_ <= 0) return false;
+// Visits the elements of a list in order: the leading margin is light; a first or last width
+// of 1 is taken with the next two entries (the two before it, for the last) as one element.
+// Each walk is compiled with its visitor, so that the per-element work stays in one loop.
+template <typename Visit>
+void ForEachElement(const uint8_t* s, int length, const int* widths, int count, Visit visit) {
+    if (length <= 0) return;
+    int64_t pos = 0;
+    bool light = true;
+    Element e;
+    for (int i = 0; i < count;) {
+        if (widths[i] <= 0) {
+            ++i;
+            continue;
+        }
         int span = 1;
-        if (widths_[i_] == 1 && i_ == 0 && count_ >= 3) span = 3;
-        if (i_ + 3 == count_ && widths_[count_ - 1] == 1 && i_ > 0) span = 3;
+        if (widths[i] == 1 && i == 0 && count >= 3) span = 3;
+        if (i + 3 == count && widths[count - 1] == 1 && i > 0) span = 3;
         int64_t width = 0;
-        for (int j = 0; j < span; ++j) width += std::max(0, widths_[i_ + j]);
-        e.entry = i_;
+        for (int j = 0; j < span; ++j) width += std::max(0, widths[i + j]);
+        e.entry = i;
         e.entries = span;
-        e.light = light_;
-        e.first = std::clamp(static_cast<int>(pos_ / 16), 0, length_ - 1);
-        e.last = std::clamp(static_cast<int>((pos_ + std::max<int64_t>(width, 1) - 1) / 16), e.first,
-                            length_ - 1);
-        int extreme = s_[e.first], index = e.first;
-        if (light_) {
+        e.light = light;
+        e.first = std::clamp(static_cast<int>(pos / 16), 0, length - 1);
+        e.last = std::clamp(static_cast<int>((pos + std::max<int64_t>(width, 1) - 1) / 16), e.first, length - 1);
+        int extreme = s[e.first], index = e.first;
+        if (light) {
             for (int k = e.first + 1; k <= e.last; ++k)
-                if (s_[k] > extreme) extreme = s_[k], index = k;
+                if (s[k] > extreme) extreme = s[k], index = k;
         } else {
             for (int k = e.first + 1; k <= e.last; ++k)
-                if (s_[k] < extreme) extreme = s_[k], index = k;
+                if (s[k] < extreme) extreme = s[k], index = k;
         }
         e.extreme = extreme;
         e.index = index;
-        pos_ += width;
-        i_ += span;
-        light_ = !light_;
-        return true;
+        pos += width;
+        i += span;
+        light = !light;
+        visit(e);
     }
-
-private:
-    const uint8_t* s_;
-    int length_;
-    const int* widths_;
-    int count_;
-    int i_ = 0;
-    int64_t pos_ = 0;
-    bool light_ = true;
-};
+}
 
 // The last three elements of one colour.
 struct Recent {
@@ -149,14 +143,12 @@ int RefineLineEdges(EngineContext& ctx, const uint8_t* s, int length, int* width
     bool firstExamination = true;
     int keptDepth = -1;
     int firstDarkMinimum = -1;
-    ElementWalk walk(s, length, widths, count);
-    Element e;
-    while (walk.Next(e)) {
+    ForEachElement(s, length, widths, count, [&](const Element& e) {
         Recent& own = e.light ? lights : darks;
         Recent& other = e.light ? darks : lights;
         own.Push(e);
         if (!e.light && firstDarkMinimum < 0) firstDarkMinimum = e.extreme;
-        if (own.n < 3 || other.n < 2 || (e.light && !judgeLight)) continue;
+        if (own.n < 3 || other.n < 2 || (e.light && !judgeLight)) return;
         const Element& o1 = own.e[0];
         const Element& mid = own.e[1];
         const Element& o3 = own.e[2];
@@ -172,7 +164,7 @@ int RefineLineEdges(EngineContext& ctx, const uint8_t* s, int length, int* width
         }
         if (!examine) {
             own.DropOldest();
-            continue;
+            return;
         }
         firstExamination = false;
         const int neighbourMean = (na.extreme + nb.extreme) / 2;
@@ -212,7 +204,7 @@ int RefineLineEdges(EngineContext& ctx, const uint8_t* s, int length, int* width
             keptDepth = depth;
             own.DropOldest();
         }
-    }
+    });
     // A last dark element far weaker than the first is merged into the light around it.
     if (darks.n == 2 && lights.n >= 2 && firstDarkMinimum >= 0) {
         const Element& lastDark = darks.e[1];
@@ -230,11 +222,9 @@ int MergeInkGaps(const uint8_t* s, int length, int* widths, int count) {
     if (!s || !widths || count < 5 || length <= 0) return count;
     Recent darks, lights;
     bool merged = false;
-    ElementWalk walk(s, length, widths, count);
-    Element e;
-    while (walk.Next(e)) {
+    ForEachElement(s, length, widths, count, [&](const Element& e) {
         (e.light ? lights : darks).Push(e);
-        if (!e.light || lights.n < 3 || darks.n < 2) continue;
+        if (!e.light || lights.n < 3 || darks.n < 2) return;
         const Element &o1 = lights.e[0], &mid = lights.e[1], &o3 = lights.e[2];
         const Element &na = darks.e[darks.n - 2], &nb = darks.e[darks.n - 1];
         const int darkMean = (na.extreme + nb.extreme) / 2;
@@ -245,7 +235,7 @@ int MergeInkGaps(const uint8_t* s, int length, int* widths, int count) {
             JoinAcross(widths, lights, darks);
             merged = true;
         }
-    }
+    });
     return merged ? DropEmptyWidths(widths, count) : count;
 }
 
@@ -272,27 +262,23 @@ void RestoreWeakElements(uint8_t* s, int length, const int* widths, int count, i
         windowLight = hi - (hi - lo) / 10;
         windowDark = lo + (hi - lo) / 10;
     };
-    ElementWalk walk(s, length, widths, count);
-    Element e;
-    while (walk.Next(e)) {
+    ForEachElement(s, length, widths, count, [&](const Element& e) {
         levelsAt(e.index);
         if (e.light && e.extreme < windowLight) s[e.index] = static_cast<uint8_t>(std::clamp(windowLight, 0, 255));
         if (!e.light && e.extreme > windowDark) s[e.index] = static_cast<uint8_t>(std::clamp(windowDark, 0, 255));
-    }
+    });
 }
 
 int ElementContrast(const uint8_t* s, int length, const int* widths, int count) {
     if (!s || !widths || length <= 0) return 0;
-    ElementWalk walk(s, length, widths, count);
-    Element e;
     int64_t sum = 0;
     int elements = 0, latestMax = 0, latestMin = 255;
-    while (walk.Next(e)) {
+    ForEachElement(s, length, widths, count, [&](const Element& e) {
         if (e.light) latestMax = e.extreme;
         else latestMin = e.extreme;
         sum += latestMax - latestMin;
         ++elements;
-    }
+    });
     return elements == 0 ? 0 : static_cast<int>(sum / elements);
 }
 
