@@ -1,6 +1,7 @@
 // The edge extraction against a plain per-sample reference: the profile statistics, the quiet
 // zones and the slope-extremum walk written as one straight loop each, on random and crafted
-// profiles under every mode and the settings the walk reads.
+// profiles under every mode and the settings the walk reads; and the statistics and quiet
+// zones alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -373,6 +374,38 @@ TEST_P(ExtractLineEdgesAgainstReference, WidthsLevelsAndFlags) {
                     const Result want = ReferenceExtract(set, mode, s, capacity);
                     ASSERT_TRUE(got == want) << "count " << got.count << " / " << want.count << " mean " << got.mean << " / " << want.mean << " clean " << got.clean << " / " << want.clean;
                 }
+    }
+}
+
+// The statistics and both quiet-zone searches alone, on the same profiles.
+TEST_P(ExtractLineEdgesAgainstReference, StatisticsAndQuietZones) {
+    for (uint32_t seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::vector<uint8_t> s = GetParam().make(seed);
+        const int length = static_cast<int>(s.size());
+        std::vector<int16_t> D(s.size(), 99);
+        Levels got, want;
+        got.b = ProfileStatistics(s.data(), length, D.data(), got.contrast, got.imbalance, got.dark, got.light,
+                                  got.runs, got.largest);
+        std::vector<int> wantD;
+        want.b = ReferenceStatistics(s, wantD, want);
+        ASSERT_EQ(got.b, want.b);
+        ASSERT_EQ(std::vector<int>(D.begin(), D.end()), wantD);
+        if (got.b != 0) {
+            EXPECT_EQ(got.contrast, want.contrast);
+            EXPECT_EQ(got.imbalance, want.imbalance);
+            EXPECT_EQ(got.dark, want.dark);
+            EXPECT_EQ(got.light, want.light);
+            EXPECT_EQ(got.runs, want.runs);
+            EXPECT_EQ(got.largest, want.largest);
+        }
+        int noise = -1;
+        const int left = ReferenceFirstFall(s, false, want.leftNoise);
+        EXPECT_EQ(FindLeftQuietZone(s.data(), length, 15, noise), left < 0 ? 0 : left);
+        EXPECT_EQ(noise, want.leftNoise);
+        const int right = ReferenceFirstFall(s, true, want.rightNoise);
+        EXPECT_EQ(FindRightQuietZone(s.data(), length, 15, noise), right < 0 ? length : length - right);
+        EXPECT_EQ(noise, want.rightNoise);
     }
 }
 
