@@ -170,6 +170,7 @@ int WalkEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, const 
     int slopeBefore = D[start];
     bool isNegative = slopeBefore != 0 ? slopeBefore < 0 : negativeAfter(start);
     int previousChange = 0;
+    int ignoredAt = -1;  // the last k whose grey extreme at k - 1 no edge may follow
     for (int k = start + 1; k <= end; ++k) {
         const int slope = D[k], before = slopeBefore;
         const bool wasNegative = isNegative;
@@ -179,14 +180,13 @@ int WalkEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, const 
         const bool slopeExtremum = c == 0 || c * previousChange < 0;
         slopeBefore = slope;
         previousChange = c;
-        bool ignored = false;  // a grey extreme at k - 1 that no edge may follow
 
         // Grey extreme at k - 1.
         if (wasNegative != isNegative) {
             const int g = s[k - 1];
             if ((kind == Extreme::Minimum && g <= darkLevel && g > level) ||
                 (kind == Extreme::Maximum && g >= lightLevel && g < level)) {
-                ignored = true;
+                ignoredAt = k;
             } else if (std::abs(level - g) > T) {
                 bool repeated = false;
                 if (kind == Extreme::None) {
@@ -215,7 +215,7 @@ int WalkEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, const 
             } else {
                 if (kind == Extreme::Maximum) level = std::max(level, g);
                 else level = std::min(level, g);
-                ignored = true;
+                ignoredAt = k;
             }
         }
 
@@ -231,7 +231,7 @@ int WalkEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, const 
         w.a1 = std::abs(before);
         if (!pending && w.a1 <= 7 && std::abs(slope) <= 7) continue;
         const bool agrees = w.parity == 0 ? before <= 0 : before >= 0;
-        const int g = s[k - 1], m = ignored ? -1 : g;
+        const int g = s[k - 1], m = ignoredAt == k ? -1 : g;
 
         // What this extremum does: place an edge, move the last one or the last two.
         int removals = 0;
