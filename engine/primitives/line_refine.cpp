@@ -42,8 +42,9 @@ void ForEachElement(const uint8_t* s, int length, const int* widths, int count, 
         e.entry = i;
         e.entries = span;
         e.light = light;
-        e.first = std::clamp(static_cast<int>(pos / 16), 0, length - 1);
-        e.last = std::clamp(static_cast<int>((pos + std::max<int64_t>(width, 1) - 1) / 16), e.first, length - 1);
+        // pos and width are sums of positive widths: the samples covered follow by shifts.
+        e.first = static_cast<int>(std::min<int64_t>(pos >> 4, length - 1));
+        e.last = static_cast<int>(std::min<int64_t>((pos + std::max<int64_t>(width, 1) - 1) >> 4, length - 1));
         int extreme = s[e.first], index = e.first;
         if (light) {
             for (int k = e.first + 1; k <= e.last; ++k)
