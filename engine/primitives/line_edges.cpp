@@ -23,7 +23,6 @@ public:
     int n = 0;         // widths written
     int parity = 0;    // 0: a falling edge comes next
     int a1 = 0, a2 = 512, a3 = 512, a4 = 512;
-    bool failed = false;
 
     // D[i], with D[-1] = D[-2] = 0 and the slope after the profile 0.
     int Slope(int i) const { return i < 0 || i >= length_ ? 0 : D[i]; }
@@ -36,11 +35,9 @@ public:
         return 16 * k - ((c * 32 / f + 1) >> 1);
     }
 
+    // An edge at `position`; false when the list is full (the extraction then fails).
     bool Place(int position) {
-        if (n >= capacity_ - 2) {
-            failed = true;
-            return false;
-        }
+        if (n >= capacity_ - 2) return false;
         widths_[n++] = position - u;
         u = position;
         parity ^= 1;
@@ -50,11 +47,9 @@ public:
         return true;
     }
 
+    // Takes the last edge back; false when there is none (the extraction then fails).
     bool Remove() {
-        if (--n < 0) {
-            failed = true;
-            return false;
-        }
+        if (--n < 0) return false;
         parity ^= 1;
         a2 = a3;
         a3 = a4;
@@ -63,7 +58,6 @@ public:
     }
 
     int Close(int end) {
-        if (failed) return 0;
         if (parity == 1) {
             if (end + 1 >= length_) {
                 if (n >= capacity_ - 1) return 0;
