@@ -16,14 +16,15 @@ struct Element {
     int entries = 1;    // entries it spans (3 for a margin of width 1 taken with the next two)
     bool light = true;
     int extreme = 0;    // maximum grey (light) or minimum grey (dark)
-    int index = 0;      // sample of the extreme
+    int index = 0;      // sample of the extreme (the first of equal ones); -1 when not asked for
     int first = 0, last = 0;  // samples covered
 };
 
 // Visits the elements of a list in order: the leading margin is light; a first or last width
 // of 1 is taken with the next two entries (the two before it, for the last) as one element.
 // Each walk is compiled with its visitor, so that the per-element work stays in one loop.
-template <typename Visit>
+// The sample of each extreme is found only `withIndex` (-1 otherwise).
+template <bool withIndex = false, typename Visit>
 void ForEachElement(const uint8_t* s, int length, const int* widths, int count, Visit visit) {
     if (length <= 0) return;
     int64_t pos = 0;
@@ -46,15 +47,19 @@ void ForEachElement(const uint8_t* s, int length, const int* widths, int count, 
         e.first = static_cast<int>(std::min<int64_t>(pos >> 4, length - 1));
         e.last = static_cast<int>(std::min<int64_t>((pos + std::max<int64_t>(width, 1) - 1) >> 4, length - 1));
         int extreme = s[e.first], index = e.first;
-        if (light) {
+        if (withIndex && light) {
             for (int k = e.first + 1; k <= e.last; ++k)
                 if (s[k] > extreme) extreme = s[k], index = k;
-        } else {
+        } else if (withIndex) {
             for (int k = e.first + 1; k <= e.last; ++k)
                 if (s[k] < extreme) extreme = s[k], index = k;
+        } else if (light) {
+            for (int k = e.first + 1; k <= e.last; ++k) extreme = std::max<int>(extreme, s[k]);
+        } else {
+            for (int k = e.first + 1; k <= e.last; ++k) extreme = std::min<int>(extreme, s[k]);
         }
         e.extreme = extreme;
-        e.index = index;
+        e.index = withIndex ? index : -1;
         pos += width;
         i += span;
         light = !light;
@@ -112,8 +117,7 @@ void JoinAcross(int* widths, Recent& own, Recent& other) {
     MergeThree(widths, na, own.e[1], nb);
     Element joined = na;
     joined.entries = nb.entry + nb.entries - na.entry;
-    if (na.light ? nb.extreme > na.extreme : nb.extreme < na.extreme)
-        joined.extreme = nb.extreme, joined.index = nb.index;
+    if (na.light ? nb.extreme > na.extreme : nb.extreme < na.extreme) joined.extreme = nb.extreme;
     joined.last = nb.last;
     other.e[other.n - 2] = joined;
     other.RemoveAt(other.n - 1);
@@ -263,7 +267,7 @@ void RestoreWeakElements(uint8_t* s, int length, const int* widths, int count, i
         windowLight = hi - (hi - lo) / 10;
         windowDark = lo + (hi - lo) / 10;
     };
-    ForEachElement(s, length, widths, count, [&](const Element& e) {
+    ForEachElement<true>(s, length, widths, count, [&](const Element& e) {
         levelsAt(e.index);
         if (e.light && e.extreme < windowLight) s[e.index] = static_cast<uint8_t>(std::clamp(windowLight, 0, 255));
         if (!e.light && e.extreme > windowDark) s[e.index] = static_cast<uint8_t>(std::clamp(windowDark, 0, 255));
