@@ -23,24 +23,21 @@ public:
     int n = 0;         // widths written
     int parity = 0;    // 0: a falling edge comes next
     int a1 = 0, a2 = 512, a3 = 512, a4 = 512;
-    bool failed = false;
 
     // D[i], with D[-1] = D[-2] = 0 and the slope after the profile 0.
     int Slope(int i) const { return i < 0 || i >= length_ ? 0 : D[i]; }
 
-    // Interpolated position of the slope extremum found at k, 1/16 sample.
+    // Interpolated position of the slope extremum found at k (1 <= k < length), 1/16 sample.
     int Position(int k) const {
-        const int c = Slope(k) - Slope(k - 1);
-        const int f = c - (Slope(k - 1) - Slope(k - 2));
+        const int c = D[k] - D[k - 1];
+        const int f = c - (D[k - 1] - (k >= 2 ? D[k - 2] : 0));
         if (c == 0 || f == 0) return 16 * k;
         return 16 * k - ((c * 32 / f + 1) >> 1);
     }
 
+    // An edge at `position`; false when the list is full (the extraction then fails).
     bool Place(int position) {
-        if (n >= capacity_ - 2) {
-            failed = true;
-            return false;
-        }
+        if (n >= capacity_ - 2) return false;
         widths_[n++] = position - u;
         u = position;
         parity ^= 1;
@@ -50,11 +47,9 @@ public:
         return true;
     }
 
+    // Takes the last edge back; false when there is none (the extraction then fails).
     bool Remove() {
-        if (--n < 0) {
-            failed = true;
-            return false;
-        }
+        if (--n < 0) return false;
         parity ^= 1;
         a2 = a3;
         a3 = a4;
@@ -63,7 +58,6 @@ public:
     }
 
     int Close(int end) {
-        if (failed) return 0;
         if (parity == 1) {
             if (end + 1 >= length_) {
                 if (n >= capacity_ - 1) return 0;
@@ -155,32 +149,38 @@ int WalkEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, const 
     int parityAtExtreme = 0;
     bool pending = false;
     int lastSlopeExtremum = -1;
-    int previousChange = 0;  // c'
     int nextNonzero = start;  // scan pointer for the sign of a zero slope
 
     // The walk's positions k - 1 and k lie inside the profile: their slopes are read directly.
     const int16_t* D = derivative.get();
-    // Sign of D[i]; a zero slope takes the sign of the next nonzero one (0 when none).
-    auto negative = [&](int i) {
-        if (D[i] != 0) return D[i] < 0;
+    // Sign of a zero slope D[i]: that of the next nonzero one (not negative when none).
+    auto negativeAfter = [&](int i) {
         if (nextNonzero < i) nextNonzero = i;
         while (nextNonzero < length && D[nextNonzero] == 0) ++nextNonzero;
         return nextNonzero < length && D[nextNonzero] < 0;
     };
 
-    bool isNegative = start + 1 <= end && negative(start);  // the sign at k, carried to k + 1
-    for (int k = start + 1; k <= end && !w.failed; ++k) {
-        const int g = s[k - 1];
-        int m = g;
+    // Carried from k - 1 to k: the slope, its sign and its change (c').
+    int slopeBefore = D[start];
+    bool isNegative = slopeBefore != 0 ? slopeBefore < 0 : negativeAfter(start);
+    int previousChange = 0;
+    int ignoredAt = -1;  // the last k whose grey extreme at k - 1 no edge may follow
+    for (int k = start + 1; k <= end; ++k) {
+        const int slope = D[k], before = slopeBefore;
         const bool wasNegative = isNegative;
-        isNegative = negative(k);
-        const int slope = D[k], slopeBefore = D[k - 1];
+        isNegative = slope != 0 ? slope < 0 : negativeAfter(k);
+        const int c = slope - before;
+        // A slope extremum lies at k where the change of the slope is 0 or turns.
+        const bool slopeExtremum = c == 0 || c * previousChange < 0;
+        slopeBefore = slope;
+        previousChange = c;
 
         // Grey extreme at k - 1.
         if (wasNegative != isNegative) {
+            const int g = s[k - 1];
             if ((kind == Extreme::Minimum && g <= darkLevel && g > level) ||
                 (kind == Extreme::Maximum && g >= lightLevel && g < level)) {
-                m = -1;
+                ignoredAt = k;
             } else if (std::abs(level - g) > T) {
                 bool repeated = false;
                 if (kind == Extreme::None) {
@@ -188,20 +188,19 @@ int WalkEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, const 
                 } else if (kind == Extreme::Maximum) {
                     if (g > level) {
                         repeated = true;
-                        if (!noEdgeSinceExtreme && !w.Remove()) break;
+                        if (!noEdgeSinceExtreme && !w.Remove()) return 0;
                     } else {
                         kind = Extreme::Minimum;
                     }
                 } else {
                     if (g < level) {
                         repeated = true;
-                        if (!noEdgeSinceExtreme && parityAtExtreme == 1 && !w.Remove()) break;
+                        if (!noEdgeSinceExtreme && parityAtExtreme == 1 && !w.Remove()) return 0;
                     } else {
                         kind = Extreme::Maximum;
                     }
                 }
-                pending = !repeated && noEdgeSinceExtreme &&
-                          (leftZone || w.n > 0);
+                pending = !repeated && noEdgeSinceExtreme && (leftZone || w.n > 0);
                 level = g;
                 previousExtreme = lastExtreme;
                 lastExtreme = k;
@@ -210,27 +209,23 @@ int WalkEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, const 
             } else {
                 if (kind == Extreme::Maximum) level = std::max(level, g);
                 else level = std::min(level, g);
-                m = -1;
+                ignoredAt = k;
             }
         }
 
-        // Slope extremum between k - 1 and k.
-        const int c = slope - slopeBefore;
-        const int cPrevious = previousChange;
-        previousChange = c;
-        if (c != 0 && (cPrevious == 0 || (c > 0) == (cPrevious > 0))) {
+        if (!slopeExtremum) {
             if (pending && lastSlopeExtremum > previousExtreme && lastSlopeExtremum < lastExtreme) {
-                if (!w.Place(w.Position(lastSlopeExtremum))) break;
+                if (!w.Place(w.Position(lastSlopeExtremum))) return 0;
                 pending = false;
                 noEdgeSinceExtreme = false;
             }
             continue;
         }
         lastSlopeExtremum = k;
-        w.a1 = std::abs(slopeBefore);
+        w.a1 = std::abs(before);
         if (!pending && w.a1 <= 7 && std::abs(slope) <= 7) continue;
-        const bool agrees = w.parity == 0 ? slopeBefore <= 0 : slopeBefore >= 0;
-        const int position = c == 0 ? 16 * k : w.Position(k);
+        const bool agrees = w.parity == 0 ? before <= 0 : before >= 0;
+        const int g = s[k - 1], m = ignoredAt == k ? -1 : g;
 
         // What this extremum does: place an edge, move the last one or the last two.
         int removals = 0;
@@ -238,7 +233,7 @@ int WalkEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, const 
         if (!agrees && k == lastExtreme) {
             if (w.a1 > w.a2) removals = 1, place = true;
         } else if (!noEdgeSinceExtreme) {
-            if (agrees && slopeBefore != 0 && w.a1 > w.a3 && m >= 0)
+            if (agrees && before != 0 && w.a1 > w.a3 && m >= 0)
                 removals = 2, place = true, flipKind = true;
             else if (!agrees && w.a1 > w.a2)
                 removals = 1, place = true;
@@ -251,16 +246,11 @@ int WalkEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, const 
             if (!(m <= 0 || wrongSide || w.a2 >= w.a1)) removals = 1, place = true, flipKind = true;
         }
         if (!place) continue;
-        if (removals > 0) {
-            const int a1 = w.a1;
-            bool ok = true;
-            for (int r = 0; r < removals && ok; ++r) ok = w.Remove();
-            if (!ok) break;
-            w.a1 = a1;
-        }
+        for (int r = 0; r < removals; ++r)
+            if (!w.Remove()) return 0;
         if (flipKind && kind != Extreme::None) kind = kind == Extreme::Maximum ? Extreme::Minimum : Extreme::Maximum;
         const bool wasPending = pending;
-        if (!w.Place(position)) break;
+        if (!w.Place(w.Position(k))) return 0;
         pending = false;
         if (k == lastExtreme) {
             if (wasPending) parityAtExtreme = w.parity;
@@ -268,7 +258,6 @@ int WalkEdges(EngineContext& ctx, int mode, const uint8_t* s, int length, const 
             noEdgeSinceExtreme = false;
         }
     }
-    if (w.failed) return 0;
     const int n = w.Close(end);
     if (darkStart && n >= 2 && widths[0] == 16 * start + 16) {
         widths[1] += widths[0] - 1;

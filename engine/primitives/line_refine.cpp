@@ -16,67 +16,73 @@ struct Element {
     int entries = 1;    // entries it spans (3 for a margin of width 1 taken with the next two)
     bool light = true;
     int extreme = 0;    // maximum grey (light) or minimum grey (dark)
-    int index = 0;      // sample of the extreme
+    int index = 0;      // sample of the extreme (the first of equal ones); -1 when not asked for
     int first = 0, last = 0;  // samples covered
 };
 
-// Walks the elements of a list: the leading margin is light; a first or last width of 1
-// is taken with the next two entries (the two before it, for the last) as one element.
-class ElementWalk {
-public:
-    ElementWalk(const uint8_t* s, int length, const int* widths, int count)
-        : s_(s), length_(length), widths_(widths), count_(count) {}
-
-    bool Next(Element& e) {
-        while (i_ < count_ && widths_[i_] <= 0) ++i_;
-        if (i_ >= count_ || length_ <= 0) return false;
+// Visits the elements of a list in order: the leading margin is light; a first or last width
+// of 1 is taken with the next two entries (the two before it, for the last) as one element.
+// Each walk is compiled with its visitor, so that the per-element work stays in one loop.
+// The sample of each extreme is found only `withIndex` (-1 otherwise).
+template <bool withIndex = false, typename Visit>
+void ForEachElement(const uint8_t* s, int length, const int* widths, int count, Visit visit) {
+    if (length <= 0) return;
+    int64_t pos = 0;
+    bool light = true;
+    Element e;
+    for (int i = 0; i < count;) {
+        if (widths[i] <= 0) {
+            ++i;
+            continue;
+        }
         int span = 1;
-        if (widths_[i_] == 1 && i_ == 0 && count_ >= 3) span = 3;
-        if (i_ + 3 == count_ && widths_[count_ - 1] == 1 && i_ > 0) span = 3;
+        if (widths[i] == 1 && i == 0 && count >= 3) span = 3;
+        if (i + 3 == count && widths[count - 1] == 1 && i > 0) span = 3;
         int64_t width = 0;
-        for (int j = 0; j < span; ++j) width += std::max(0, widths_[i_ + j]);
-        e.entry = i_;
+        for (int j = 0; j < span; ++j) width += std::max(0, widths[i + j]);
+        e.entry = i;
         e.entries = span;
-        e.light = light_;
-        e.first = std::clamp(static_cast<int>(pos_ / 16), 0, length_ - 1);
-        e.last = std::clamp(static_cast<int>((pos_ + std::max<int64_t>(width, 1) - 1) / 16), e.first,
-                            length_ - 1);
-        int extreme = s_[e.first], index = e.first;
-        if (light_) {
+        e.light = light;
+        // pos and width are sums of positive widths: the samples covered follow by shifts.
+        e.first = static_cast<int>(std::min<int64_t>(pos >> 4, length - 1));
+        e.last = static_cast<int>(std::min<int64_t>((pos + std::max<int64_t>(width, 1) - 1) >> 4, length - 1));
+        int extreme = s[e.first], index = e.first;
+        if (withIndex && light) {
             for (int k = e.first + 1; k <= e.last; ++k)
-                if (s_[k] > extreme) extreme = s_[k], index = k;
+                if (s[k] > extreme) extreme = s[k], index = k;
+        } else if (withIndex) {
+            for (int k = e.first + 1; k <= e.last; ++k)
+                if (s[k] < extreme) extreme = s[k], index = k;
+        } else if (light) {
+            for (int k = e.first + 1; k <= e.last; ++k) extreme = std::max<int>(extreme, s[k]);
         } else {
-            for (int k = e.first + 1; k <= e.last; ++k)
-                if (s_[k] < extreme) extreme = s_[k], index = k;
+            for (int k = e.first + 1; k <= e.last; ++k) extreme = std::min<int>(extreme, s[k]);
         }
         e.extreme = extreme;
-        e.index = index;
-        pos_ += width;
-        i_ += span;
-        light_ = !light_;
-        return true;
+        e.index = withIndex ? index : -1;
+        pos += width;
+        i += span;
+        light = !light;
+        visit(e);
     }
-
-private:
-    const uint8_t* s_;
-    int length_;
-    const int* widths_;
-    int count_;
-    int i_ = 0;
-    int64_t pos_ = 0;
-    bool light_ = true;
-};
+}
 
 // The last three elements of one colour.
 struct Recent {
     Element e[3];
     int n = 0;
     void Push(const Element& x) {
-        if (n == 3) DropOldest();
-        e[n++] = x;
+        if (n == 3) {
+            e[0] = e[1];
+            e[1] = e[2];
+            e[2] = x;
+        } else {
+            e[n++] = x;
+        }
     }
     void DropOldest() {
-        for (int i = 1; i < n; ++i) e[i - 1] = e[i];
+        if (n > 1) e[0] = e[1];
+        if (n > 2) e[1] = e[2];
         --n;
     }
     void RemoveAt(int i) {
@@ -111,8 +117,7 @@ void JoinAcross(int* widths, Recent& own, Recent& other) {
     MergeThree(widths, na, own.e[1], nb);
     Element joined = na;
     joined.entries = nb.entry + nb.entries - na.entry;
-    if (na.light ? nb.extreme > na.extreme : nb.extreme < na.extreme)
-        joined.extreme = nb.extreme, joined.index = nb.index;
+    if (na.light ? nb.extreme > na.extreme : nb.extreme < na.extreme) joined.extreme = nb.extreme;
     joined.last = nb.last;
     other.e[other.n - 2] = joined;
     other.RemoveAt(other.n - 1);
@@ -143,14 +148,12 @@ int RefineLineEdges(EngineContext& ctx, const uint8_t* s, int length, int* width
     bool firstExamination = true;
     int keptDepth = -1;
     int firstDarkMinimum = -1;
-    ElementWalk walk(s, length, widths, count);
-    Element e;
-    while (walk.Next(e)) {
+    ForEachElement(s, length, widths, count, [&](const Element& e) {
         Recent& own = e.light ? lights : darks;
         Recent& other = e.light ? darks : lights;
         own.Push(e);
         if (!e.light && firstDarkMinimum < 0) firstDarkMinimum = e.extreme;
-        if (own.n < 3 || other.n < 2 || (e.light && !judgeLight)) continue;
+        if (own.n < 3 || other.n < 2 || (e.light && !judgeLight)) return;
         const Element& o1 = own.e[0];
         const Element& mid = own.e[1];
         const Element& o3 = own.e[2];
@@ -166,7 +169,7 @@ int RefineLineEdges(EngineContext& ctx, const uint8_t* s, int length, int* width
         }
         if (!examine) {
             own.DropOldest();
-            continue;
+            return;
         }
         firstExamination = false;
         const int neighbourMean = (na.extreme + nb.extreme) / 2;
@@ -192,10 +195,12 @@ int RefineLineEdges(EngineContext& ctx, const uint8_t* s, int length, int* width
             } else {
                 depth = mid.extreme - neighbourMean;
                 const int R = 10 * outer / depth;
-                const int flank = FlankStep(s, length, mid);
+                // The flanks are read only where the depth leaves the decision to them.
                 if (depth > 14) merge = false;
-                else if (R > 44) merge = !(depth > 9 && flank > 9);
-                else merge = !(keptDepth < 0 || keptDepth <= 2 * depth || (depth > 12 && flank > 14));
+                else if (R > 44) merge = !(depth > 9 && FlankStep(s, length, mid) > 9);
+                else
+                    merge = !(keptDepth < 0 || keptDepth <= 2 * depth ||
+                              (depth > 12 && FlankStep(s, length, mid) > 14));
             }
         }
         if (merge) {
@@ -204,7 +209,7 @@ int RefineLineEdges(EngineContext& ctx, const uint8_t* s, int length, int* width
             keptDepth = depth;
             own.DropOldest();
         }
-    }
+    });
     // A last dark element far weaker than the first is merged into the light around it.
     if (darks.n == 2 && lights.n >= 2 && firstDarkMinimum >= 0) {
         const Element& lastDark = darks.e[1];
@@ -222,11 +227,9 @@ int MergeInkGaps(const uint8_t* s, int length, int* widths, int count) {
     if (!s || !widths || count < 5 || length <= 0) return count;
     Recent darks, lights;
     bool merged = false;
-    ElementWalk walk(s, length, widths, count);
-    Element e;
-    while (walk.Next(e)) {
+    ForEachElement(s, length, widths, count, [&](const Element& e) {
         (e.light ? lights : darks).Push(e);
-        if (!e.light || lights.n < 3 || darks.n < 2) continue;
+        if (!e.light || lights.n < 3 || darks.n < 2) return;
         const Element &o1 = lights.e[0], &mid = lights.e[1], &o3 = lights.e[2];
         const Element &na = darks.e[darks.n - 2], &nb = darks.e[darks.n - 1];
         const int darkMean = (na.extreme + nb.extreme) / 2;
@@ -237,7 +240,7 @@ int MergeInkGaps(const uint8_t* s, int length, int* widths, int count) {
             JoinAcross(widths, lights, darks);
             merged = true;
         }
-    }
+    });
     return merged ? DropEmptyWidths(widths, count) : count;
 }
 
@@ -264,27 +267,23 @@ void RestoreWeakElements(uint8_t* s, int length, const int* widths, int count, i
         windowLight = hi - (hi - lo) / 10;
         windowDark = lo + (hi - lo) / 10;
     };
-    ElementWalk walk(s, length, widths, count);
-    Element e;
-    while (walk.Next(e)) {
+    ForEachElement<true>(s, length, widths, count, [&](const Element& e) {
         levelsAt(e.index);
         if (e.light && e.extreme < windowLight) s[e.index] = static_cast<uint8_t>(std::clamp(windowLight, 0, 255));
         if (!e.light && e.extreme > windowDark) s[e.index] = static_cast<uint8_t>(std::clamp(windowDark, 0, 255));
-    }
+    });
 }
 
 int ElementContrast(const uint8_t* s, int length, const int* widths, int count) {
     if (!s || !widths || length <= 0) return 0;
-    ElementWalk walk(s, length, widths, count);
-    Element e;
     int64_t sum = 0;
     int elements = 0, latestMax = 0, latestMin = 255;
-    while (walk.Next(e)) {
+    ForEachElement(s, length, widths, count, [&](const Element& e) {
         if (e.light) latestMax = e.extreme;
         else latestMin = e.extreme;
         sum += latestMax - latestMin;
         ++elements;
-    }
+    });
     return elements == 0 ? 0 : static_cast<int>(sum / elements);
 }
 

@@ -206,14 +206,13 @@ int WalkScanLine(EngineContext& ctx, int axis, int xIncrement, int yIncrement, I
 namespace {
 
 // The profile read forward or from its last sample backwards, the ends continued flat.
+template <bool Reversed>
 struct ProfileView {
     const uint8_t* s;
     int length;
-    bool reversed;
-    int operator[](int i) const {
-        i = std::clamp(i, 0, length - 1);
-        return s[reversed ? length - 1 - i : i];
-    }
+    // Sample i of the view, 0 <= i < length.
+    int At(int i) const { return s[Reversed ? length - 1 - i : i]; }
+    int operator[](int i) const { return At(std::clamp(i, 0, length - 1)); }
     // Mean of the four samples from two before to one after sample k.
     int FourSampleMean(int k) const {
         return ((*this)[k - 2] + (*this)[k - 1] + (*this)[k] + (*this)[k + 1]) / 4;
@@ -221,25 +220,28 @@ struct ProfileView {
 };
 
 // Index (in the view) of the peak that starts the first significant fall; -1 when none.
-int FirstSignificantFall(const ProfileView& s, int minimumAmplitude, int& noise) {
+template <bool Reversed>
+int FirstSignificantFall(const ProfileView<Reversed>& s, int minimumAmplitude, int& noise) {
     noise = 0;
     bool rising = true, firstFall = true;
-    int peakLevel = s.length > 0 ? s[0] : 0, peakIndex = 0, peakMean = peakLevel;
+    int peakLevel = s.length > 0 ? s.At(0) : 0, peakIndex = 0, peakMean = peakLevel;
+    int before = peakLevel;  // sample k - 1
     for (int k = 1; k < s.length; ++k) {
-        const int d = s[k] - s[k - 1];
+        const int v = s.At(k), d = v - before;
         if (rising && d < 0) {
-            peakLevel = s[k - 1];
+            peakLevel = before;
             peakIndex = k - 1;
             peakMean = s.FourSampleMean(k);
             rising = false;
         } else if (!rising && d > 0) {
-            const int fall = peakLevel - s[k - 1];
+            const int fall = peakLevel - before;
             if (fall >= minimumAmplitude && peakMean - s.FourSampleMean(k) >= minimumAmplitude / 2)
                 return peakIndex;
             if (!firstFall && fall > noise) noise = fall;
             firstFall = false;
             rising = true;
         }
+        before = v;
     }
     return -1;
 }
@@ -250,36 +252,44 @@ int ProfileStatistics(const uint8_t* s, int length, int16_t* derivative, int& co
                       int& imbalance, int& darkLevel, int& lightLevel, int& runs, int& largest) {
     if (length <= 0) return 0;
     derivative[0] = 0;
-    bool rising = true;
     int runStart = s[0], highest = 0, lowest = 255, big = 0;
     int rises = 0, falls = 0;
     int64_t amplitudeSum = 0, afterPeaks = 0, afterValleys = 0;
-    for (int k = 1; k < length; ++k) {
-        const int d = s[k] - s[k - 1];
-        derivative[k] = static_cast<int16_t>(d);
-        if (rising && d < 0) {
-            const int rise = s[k - 1] - runStart;
-            runStart = s[k - 1];
-            highest = std::max(highest, runStart);
-            if (rise >= 15) {
-                ++rises;
-                amplitudeSum += rise;
-                afterPeaks += s[k];
-            }
-            big = std::max(big, rise);
-            rising = false;
-        } else if (!rising && d > 0) {
-            const int fall = runStart - s[k - 1];
-            runStart = s[k - 1];
-            lowest = std::min(lowest, runStart);
-            if (fall >= 15) {
-                ++falls;
-                amplitudeSum += fall;
-                afterValleys += s[k];
-            }
-            big = std::max(big, fall);
-            rising = true;
+    // Alternating monotone runs, equal samples continuing a run: each inner loop runs to the
+    // sample that turns it.
+    int k = 1;
+    while (k < length) {
+        for (; k < length; ++k) {
+            const int d = s[k] - s[k - 1];
+            derivative[k] = static_cast<int16_t>(d);
+            if (d < 0) break;
         }
+        if (k >= length) break;
+        const int rise = s[k - 1] - runStart;
+        runStart = s[k - 1];
+        highest = std::max(highest, runStart);
+        if (rise >= 15) {
+            ++rises;
+            amplitudeSum += rise;
+            afterPeaks += s[k];
+        }
+        big = std::max(big, rise);
+        for (++k; k < length; ++k) {
+            const int d = s[k] - s[k - 1];
+            derivative[k] = static_cast<int16_t>(d);
+            if (d > 0) break;
+        }
+        if (k >= length) break;
+        const int fall = runStart - s[k - 1];
+        runStart = s[k - 1];
+        lowest = std::min(lowest, runStart);
+        if (fall >= 15) {
+            ++falls;
+            amplitudeSum += fall;
+            afterValleys += s[k];
+        }
+        big = std::max(big, fall);
+        ++k;
     }
     if (rises + falls < 4 || rises == 0 || falls == 0) return 0;
     const int range = highest - lowest;
@@ -295,14 +305,14 @@ int ProfileStatistics(const uint8_t* s, int length, int16_t* derivative, int& co
 int FindLeftQuietZone(const uint8_t* s, int length, int minimumAmplitude, int& noise) {
     noise = 0;
     if (length <= 0) return 0;
-    const int peak = FirstSignificantFall({s, length, false}, minimumAmplitude, noise);
+    const int peak = FirstSignificantFall(ProfileView<false>{s, length}, minimumAmplitude, noise);
     return peak < 0 ? 0 : peak;
 }
 
 int FindRightQuietZone(const uint8_t* s, int length, int minimumAmplitude, int& noise) {
     noise = 0;
     if (length <= 0) return 0;
-    const int peak = FirstSignificantFall({s, length, true}, minimumAmplitude, noise);
+    const int peak = FirstSignificantFall(ProfileView<true>{s, length}, minimumAmplitude, noise);
     return peak < 0 ? length : length - peak;
 }
 

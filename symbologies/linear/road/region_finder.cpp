@@ -246,8 +246,7 @@ int ProbeLineEdges(EngineContext& ctx, int dir, int y, int x, int& sy, int& sx, 
     if (n < 50) return 0;
     int* widths = lin.Elements.get();
     const int capacity = static_cast<int>(lin.Elements.size / 2);
-    const int count = ExtractLineEdges(ctx, kEdgesBothQuietZones, greys, n, widths, capacity);
-    return count != 0 ? count : ExtractLineEdges(ctx, kEdgesNoQuietZone, greys, n, widths, capacity);
+    return ExtractLineEdges(ctx, kEdgesQuietZonesElseNone, greys, n, widths, capacity);
 }
 
 }  // namespace

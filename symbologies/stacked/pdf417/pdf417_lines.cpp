@@ -20,8 +20,9 @@ int Pdf417SampleLine(EngineContext& ctx, int axis, int sense, int y, int x, int 
     st.LineStartX = ctx.Profile.StartColumn;
     st.LineSamples = n;
     if (n < 9) return 0;
-    int m = ExtractLineEdges(ctx, mode, greys, n, st.Runs, kStackedRunCapacity);
-    if (m == 0 && mode == 0) m = ExtractLineEdges(ctx, 1, greys, n, st.Runs, kStackedRunCapacity);
+    // Both quiet zones, else none: one reading of the profile's levels serves both.
+    const int first = mode == kEdgesBothQuietZones ? kEdgesQuietZonesElseNone : mode;
+    int m = ExtractLineEdges(ctx, first, greys, n, st.Runs, kStackedRunCapacity);
     if (m > 0 && ctx.Linear.LinearLineKind) m = RefineLineEdges(ctx, greys, n, st.Runs, m);
     st.RunCount = m;
     return m;
