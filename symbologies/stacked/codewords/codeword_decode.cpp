@@ -309,6 +309,8 @@ int Pdf417DecodeCodeword(EngineContext& ctx, int direction, const int* widths, i
     int ends[8];
     int acc = 0;
     for (int i = 0; i < 8; ++i) ends[i] = (acc += w[i]);
+    int centres[17];  // of the unshifted grid; they rise with k
+    for (int k = 0; k < 17; ++k) centres[k] = (t16 / 34 + k * t16 / 17) / 16;
     GridCandidate cand[kMaxCandidates];
     int nCand = 0;
     int bestGrade = -1, leastScore = 0x7fff;
@@ -330,9 +332,10 @@ int Pdf417DecodeCodeword(EngineContext& ctx, int direction, const int* widths, i
         int counts[8] = {};
         int near = 0;
         bool ok = true;
-        for (int k = 0; k < 17; ++k) {
-            const int c = (t16 / 34 + k * t16 / 17) / 16 + shift;
-            int el = 0;
+        // Every element before a centre's is before the next centre's too: the search for
+        // the next one goes on from there.
+        for (int k = 0, el = 0; k < 17; ++k) {
+            const int c = centres[k] + shift;
             while (el < 7 && c >= ends[el]) ++el;
             ++counts[el];
             const int begin = el ? ends[el - 1] : 0;
