@@ -19,8 +19,8 @@ int ClusterIndex(int key) {
     return c == 0 ? 0 : c == 3 ? 1 : c == 6 ? 2 : -1;
 }
 
-int Search(const CodewordReaderState& s, int cluster, int key) {
-    const int32_t* t = s.KeyTables[cluster];
+int Search(int cluster, int key) {
+    const int32_t* t = Pdf417CodewordKeys.Keys[cluster];
     int lo = 0, hi = 928;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
@@ -47,14 +47,14 @@ void Scale(const CodewordReaderState& s, const int* w, int* scaled) {
 }
 
 // Value of a key: start and stop keys, then cluster, search and the pattern's last edge sum.
-int LookUp(const CodewordReaderState& s, int key, int lastSum, int& cluster) {
+int LookUp(int key, int lastSum, int& cluster) {
     if (key == kStartKey) return kCodewordIsStart;
     if (key == kStopKey) return kCodewordIsStop;
     cluster = ClusterIndex(key);
     if (cluster < 0) return -1;
-    const int v = Search(s, cluster, key);
+    const int v = Search(cluster, key);
     if (v < 0) return -1;
-    const uint8_t* m = s.ElementWidths[cluster][v];
+    const uint8_t* m = Pdf417CodewordKeys.Widths[cluster][v];
     return m[6] + m[7] == lastSum ? v : -1;
 }
 
@@ -65,22 +65,6 @@ struct GridCandidate {
 };
 
 }  // namespace
-
-void Pdf417InitCodewordTables(EngineContext& ctx) {
-    CodewordReaderState& s = ctx.Stacked.Reader;
-    for (int c = 0; c < 3; ++c) {
-        for (int v = 0; v < 929; ++v) {
-            const uint32_t p = Pdf417CodewordPatterns[c][v];
-            int w[8];
-            for (int i = 0; i < 8; ++i) w[i] = static_cast<int>((p >> (28 - 4 * i)) & 0xF);
-            int key = v;
-            for (int k = 0; k < 6; ++k) key |= (w[k] + w[k + 1] - 2) << (27 - 3 * k);
-            s.KeyTables[c][v] = key;
-            for (int i = 0; i < 8; ++i) s.ElementWidths[c][v][i] = static_cast<uint8_t>(w[i]);
-        }
-        std::sort(s.KeyTables[c], s.KeyTables[c] + 929);
-    }
-}
 
 int Pdf417CheckStartPattern(EngineContext& ctx, const int* runs, int count) {
     CodewordReaderState& s = ctx.Stacked.Reader;
@@ -204,7 +188,7 @@ int Pdf417MatchWidths(EngineContext& ctx, int value, int cluster, const int* sca
     CodewordReaderState& s = ctx.Stacked.Reader;
     s.CodewordErrorScore = 0;
     if (value < 0 || value > 928 || cluster < 0 || cluster > 2) return -1;
-    const uint8_t* m = s.ElementWidths[cluster][value];
+    const uint8_t* m = Pdf417CodewordKeys.Widths[cluster][value];
     if (counts)
         for (int i = 0; i < 8; ++i)
             if (counts[i] != m[i]) return -1;
@@ -284,7 +268,7 @@ int Pdf417DecodeCodeword(EngineContext& ctx, int direction, const int* widths, i
         s.LastEdgeSum = sums[6];
         const int key = KeyFromSums(sums);
         int c = -1;
-        const int v = LookUp(s, key, sums[6], c);
+        const int v = LookUp(key, sums[6], c);
         if (v == kCodewordIsStart || v == kCodewordIsStop) return v;
         if (v >= 0) {
             const int g = Pdf417MatchWidths(ctx, v, c, scaled, nullptr);
@@ -353,7 +337,7 @@ int Pdf417DecodeCodeword(EngineContext& ctx, int direction, const int* widths, i
             }
             if (ok) {
                 const int key = KeyFromSums(gs);
-                const int v = LookUp(s, key, gs[6], cl);
+                const int v = LookUp(key, gs[6], cl);
                 if (v == kCodewordIsStart || v == kCodewordIsStop) return v;
                 if (v >= 0) {
                     grade = Pdf417MatchWidths(ctx, v, cl, scaled, counts);
