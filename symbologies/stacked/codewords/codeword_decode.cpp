@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "engine/context.h"
@@ -293,8 +294,18 @@ int Pdf417DecodeCodeword(EngineContext& ctx, int direction, const int* widths, i
     int ends[8];
     int acc = 0;
     for (int i = 0; i < 8; ++i) ends[i] = (acc += w[i]);
-    int centres[17];  // of the unshifted grid; they rise with k
+    int centres[17];  // of the unshifted grid, rising with k
     for (int k = 0; k < 17; ++k) centres[k] = (t16 / 34 + k * t16 / 17) / 16;
+    // A centre lies in the first element it does not reach the end of (the last when none):
+    // the centres rise, so the search for the next goes on from there. A near miss lies
+    // within an eighth of a module past an element's start or before its end (the outer ends
+    // of the first and last elements excepted).
+    int stop[8], nearStart[8], nearEnd[8];
+    for (int el = 0; el < 8; ++el) {
+        stop[el] = el < 7 ? ends[el] : INT_MAX;
+        nearStart[el] = el > 0 ? ends[el - 1] + e8 : INT_MIN;
+        nearEnd[el] = el < 7 ? ends[el] - e8 : INT_MAX;
+    }
     GridCandidate cand[kMaxCandidates];
     int nCand = 0;
     int bestGrade = -1, leastScore = 0x7fff;
@@ -316,15 +327,11 @@ int Pdf417DecodeCodeword(EngineContext& ctx, int direction, const int* widths, i
         int counts[8] = {};
         int near = 0;
         bool ok = true;
-        // Every element before a centre's is before the next centre's too: the search for
-        // the next one goes on from there.
         for (int k = 0, el = 0; k < 17; ++k) {
             const int c = centres[k] + shift;
-            while (el < 7 && c >= ends[el]) ++el;
+            while (c >= stop[el]) ++el;
             ++counts[el];
-            const int begin = el ? ends[el - 1] : 0;
-            if (c - begin < e8 && el > 0) ++near;
-            if (ends[el] - c <= e8 && el < 7) ++near;
+            near += (c < nearStart[el]) + (c >= nearEnd[el]);
         }
         for (int i = 0; i < 8; ++i)
             if (counts[i] == 0) ok = false;
