@@ -47,8 +47,9 @@ struct LineWalk {
     bool failed = false;        // a pattern would overflow the list
 
     int Width(int from, int n) const {
+        const int end = std::min(runCount, from + n);
         int w = 0;
-        for (int i = 0; i < n && from + i < runCount; ++i) w += runs[from + i];
+        for (int i = from; i < end; ++i) w += runs[i];
         return w;
     }
     int Reference() const {
