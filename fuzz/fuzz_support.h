@@ -4,9 +4,11 @@
 #pragma once
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "control/vistrel_guids.h"
@@ -101,7 +103,10 @@ inline SAFEARRAY* GreyArray(Bytes& in, size_t size) {
     void* data = nullptr;
     if (!array || FAILED(SafeArrayAccessData(array, &data))) return array;
     uint8_t* pixels = static_cast<uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) pixels[i] = in.Left() ? in.Byte() : 255;
+    const size_t given = std::min(size, in.Left());
+    if (given) std::memcpy(pixels, in.Rest(), given);
+    std::memset(pixels + given, 255, size - given);
+    in.Skip(given);
     SafeArrayUnaccessData(array);
     return array;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "engine/context.h"
@@ -104,8 +105,12 @@ ImagePoint WeightedPoint(ImagePoint from, ImagePoint to, int64_t kw, int64_t W) 
 
 void ClearModuleGrid(EngineContext& ctx) {
     ModuleGridTables& g = ctx.Grid.ModuleGrid;
-    for (int r = 0; r < g.usedRows; ++r)
-        for (int c = 0; c < g.usedColumns; ++c) g.x[r][c] = g.y[r][c] = -1;
+    // Every byte of -1 is 0xFF.
+    const size_t bytes = sizeof(int32_t) * static_cast<size_t>(g.usedColumns);
+    for (int r = 0; r < g.usedRows; ++r) {
+        std::memset(g.x[r], 0xFF, bytes);
+        std::memset(g.y[r], 0xFF, bytes);
+    }
     g.usedRows = g.usedColumns = 0;
 }
 

@@ -1,7 +1,6 @@
 #include "symbologies/stacked/stacked_reader.h"
 
 #include "engine/context.h"
-#include "symbologies/stacked/codewords/codeword_reader.h"
 #include "symbologies/stacked/composite/composite_join.h"
 #include "symbologies/stacked/ecc/gf929.h"
 #include "symbologies/stacked/micropdf417/patterns/rap_reader.h"
@@ -10,7 +9,6 @@ namespace vistrel {
 
 void StackedEngineInit(EngineContext& ctx) {
     Gf929InitTables(ctx);
-    Pdf417InitCodewordTables(ctx);
     MicroPdf417InitRapTables(ctx);
 }
 

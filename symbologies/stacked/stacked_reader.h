@@ -5,8 +5,8 @@ namespace vistrel {
 
 struct EngineContext;
 
-// Builds the GF(929) tables and the codeword and row address pattern key tables; called
-// from LinearEngineInit.
+// Builds the GF(929) tables and the row address pattern key tables (the codeword key tables
+// are constants); called from LinearEngineInit.
 void StackedEngineInit(EngineContext& ctx);
 // Per-image reset: the next PDF417 candidate starts from a fresh symbol state.
 void StackedImageReset(EngineContext& ctx);

@@ -11,6 +11,7 @@
 #include "engine/context.h"
 #include "engine/driver.h"
 #include "engine/image_prep.h"
+#include "symbologies/linear/road/swept_lines.h"
 #include "tests/support/prep_fixtures.h"
 
 namespace vistrel {
@@ -132,6 +133,18 @@ GreyImage TurnedBars(double degrees) {
     return image;
 }
 
+// An area run on the image, its scan rectangle the whole image within a pixel of its border.
+bool StartProbing(EngineContext& ctx, const GreyImage& image) {
+    ArmMemoryImage(ctx, image, 16);
+    if (!testing::BeginAreaRun(ctx)) return false;
+    PrepareImage(ctx);
+    LinearRoadState& road = ctx.Linear.Road;
+    road.ScanRect[0] = road.ScanRect[2] = 1;
+    road.ScanRect[1] = image.Height - 2;
+    road.ScanRect[3] = image.Width - 2;
+    return true;
+}
+
 // The probe line's direction across the bars: row-wise lines turn by the bars' turn from
 // upright, column-wise ones by their turn from lying. A bar more than 45 degrees away from
 // the line's present direction votes nothing, and then the direction stays as it was.
@@ -158,13 +171,7 @@ TEST(BarAngleProbe, MeasuresTheBarsTurnWithinFortyFiveDegreesOfTheLine) {
         SCOPED_TRACE(::testing::Message() << c.degrees << " degrees, preset " << c.presetTan);
         const GreyImage image = TurnedBars(c.degrees);
         auto ctx = std::make_unique<EngineContext>();
-        ArmMemoryImage(*ctx, image, 16);
-        ASSERT_TRUE(testing::BeginAreaRun(*ctx));
-        PrepareImage(*ctx);
-        LinearRoadState& road = ctx->Linear.Road;
-        road.ScanRect[0] = road.ScanRect[2] = 1;
-        road.ScanRect[1] = image.Height - 2;
-        road.ScanRect[3] = image.Width - 2;
+        ASSERT_TRUE(StartProbing(*ctx, image));
         const double preset = std::atan(c.presetTan / 1024.0);
         const DirectionSet before{c.presetTan, static_cast<int>(1024 * std::sin(preset)),
                                   static_cast<int>(1024 * std::cos(preset))};
@@ -177,6 +184,50 @@ TEST(BarAngleProbe, MeasuresTheBarsTurnWithinFortyFiveDegreesOfTheLine) {
         if (c.found == 0) {
             EXPECT_EQ(line.Tan, before.Tan);
         }
+    }
+}
+
+// The region's second probe takes the first one's line from the area's kept lines: it must
+// measure what it measures on a line of its own, and a line swept at another direction is
+// not the one kept.
+TEST(LongestBarEdgeAngle, MeasuresTheProbedLineAsAFreshOne) {
+    struct Case {
+        double degrees;
+        int dir;
+        bool sameDirection;  // the second probe's line runs as the first one's did
+    };
+    const Case cases[] = {{30, 0, true}, {30, 0, false}, {46, 1, true}, {46, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.degrees << " degrees, same direction " << c.sameDirection);
+        // Bars with light flecks in them.
+        GreyImage image = TurnedBars(c.degrees);
+        for (int y = 0; y < image.Height; ++y)
+            for (int x = 0; x < image.Width; ++x)
+                if (image.At(x, y) < 128 && (x * 7 + y * 13) % 11 == 0) image.At(x, y) = 150;
+        auto probed = std::make_unique<EngineContext>(), fresh = std::make_unique<EngineContext>();
+        ASSERT_TRUE(StartProbing(*probed, image));
+        ASSERT_TRUE(StartProbing(*fresh, image));
+        auto line = [&](EngineContext& ctx) -> DirectionSet& { return c.dir == 1 ? ctx.Direction.YMajor : ctx.Direction.XMajor; };
+        const DirectionSet upright{0, 0, 1024};
+        line(*probed) = upright;
+        ASSERT_EQ(BarAngleProbe(*probed, c.dir, 200, 200), 1);
+        ASSERT_NE(line(*probed).Tan, upright.Tan);
+        if (c.sameDirection) line(*probed) = upright;
+        line(*fresh) = line(*probed);
+        EXPECT_EQ(LongestBarEdgeAngle(*probed, c.dir, 200, 200), LongestBarEdgeAngle(*fresh, c.dir, 200, 200));
+        EXPECT_EQ(line(*probed).Tan, line(*fresh).Tan);
+        EXPECT_EQ(line(*probed).Sin, line(*fresh).Sin);
+        EXPECT_EQ(line(*probed).Cos, line(*fresh).Cos);
+        // The line and its elements as the probe left them (the newest kept line's).
+        EXPECT_EQ(probed->Profile.EndRow, fresh->Profile.EndRow);
+        EXPECT_EQ(probed->Profile.EndColumn, fresh->Profile.EndColumn);
+        const SweptLineCache& kept = probed->Linear.SweptLines;
+        EXPECT_EQ(kept.lineCount, c.sameDirection ? 1 : 2);
+        const int count = kept.lines[(kept.first + kept.lineCount - 1) % SweptLineCache::kLines].count;
+        ASSERT_GT(count, 6);
+        const int* elements = probed->Linear.Elements.get();
+        EXPECT_EQ(std::vector<int>(elements, elements + count),
+                  std::vector<int>(fresh->Linear.Elements.get(), fresh->Linear.Elements.get() + count));
     }
 }
 

@@ -21,7 +21,6 @@ class CodewordReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ctx_ = std::make_unique<EngineContext>();
-        Pdf417InitCodewordTables(*ctx_);
         Gf929InitTables(*ctx_);
     }
     std::unique_ptr<EngineContext> ctx_;

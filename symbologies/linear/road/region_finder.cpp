@@ -13,6 +13,7 @@
 #include "engine/primitives/scan_line.h"
 #include "symbologies/linear/road/linear_driver.h"
 #include "symbologies/linear/road/region_chains.h"
+#include "symbologies/linear/road/swept_lines.h"
 
 namespace vistrel {
 
@@ -237,16 +238,23 @@ int AngleBin(int e) {
 
 // The probe line through (y, x) across the scan rectangle, from (sy, sx): its n samples in
 // ScanGrey and its edges (both quiet zones, else none) in Elements. Returns the element
-// count, 0 for a line of fewer than 50 samples.
+// count, 0 for a line of fewer than 50 samples. Both probes of a region read the same line:
+// the second takes it from the area's kept lines.
 int ProbeLineEdges(EngineContext& ctx, int dir, int y, int x, int& sy, int& sx, int& n) {
     LinearWorkArea& lin = ctx.Linear;
     const int extent = ScanLineEnds(ctx, dir, 1, y, x, lin.Road.ScanRect, sy, sx);
+    int* widths = lin.Elements.get();
+    const int capacity = static_cast<int>(lin.Elements.size / 2);
+    const SweptLineKey key = SweptLineKeyOf(ctx, dir, 1, sy, sx, extent, kSweptProbeLine, capacity);
+    int count = 0;
+    n = FindSweptLine(ctx, key, widths, capacity, count);
+    if (n >= 0) return count;
     uint8_t* greys = lin.ScanGrey.get();
     n = SampleScanLine(ctx, dir, 1, sy, sx, extent, greys, lin.ScanGrey.size);
     if (n < 50) return 0;
-    int* widths = lin.Elements.get();
-    const int capacity = static_cast<int>(lin.Elements.size / 2);
-    return ExtractLineEdges(ctx, kEdgesQuietZonesElseNone, greys, n, widths, capacity);
+    count = ExtractLineEdges(ctx, kEdgesQuietZonesElseNone, greys, n, widths, capacity);
+    KeepSweptLine(ctx, key, n, widths, count);
+    return count;
 }
 
 }  // namespace

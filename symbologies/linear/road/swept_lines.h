@@ -47,6 +47,10 @@ struct SweptLineCache {
     WorkBuffer<uint8_t> Store;  // the kept lines' greys and elements
 };
 
+// The mode of the bar-angle probes' line in a key (the road's own lines are 0, first, and 1,
+// continuing).
+constexpr int kSweptProbeLine = 2;
+
 // Forgets every kept line and trace (the image or the area changes).
 void ClearSweptLines(EngineContext& ctx);
 // The key of the line from (y, x) along `dir` and `sense` for `extent` pixels, extracted in

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "engine/context.h"
@@ -19,8 +20,8 @@ int ClusterIndex(int key) {
     return c == 0 ? 0 : c == 3 ? 1 : c == 6 ? 2 : -1;
 }
 
-int Search(const CodewordReaderState& s, int cluster, int key) {
-    const int32_t* t = s.KeyTables[cluster];
+int Search(int cluster, int key) {
+    const int32_t* t = Pdf417CodewordKeys.Keys[cluster];
     int lo = 0, hi = 928;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
@@ -47,14 +48,14 @@ void Scale(const CodewordReaderState& s, const int* w, int* scaled) {
 }
 
 // Value of a key: start and stop keys, then cluster, search and the pattern's last edge sum.
-int LookUp(const CodewordReaderState& s, int key, int lastSum, int& cluster) {
+int LookUp(int key, int lastSum, int& cluster) {
     if (key == kStartKey) return kCodewordIsStart;
     if (key == kStopKey) return kCodewordIsStop;
     cluster = ClusterIndex(key);
     if (cluster < 0) return -1;
-    const int v = Search(s, cluster, key);
+    const int v = Search(cluster, key);
     if (v < 0) return -1;
-    const uint8_t* m = s.ElementWidths[cluster][v];
+    const uint8_t* m = Pdf417CodewordKeys.Widths[cluster][v];
     return m[6] + m[7] == lastSum ? v : -1;
 }
 
@@ -65,22 +66,6 @@ struct GridCandidate {
 };
 
 }  // namespace
-
-void Pdf417InitCodewordTables(EngineContext& ctx) {
-    CodewordReaderState& s = ctx.Stacked.Reader;
-    for (int c = 0; c < 3; ++c) {
-        for (int v = 0; v < 929; ++v) {
-            const uint32_t p = Pdf417CodewordPatterns[c][v];
-            int w[8];
-            for (int i = 0; i < 8; ++i) w[i] = static_cast<int>((p >> (28 - 4 * i)) & 0xF);
-            int key = v;
-            for (int k = 0; k < 6; ++k) key |= (w[k] + w[k + 1] - 2) << (27 - 3 * k);
-            s.KeyTables[c][v] = key;
-            for (int i = 0; i < 8; ++i) s.ElementWidths[c][v][i] = static_cast<uint8_t>(w[i]);
-        }
-        std::sort(s.KeyTables[c], s.KeyTables[c] + 929);
-    }
-}
 
 int Pdf417CheckStartPattern(EngineContext& ctx, const int* runs, int count) {
     CodewordReaderState& s = ctx.Stacked.Reader;
@@ -204,7 +189,7 @@ int Pdf417MatchWidths(EngineContext& ctx, int value, int cluster, const int* sca
     CodewordReaderState& s = ctx.Stacked.Reader;
     s.CodewordErrorScore = 0;
     if (value < 0 || value > 928 || cluster < 0 || cluster > 2) return -1;
-    const uint8_t* m = s.ElementWidths[cluster][value];
+    const uint8_t* m = Pdf417CodewordKeys.Widths[cluster][value];
     if (counts)
         for (int i = 0; i < 8; ++i)
             if (counts[i] != m[i]) return -1;
@@ -284,7 +269,7 @@ int Pdf417DecodeCodeword(EngineContext& ctx, int direction, const int* widths, i
         s.LastEdgeSum = sums[6];
         const int key = KeyFromSums(sums);
         int c = -1;
-        const int v = LookUp(s, key, sums[6], c);
+        const int v = LookUp(key, sums[6], c);
         if (v == kCodewordIsStart || v == kCodewordIsStop) return v;
         if (v >= 0) {
             const int g = Pdf417MatchWidths(ctx, v, c, scaled, nullptr);
@@ -309,6 +294,18 @@ int Pdf417DecodeCodeword(EngineContext& ctx, int direction, const int* widths, i
     int ends[8];
     int acc = 0;
     for (int i = 0; i < 8; ++i) ends[i] = (acc += w[i]);
+    int centres[17];  // of the unshifted grid, rising with k
+    for (int k = 0; k < 17; ++k) centres[k] = (t16 / 34 + k * t16 / 17) / 16;
+    // A centre lies in the first element it does not reach the end of (the last when none):
+    // the centres rise, so the search for the next goes on from there. A near miss lies
+    // within an eighth of a module past an element's start or before its end (the outer ends
+    // of the first and last elements excepted).
+    int stop[8], nearStart[8], nearEnd[8];
+    for (int el = 0; el < 8; ++el) {
+        stop[el] = el < 7 ? ends[el] : INT_MAX;
+        nearStart[el] = el > 0 ? ends[el - 1] + e8 : INT_MIN;
+        nearEnd[el] = el < 7 ? ends[el] - e8 : INT_MAX;
+    }
     GridCandidate cand[kMaxCandidates];
     int nCand = 0;
     int bestGrade = -1, leastScore = 0x7fff;
@@ -330,14 +327,11 @@ int Pdf417DecodeCodeword(EngineContext& ctx, int direction, const int* widths, i
         int counts[8] = {};
         int near = 0;
         bool ok = true;
-        for (int k = 0; k < 17; ++k) {
-            const int c = (t16 / 34 + k * t16 / 17) / 16 + shift;
-            int el = 0;
-            while (el < 7 && c >= ends[el]) ++el;
+        for (int k = 0, el = 0; k < 17; ++k) {
+            const int c = centres[k] + shift;
+            while (c >= stop[el]) ++el;
             ++counts[el];
-            const int begin = el ? ends[el - 1] : 0;
-            if (c - begin < e8 && el > 0) ++near;
-            if (ends[el] - c <= e8 && el < 7) ++near;
+            near += (c < nearStart[el]) + (c >= nearEnd[el]);
         }
         for (int i = 0; i < 8; ++i)
             if (counts[i] == 0) ok = false;
@@ -350,7 +344,7 @@ int Pdf417DecodeCodeword(EngineContext& ctx, int direction, const int* widths, i
             }
             if (ok) {
                 const int key = KeyFromSums(gs);
-                const int v = LookUp(s, key, gs[6], cl);
+                const int v = LookUp(key, gs[6], cl);
                 if (v == kCodewordIsStart || v == kCodewordIsStop) return v;
                 if (v >= 0) {
                     grade = Pdf417MatchWidths(ctx, v, cl, scaled, counts);

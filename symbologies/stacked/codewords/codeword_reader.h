@@ -35,8 +35,6 @@ struct Pdf417LineCodeword {
 
 // State of the codeword reader in the stacked work area.
 struct CodewordReaderState {
-    int32_t KeyTables[3][929] = {};       // sorted: edge key in bits 12..29, value in 0..11
-    uint8_t ElementWidths[3][929][8] = {};
     int LineDirection = 1;                // +1 read from the start side, -1 from the stop side
     int LineStartElement = 0;
     uint8_t LinePatternFlags = 0;
@@ -48,8 +46,6 @@ struct CodewordReaderState {
     int LastEdgeSum = 0;
     int StackedCandidateSeen = 0;
 };
-
-void Pdf417InitCodewordTables(EngineContext& ctx);
 
 // Elements 1..8 of runs as a start pattern (count >= 9) and elements 1..9 as a stop pattern
 // given in reverse (count >= 10). 1 on a match; the pattern width is recorded, -1 on failure.

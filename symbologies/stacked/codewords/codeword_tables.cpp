@@ -4,7 +4,7 @@ namespace vistrel {
 
 // From the PDF417 standard's symbol character table: codewords 0 to 928 of clusters 0, 3
 // and 6, the module widths of bar, space, bar, ... one nibble each, the first on top.
-const uint32_t Pdf417CodewordPatterns[3][929] = {
+constexpr uint32_t Pdf417CodewordPatterns[3][929] = {
     {
         0x31111136, 0x41111144, 0x51111152, 0x31111235, 0x41111243, 0x51111251, 0x21111326, 0x31111334,
         0x21111425, 0x11111516, 0x21111524, 0x11111615, 0x21112136, 0x31112144, 0x41112152, 0x21112235,
@@ -363,5 +363,43 @@ const uint32_t Pdf417CodewordPatterns[3][929] = {
         0x33611111,
     },
 };
+
+namespace {
+
+// Sorts n keys in place, merging runs of doubling length through `spare`.
+constexpr void SortKeys(int32_t* keys, int32_t* spare, int n) {
+    for (int run = 1; run < n; run *= 2) {
+        for (int lo = 0; lo < n; lo += 2 * run) {
+            const int mid = lo + run < n ? lo + run : n, hi = lo + 2 * run < n ? lo + 2 * run : n;
+            int a = lo, b = mid, k = lo;
+            while (a < mid && b < hi) spare[k++] = keys[a] <= keys[b] ? keys[a++] : keys[b++];
+            while (a < mid) spare[k++] = keys[a++];
+            while (b < hi) spare[k++] = keys[b++];
+        }
+        for (int i = 0; i < n; ++i) keys[i] = spare[i];
+    }
+}
+
+constexpr Pdf417CodewordKeyTables BuildCodewordKeys() {
+    Pdf417CodewordKeyTables t{};
+    int32_t spare[929] = {};
+    for (int c = 0; c < 3; ++c) {
+        for (int v = 0; v < 929; ++v) {
+            const uint32_t p = Pdf417CodewordPatterns[c][v];
+            int w[8] = {};
+            for (int i = 0; i < 8; ++i) w[i] = static_cast<int>((p >> (28 - 4 * i)) & 0xF);
+            int32_t key = v;
+            for (int k = 0; k < 6; ++k) key |= (w[k] + w[k + 1] - 2) << (27 - 3 * k);
+            t.Keys[c][v] = key;
+            for (int i = 0; i < 8; ++i) t.Widths[c][v][i] = static_cast<uint8_t>(w[i]);
+        }
+        SortKeys(t.Keys[c], spare, 929);
+    }
+    return t;
+}
+
+}  // namespace
+
+constexpr Pdf417CodewordKeyTables Pdf417CodewordKeys = BuildCodewordKeys();
 
 }  // namespace vistrel

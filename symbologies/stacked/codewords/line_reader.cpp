@@ -47,8 +47,9 @@ struct LineWalk {
     bool failed = false;        // a pattern would overflow the list
 
     int Width(int from, int n) const {
+        const int end = std::min(runCount, from + n);
         int w = 0;
-        for (int i = 0; i < n && from + i < runCount; ++i) w += runs[from + i];
+        for (int i = from; i < end; ++i) w += runs[i];
         return w;
     }
     int Reference() const {
@@ -172,16 +173,19 @@ struct LineWalk {
 void LineWalk::Slide(int cum8, int local8) {
     bool growing = cum8 < 95 || (Within(cum8, 95, 105) && local8 < 95);
     int size = 8, prevRatio = cum8;
+    int span = Width(e, size);  // the widths of the group's `size` elements
     int insideSize = Within(cum8, 95, 105) ? 8 : -1, insideRatio = cum8;
     const int colBefore = col, endBefore = expectedEnd;
     while (true) {
         const int prevSize = size;
         if (growing) {
             if (e + size + 2 > runCount) break;
+            span += Width(e + size, 2);
             size += 2;
         } else {
             if (size - 2 <= 0) break;
             size -= 2;
+            span -= Width(e + size, 2);
         }
         if (held) {
             // The pattern read here was the group's place after all.
@@ -190,7 +194,7 @@ void LineWalk::Slide(int cum8, int local8) {
             TakeHeld();
             return;
         }
-        const int r = Cumulative(Width(e, size));
+        const int r = Cumulative(span);
         if (Within(r, 95, 105)) {
             if (Within(r, 98, 102)) break;
             if (insideSize == prevSize && std::abs(insideRatio - 100) < std::abs(r - 100)) {
@@ -215,11 +219,12 @@ void LineWalk::Slide(int cum8, int local8) {
                 AppendCodeword(true);
                 return;
             }
+            span += Width(e + size, 2);
             size += 2;
             expectedEnd += est;
             col += colDir;
             growing = true;
-            prevRatio = Cumulative(Width(e, size));
+            prevRatio = Cumulative(span);
             continue;
         }
         if (growing && r > 105) {

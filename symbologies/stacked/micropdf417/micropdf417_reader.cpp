@@ -15,21 +15,18 @@ int64_t Sum(const int* runs, int from, int to) {
     return s;
 }
 
+// Whether a * 128 / b (b > 0, truncated) lies in lo..hi.
+bool RatioWithin(int64_t a, int64_t b, int lo, int hi) { return a * 128 >= lo * b && a * 128 < (hi + 1) * b; }
+
 }  // namespace
 
 int MicroPdf417PreTest(const int* runs, int count) {
     if (runs == nullptr || count < 21) return 0;
-    const int64_t rap = Sum(runs, 1, 6);
-    if (rap > 0) {
-        const int64_t ratio = Sum(runs, 7, 14) * 128 / rap;
-        if (ratio >= 195 && ratio <= 239) return 1;
-    }
-    const int64_t right = Sum(runs, 1, 7);
-    if (right > 0) {
-        const int64_t ratio = Sum(runs, 8, 15) * 128 / right;
-        if (ratio >= 178 && ratio <= 217) return 1;
-    }
-    return 0;
+    const int64_t rap = Sum(runs, 1, 6), codeword = Sum(runs, 7, 14);
+    if (rap > 0 && RatioWithin(codeword, rap, 195, 239)) return 1;
+    // Read from the right: a seven-element pattern, then the codeword one element on.
+    const int64_t right = rap + runs[7], next = codeword - runs[7] + runs[15];
+    return right > 0 && RatioWithin(next, right, 178, 217) ? 1 : 0;
 }
 
 int MicroPdf417StoreCodeword(EngineContext& ctx, const Pdf417LineCodeword& record, int r, int r2) {
