@@ -106,9 +106,8 @@ int MicroPdf417EdgeLines::MicroPdf417AdjustScan(int t16, int span, int length16)
         if (lastSpan == 0 && BothEnds()) return 1;
         if (lastSpan == 99 && !edgesTried) {
             // Lines across the mean of the two edges, as they were first laid across the
-            // near one (the far one traced now when it was not yet).
+            // near one, when both are known.
             edgesTried = true;
-            if (s.leftSlope == 9999 || s.rightSlope == 9999) MicroPdf417FarEdge(ctx);
             edgeTangent = -(s.leftSlope + s.rightSlope) / 2;
             if (s.leftSlope != 9999 && s.rightSlope != 9999 && std::abs(edgeTangent) <= 1024) {
                 fromEdges = true;
