@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/context.h"
+#include "symbologies/stacked/codewords/codeword_reader.h"
 #include "symbologies/stacked/micropdf417/patterns/rap_tables.h"
+#include "symbologies/stacked/pdf417/pdf417_reader.h"
+#include "symbologies/stacked/stacked_reader.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/linear_fixtures.h"
 #include "tests/support/zint_dump.h"
@@ -304,6 +310,66 @@ TEST_F(StackedThroughControl, ComponentsReadAloneReportThemselves) {
     // Linear symbols without a composite component are not reported under CodeKind 64.
     const std::string plain = Bmp("plain", "-b GS1_128", "[01]12345678901231");
     EXPECT_EQ(Decode(plain, 64), "");
+}
+
+// A CC-A over GS1-128 and over GS1 DataBar: its rows read by the line walk. Each of the
+// component's rows, read from zint's modules from either side, gives its two outer row
+// address patterns and a codeword in every column in step; the control reads the symbol,
+// alone and joined, and the cells its lines filled hold what the walk reads from each row.
+TEST_F(StackedThroughControl, CcAOverGs1128AndDataBarIsReadByTheLineWalk) {
+    const struct {
+        const CompositeCase* composite;
+        const char* component;
+    } cases[] = {{&kComposites[0], "10ABC123"}, {&kComposites[5], "991234-abcd"}};
+    for (const auto& k : cases) {
+        const CompositeCase& c = *k.composite;
+        SCOPED_TRACE(c.symbology);
+        const std::string bmp = CompositeBmp(c, 1);
+        ASSERT_FALSE(bmp.empty());
+        EXPECT_EQ(Decode(bmp, 64), c.joined);
+        EXPECT_EQ(Field(2), 'V');
+        ASSERT_EQ(Decode(bmp, 32), k.component);
+        EXPECT_EQ(Field(2), 'Y');
+        const Pdf417Symbol& symbol = Ctl().Stacked.Symbol;
+        ASSERT_EQ(symbol.variant, kPdf417VariantCcA);
+        const int rows = Field(4), columns = Field(5);
+        ASSERT_EQ(symbol.rows, rows);
+        ASSERT_EQ(symbol.columns, columns);
+        const fixtures::ModuleRows m = fixtures::ZintDumpRows(
+            std::string("-b ") + c.symbology + " --mode=1 --primary='" + c.primary + "'", c.data);
+        ASSERT_GE(static_cast<int>(m.size()), rows);
+        auto walk = std::make_unique<EngineContext>();
+        StackedEngineInit(*walk);
+        walk->Stacked.Symbol.columns = columns;
+        walk->Stacked.Micro.VariantType = 2;
+        for (int r = 0; r < rows; ++r) {
+            for (const bool fromRight : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "row " << r << (fromRight ? " from the right" : ""));
+                std::vector<bool> modules = m[r];
+                if (fromRight) std::reverse(modules.begin(), modules.end());
+                const std::vector<int> runs = fixtures::TrimmedModuleRuns(modules);
+                Pdf417LineCodeword line[kLineCodewordMax];
+                line[0] = Pdf417LineCodeword{};
+                line[0].position = runs[0];
+                const int n = Pdf417ReadLineCodewords(*walk, fromRight ? 5 : 4, runs.data(), static_cast<int>(runs.size()), line, -1);
+                EXPECT_EQ(walk->Stacked.Reader.LinePatternFlags & (kLineSawStart | kLineSawStop), kLineSawStart | kLineSawStop);
+                // The outer patterns' row: the left one's number less one.
+                const Pdf417LineCodeword& left = fromRight ? line[n - 1] : line[0];
+                ASSERT_TRUE(left.code > 2000 && left.code <= 2052) << left.code;
+                const int matrixRow = left.code - 2001;
+                int codewords = 0;
+                for (int i = 0; i < n; ++i) {
+                    if (line[i].code < 0 || line[i].code > 928) continue;
+                    ++codewords;
+                    ASSERT_GE(line[i].column, 0);
+                    ASSERT_LT(line[i].column, columns);
+                    EXPECT_EQ(line[i].cluster, matrixRow % 3);
+                    EXPECT_EQ(Ctl().Stacked.Matrix[matrixRow][line[i].column].value, line[i].code) << "column " << line[i].column;
+                }
+                EXPECT_EQ(codewords, columns);
+            }
+        }
+    }
 }
 
 // The two components of an EAN-13 composite cut apart and laid side by side: the 2D
