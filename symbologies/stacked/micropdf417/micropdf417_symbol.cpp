@@ -281,7 +281,9 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     // the symbol is now read on), and both edges' ends tested for the symbol's first and last
     // row.
     const int farSide = readingSide > 0 ? kSideRight : kSideLeft;
-    if (farY >= 0 && MicroPdf417EdgeLine(ctx, farSide, -direction, farY, farX) > 0) {
+    if (farY >= 0) {
+        // Where the trace there fails, the far edge is traced at the far pattern read.
+        MicroPdf417EdgeLine(ctx, farSide, -direction, farY, farX);
         road.BarEdgeEnds[2] = farY, road.BarEdgeEnds[3] = farX;
         Pdf417EdgeLinesFromIndicators(ctx);
     }
