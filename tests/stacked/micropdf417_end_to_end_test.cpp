@@ -81,11 +81,12 @@ TEST_F(StackedThroughControl, MicroPdf417TurnedAndUpsideDown) {
 
 // Symbols turned by ImageMagick (clockwise, about the picture's centre onto a larger canvas)
 // report their turn and the corners of their dark extent turned with them. A reported corner
-// is the end of a traced pattern edge, which the tracer gives in steps of four lines, or, where
-// that edge ends short of the end row, the point where the end row's line crossed its row
-// address pattern: up to 4.8 pixels (three fifths of a row) inside the symbol here. The
-// corners walked out along the edges on the pixels, which place the row lines, lie within 3
-// pixels, whichever axis the lines run on.
+// is the end of a traced pattern edge, which the tracer sets back to its last fourth line
+// (turned 60 degrees, the far edge traced from the first line ends 4 columns, 4.8 pixels,
+// short of the top-right corner), or, where that edge ends short of the end row, the point
+// where the end row's line crossed its row address pattern. The corners walked out along the
+// edges on the pixels, which place the row lines, lie within 3 pixels, whichever axis the
+// lines run on.
 TEST_F(StackedThroughControl, MicroPdf417TurnedReportsRotationAndCorners) {
     const std::string text = "Turned MicroPDF417 symbol";
     const std::string plain = Bmp("upright", "-b MICROPDF417 --cols=3", text);
