@@ -135,10 +135,10 @@ TEST_F(StackedThroughControl, MicroPdf417SkewedInPerspectiveAndDamaged) {
         {1, "", true, true},           {2, "", true, true},          {3, "", true, true},
         {4, "", true, true},           {2, "-rotate 20", true, true}, {4, "-rotate 20", true, true},
         {1, "-shear 10x0", false, true}, {3, "-shear 10x0", false, true}, {4, "-shear 8x0", false, true},
-        {4, "-shear 14x0", false, true},
+        {4, "-shear 14x0", false, true}, {1, "-shear 0x6", false, true},
         // Misses, sheared across their rows: the lines across the near edge leave their row
         // before its far pattern, so the size stays unknown or no cell is filled.
-        {1, "-shear 0x6", false, false},  {2, "-shear 0x6", false, false},  {3, "-shear 0x6", false, false},
+        {2, "-shear 0x6", false, false},  {3, "-shear 0x6", false, false},
         {4, "-shear 0x4", false, false},  {2, "-shear 0x4", false, false},  {4, "-shear 0x8", false, false},
         // Misses, 4 columns sheared along the rows and in perspective: no line along the near
         // edge reads a row from its first to its last pattern, so no cell is filled.
@@ -172,7 +172,7 @@ TEST_F(StackedThroughControl, MicroPdf417SkewedInPerspectiveAndDamaged) {
             EXPECT_EQ(Field(5), c.columns);
         }
     }
-    EXPECT_GE(read, 10);
+    EXPECT_GE(read, 11);
 }
 
 // A small symbol in perspective, an expected miss: no first line across it reads a second
