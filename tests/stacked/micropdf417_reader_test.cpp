@@ -155,9 +155,9 @@ TEST(MicroPdf417LineWalkTest, ARowWithALostElementPairReadsOnInStep) {
               kLineSawStart | kLineSawCentre | kLineSawStop);
 }
 
-// A symbol whose corners are not known writes zeros where the symbol before it wrote its
-// corners and rotation.
-TEST(MicroPdf417FinishTest, NoCornersLeaveNoStaleFields) {
+// A decoded symbol whose corners were never fitted is refused: the record keeps what the
+// symbol before it wrote.
+TEST(MicroPdf417FinishTest, NoCornersRefuseTheSymbol) {
     auto ctx = std::make_unique<EngineContext>();
     Pdf417ResetSymbol(*ctx);
     Pdf417Symbol& s = ctx->Stacked.Symbol;
@@ -166,11 +166,11 @@ TEST(MicroPdf417FinishTest, NoCornersLeaveNoStaleFields) {
     s.columns = 2;
     ctx->Source.WorkRecord = &ctx->WorkRecords[0][0];
     SymbolInfo& r = *ctx->Source.WorkRecord;
-    for (int f = 12; f <= 21; ++f) r[f] = 77;
+    for (int f = 2; f <= 21; ++f) r[f] = 77;
     ctx->Symbol.SymbolData[0] = 'A';
-    ASSERT_EQ(MicroPdf417Finish(*ctx, 1), 1);
-    EXPECT_EQ(r[11], 1);
-    for (int f = 12; f <= 21; ++f) EXPECT_EQ(r[f], 0) << "field " << f;
+    EXPECT_EQ(MicroPdf417Finish(*ctx, 1), -1);
+    EXPECT_EQ(ctx->Stacked.Composite.ComponentCornersKnown, 0);
+    for (int f = 2; f <= 21; ++f) EXPECT_EQ(r[f], 77) << "field " << f;
 }
 
 }  // namespace
