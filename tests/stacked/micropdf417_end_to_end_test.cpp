@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/context.h"
+#include "symbologies/stacked/codewords/codeword_reader.h"
 #include "symbologies/stacked/micropdf417/patterns/rap_tables.h"
+#include "symbologies/stacked/pdf417/pdf417_reader.h"
+#include "symbologies/stacked/stacked_reader.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/linear_fixtures.h"
 #include "tests/support/zint_dump.h"
@@ -75,11 +81,12 @@ TEST_F(StackedThroughControl, MicroPdf417TurnedAndUpsideDown) {
 
 // Symbols turned by ImageMagick (clockwise, about the picture's centre onto a larger canvas)
 // report their turn and the corners of their dark extent turned with them. A reported corner
-// is the end of a traced pattern edge, which the tracer gives in steps of four lines, or, where
-// that edge ends short of the end row, the point where the end row's line crossed its row
-// address pattern: up to 4.8 pixels (three fifths of a row) inside the symbol here. The
-// corners walked out along the edges on the pixels, which place the row lines, lie within 3
-// pixels, whichever axis the lines run on.
+// is the end of a traced pattern edge, which the tracer sets back to its last fourth line
+// (turned 60 degrees, the far edge traced from the first line ends 4 columns, 4.8 pixels,
+// short of the top-right corner), or, where that edge ends short of the end row, the point
+// where the end row's line crossed its row address pattern. The corners walked out along the
+// edges on the pixels, which place the row lines, lie within 3 pixels, whichever axis the
+// lines run on.
 TEST_F(StackedThroughControl, MicroPdf417TurnedReportsRotationAndCorners) {
     const std::string text = "Turned MicroPDF417 symbol";
     const std::string plain = Bmp("upright", "-b MICROPDF417 --cols=3", text);
@@ -113,8 +120,8 @@ TEST_F(StackedThroughControl, MicroPdf417TurnedReportsRotationAndCorners) {
 
 // The rows of skewed symbols and of symbols in perspective each run their own way, and a row
 // whitened across the symbol is read again between its neighbours' row address patterns.
-// The cases marked as misses are not read by the lines laid along the near edge; none of
-// them may report anything but the symbol's data.
+// The cases marked as misses are not read (each says where it is lost); none of them may
+// report anything but the symbol's data.
 TEST_F(StackedThroughControl, MicroPdf417SkewedInPerspectiveAndDamaged) {
     const std::string text = "Damaged rows read again 0123456789";
     const std::string perspective =
@@ -128,15 +135,18 @@ TEST_F(StackedThroughControl, MicroPdf417SkewedInPerspectiveAndDamaged) {
         {1, "", true, true},           {2, "", true, true},          {3, "", true, true},
         {4, "", true, true},           {2, "-rotate 20", true, true}, {4, "-rotate 20", true, true},
         {1, "-shear 10x0", false, true}, {3, "-shear 10x0", false, true}, {4, "-shear 8x0", false, true},
-        {4, "-shear 14x0", false, true},
+        {1, "-shear 0x6", false, true},
         // Misses, sheared across their rows: the lines across the near edge leave their row
         // before its far pattern, so the size stays unknown or no cell is filled.
-        {1, "-shear 0x6", false, false},  {2, "-shear 0x6", false, false},  {3, "-shear 0x6", false, false},
+        {2, "-shear 0x6", false, false},  {3, "-shear 0x6", false, false},
         {4, "-shear 0x4", false, false},  {2, "-shear 0x4", false, false},  {4, "-shear 0x8", false, false},
         // Misses, 4 columns sheared along the rows and in perspective: no line along the near
         // edge reads a row from its first to its last pattern, so no cell is filled.
         {4, "-shear 10x0", false, false},
         {1, "PERSPECTIVE", false, false}, {3, "PERSPECTIVE", false, false}, {4, "PERSPECTIVE", false, false},
+        // Miss, 4 columns sheared further along the rows: the corner fit during extraction
+        // never succeeds for it, and a symbol without fitted corners is refused.
+        {4, "-shear 14x0", false, false},
     };
     int read = 0;
     for (const Case& c : cases) {
@@ -304,6 +314,66 @@ TEST_F(StackedThroughControl, ComponentsReadAloneReportThemselves) {
     // Linear symbols without a composite component are not reported under CodeKind 64.
     const std::string plain = Bmp("plain", "-b GS1_128", "[01]12345678901231");
     EXPECT_EQ(Decode(plain, 64), "");
+}
+
+// A CC-A over GS1-128 and over GS1 DataBar: its rows read by the line walk. Each of the
+// component's rows, read from zint's modules from either side, gives its two outer row
+// address patterns and a codeword in every column in step; the control reads the symbol,
+// alone and joined, and the cells its lines filled hold what the walk reads from each row.
+TEST_F(StackedThroughControl, CcAOverGs1128AndDataBarIsReadByTheLineWalk) {
+    const struct {
+        const CompositeCase* composite;
+        const char* component;
+    } cases[] = {{&kComposites[0], "10ABC123"}, {&kComposites[5], "991234-abcd"}};
+    for (const auto& k : cases) {
+        const CompositeCase& c = *k.composite;
+        SCOPED_TRACE(c.symbology);
+        const std::string bmp = CompositeBmp(c, 1);
+        ASSERT_FALSE(bmp.empty());
+        EXPECT_EQ(Decode(bmp, 64), c.joined);
+        EXPECT_EQ(Field(2), 'V');
+        ASSERT_EQ(Decode(bmp, 32), k.component);
+        EXPECT_EQ(Field(2), 'Y');
+        const Pdf417Symbol& symbol = Ctl().Stacked.Symbol;
+        ASSERT_EQ(symbol.variant, kPdf417VariantCcA);
+        const int rows = Field(4), columns = Field(5);
+        ASSERT_EQ(symbol.rows, rows);
+        ASSERT_EQ(symbol.columns, columns);
+        const fixtures::ModuleRows m = fixtures::ZintDumpRows(
+            std::string("-b ") + c.symbology + " --mode=1 --primary='" + c.primary + "'", c.data);
+        ASSERT_GE(static_cast<int>(m.size()), rows);
+        auto walk = std::make_unique<EngineContext>();
+        StackedEngineInit(*walk);
+        walk->Stacked.Symbol.columns = columns;
+        walk->Stacked.Micro.VariantType = 2;
+        for (int r = 0; r < rows; ++r) {
+            for (const bool fromRight : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "row " << r << (fromRight ? " from the right" : ""));
+                std::vector<bool> modules = m[r];
+                if (fromRight) std::reverse(modules.begin(), modules.end());
+                const std::vector<int> runs = fixtures::TrimmedModuleRuns(modules);
+                Pdf417LineCodeword line[kLineCodewordMax];
+                line[0] = Pdf417LineCodeword{};
+                line[0].position = runs[0];
+                const int n = Pdf417ReadLineCodewords(*walk, fromRight ? 5 : 4, runs.data(), static_cast<int>(runs.size()), line, -1);
+                EXPECT_EQ(walk->Stacked.Reader.LinePatternFlags & (kLineSawStart | kLineSawStop), kLineSawStart | kLineSawStop);
+                // The outer patterns' row: the left one's number less one.
+                const Pdf417LineCodeword& left = fromRight ? line[n - 1] : line[0];
+                ASSERT_TRUE(left.code > 2000 && left.code <= 2052) << left.code;
+                const int matrixRow = left.code - 2001;
+                int codewords = 0;
+                for (int i = 0; i < n; ++i) {
+                    if (line[i].code < 0 || line[i].code > 928) continue;
+                    ++codewords;
+                    ASSERT_GE(line[i].column, 0);
+                    ASSERT_LT(line[i].column, columns);
+                    EXPECT_EQ(line[i].cluster, matrixRow % 3);
+                    EXPECT_EQ(Ctl().Stacked.Matrix[matrixRow][line[i].column].value, line[i].code) << "column " << line[i].column;
+                }
+                EXPECT_EQ(codewords, columns);
+            }
+        }
+    }
 }
 
 // The two components of an EAN-13 composite cut apart and laid side by side: the 2D

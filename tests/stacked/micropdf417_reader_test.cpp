@@ -15,17 +15,8 @@
 namespace vistrel {
 namespace {
 
-// A scan line's runs across a module row: the leading margin first, 3 samples a module.
-std::vector<int> LineRuns(const std::vector<bool>& row) {
-    std::vector<int> runs = {10 * 48};
-    for (size_t i = 0; i < row.size();) {
-        size_t j = i;
-        while (j < row.size() && row[j] == row[i]) ++j;
-        runs.push_back(static_cast<int>(j - i) * 48);
-        i = j;
-    }
-    return runs;
-}
+using fixtures::ModuleRuns;
+using fixtures::TrimmedModuleRuns;
 
 TEST(MicroPdf417PreTestTest, RowsOfEveryColumnCountPassFromEitherSide) {
     const int width[5] = {0, 38, 55, 82, 99};
@@ -35,10 +26,10 @@ TEST(MicroPdf417PreTestTest, RowsOfEveryColumnCountPassFromEitherSide) {
         ASSERT_FALSE(m.empty()) << columns;
         for (size_t r = 0; r < m.size(); ++r) {
             std::vector<bool> row = m[r];
-            EXPECT_EQ(MicroPdf417PreTest(LineRuns(row).data(), static_cast<int>(LineRuns(row).size())), 1)
+            EXPECT_EQ(MicroPdf417PreTest(ModuleRuns(row).data(), static_cast<int>(ModuleRuns(row).size())), 1)
                 << columns << " row " << r;
             std::reverse(row.begin(), row.end());
-            const std::vector<int> back = LineRuns(row);
+            const std::vector<int> back = ModuleRuns(row);
             EXPECT_EQ(MicroPdf417PreTest(back.data(), static_cast<int>(back.size())), 1)
                 << columns << " row " << r << " from the right";
         }
@@ -89,15 +80,6 @@ TEST(MicroPdf417StoreTest, CellsKeepTheBetterReading) {
     EXPECT_EQ(MicroPdf417StoreCodeword(*ctx, rec, 91, -1), -1);
 }
 
-// A module row from its first dark module to its last, with a trailing margin.
-std::vector<int> TrimmedRuns(std::vector<bool> row) {
-    while (!row.empty() && !row.back()) row.pop_back();
-    row.erase(row.begin(), std::find(row.begin(), row.end(), true));
-    std::vector<int> runs = LineRuns(row);
-    runs.push_back(10 * 48);
-    return runs;
-}
-
 // A first line read from either side identifies its symbol: every record of a 4-column
 // MicroPDF417 row; a CC-A line while no CC-A pairing is pending ends the line (-8) and clears
 // the pending pairings.
@@ -110,7 +92,7 @@ TEST(MicroPdf417FirstLineTest, ReadsARowFromEitherSideAndDropsAnUnwantedCcA) {
     for (const bool fromRight : {false, true}) {
         std::vector<bool> row = m[1];
         if (fromRight) std::reverse(row.begin(), row.end());
-        const std::vector<int> runs = TrimmedRuns(row);
+        const std::vector<int> runs = TrimmedModuleRuns(row);
         ASSERT_EQ(MicroPdf417ScanFirstLine(*ctx, runs.data(), static_cast<int>(runs.size())), 7) << fromRight;
         const Pdf417LineCodeword* line = ctx->Stacked.Pdf.Line;
         // Left, 2 codewords, centre, 2 codewords, right (the other way round from the right).
@@ -127,7 +109,7 @@ TEST(MicroPdf417FirstLineTest, ReadsARowFromEitherSideAndDropsAnUnwantedCcA) {
 
     const auto cc = fixtures::ZintDumpRows("-b EANX_CC --mode=1 --primary=331234567890", "[99]1234-abcd");
     ASSERT_FALSE(cc.empty());
-    const std::vector<int> runs = TrimmedRuns(cc[0]);
+    const std::vector<int> runs = TrimmedModuleRuns(cc[0]);
     ctx->Run.SymbologyMask = 0x80;
     ctx->Linear.CompositeKinds = 0x733;
     auto& pending = ctx->Linear.Road.CompositePending;
@@ -149,7 +131,7 @@ TEST(MicroPdf417LineWalkTest, ARowWithALostElementPairReadsOnInStep) {
     StackedEngineInit(*ctx);
     const auto m = fixtures::ZintDump("-b MICROPDF417 --cols=4", "Line walk over a lost pair", 99);
     ASSERT_FALSE(m.empty());
-    std::vector<int> runs = LineRuns(m[1]);
+    std::vector<int> runs = ModuleRuns(m[1]);
     runs.push_back(10 * 48);
     ctx->Stacked.Symbol.columns = 4;
     Pdf417LineCodeword clean[kLineCodewordMax];
@@ -173,9 +155,9 @@ TEST(MicroPdf417LineWalkTest, ARowWithALostElementPairReadsOnInStep) {
               kLineSawStart | kLineSawCentre | kLineSawStop);
 }
 
-// A symbol whose corners are not known writes zeros where the symbol before it wrote its
-// corners and rotation.
-TEST(MicroPdf417FinishTest, NoCornersLeaveNoStaleFields) {
+// A decoded symbol whose corners were never fitted is refused: the record keeps what the
+// symbol before it wrote.
+TEST(MicroPdf417FinishTest, NoCornersRefuseTheSymbol) {
     auto ctx = std::make_unique<EngineContext>();
     Pdf417ResetSymbol(*ctx);
     Pdf417Symbol& s = ctx->Stacked.Symbol;
@@ -184,11 +166,11 @@ TEST(MicroPdf417FinishTest, NoCornersLeaveNoStaleFields) {
     s.columns = 2;
     ctx->Source.WorkRecord = &ctx->WorkRecords[0][0];
     SymbolInfo& r = *ctx->Source.WorkRecord;
-    for (int f = 12; f <= 21; ++f) r[f] = 77;
+    for (int f = 2; f <= 21; ++f) r[f] = 77;
     ctx->Symbol.SymbolData[0] = 'A';
-    ASSERT_EQ(MicroPdf417Finish(*ctx, 1), 1);
-    EXPECT_EQ(r[11], 1);
-    for (int f = 12; f <= 21; ++f) EXPECT_EQ(r[f], 0) << "field " << f;
+    EXPECT_EQ(MicroPdf417Finish(*ctx, 1), -1);
+    EXPECT_EQ(ctx->Stacked.Composite.ComponentCornersKnown, 0);
+    for (int f = 2; f <= 21; ++f) EXPECT_EQ(r[f], 77) << "field " << f;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/zint_dump.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -56,6 +57,25 @@ std::vector<bool> ZintBarModules(const std::string& options, const std::string& 
     std::vector<bool> bars = rows.front();
     while (!bars.empty() && !bars.back()) bars.pop_back();
     return bars;
+}
+
+std::vector<int> ModuleRuns(const std::vector<bool>& row) {
+    std::vector<int> runs = {10 * 48};
+    for (size_t i = 0; i < row.size();) {
+        size_t j = i;
+        while (j < row.size() && row[j] == row[i]) ++j;
+        runs.push_back(static_cast<int>(j - i) * 48);
+        i = j;
+    }
+    return runs;
+}
+
+std::vector<int> TrimmedModuleRuns(std::vector<bool> row) {
+    while (!row.empty() && !row.back()) row.pop_back();
+    row.erase(row.begin(), std::find(row.begin(), row.end(), true));
+    std::vector<int> runs = ModuleRuns(row);
+    runs.push_back(10 * 48);
+    return runs;
 }
 
 ModuleRows Transposed(const ModuleRows& m) {

@@ -21,6 +21,12 @@ ModuleRows ZintDumpRows(const std::string& options, const std::string& data);
 // light padding after the last bar dropped. Empty when zint fails.
 std::vector<bool> ZintBarModules(const std::string& options, const std::string& data);
 
+// A scan line's runs across a module row (1/16 sample, 3 samples a module): a leading margin
+// of 10 modules, then the row's runs from its first module.
+std::vector<int> ModuleRuns(const std::vector<bool>& row);
+// The runs of a row from its first dark module to its last, with 10-module margins.
+std::vector<int> TrimmedModuleRuns(std::vector<bool> row);
+
 // The transposed matrix (a mirrored symbol).
 ModuleRows Transposed(const ModuleRows& m);
 

@@ -59,10 +59,8 @@ int MicroPdf417EdgeLine(EngineContext& ctx, int side, int sense, int y, int x);
 // along the axis in `room`; 0 when no start lies inside.
 int MicroPdf417LineStart(EngineContext& ctx, int axis, int sense, int y, int x, int back16, int& sy, int& sx,
                          int& room);
-// The far edge traced at a far row address pattern read (kept once traced): 1, else 0 or -1.
-int MicroPdf417FarEdge(EngineContext& ctx);
-// The far edge traced, the edge lines fitted to the row address patterns read and the
-// corners refined on the pixels: 1 when the exact corners stand (not for a 3-column CC-A).
+// The edge lines fitted to the row address patterns read and to the two traced edges, and
+// the corners refined on the pixels: 1 when the exact corners stand.
 int MicroPdf417FitCorners(EngineContext& ctx);
 // Letter, corners and result record of a decoded symbol, then the composite decision.
 int MicroPdf417Finish(EngineContext& ctx, int length);

@@ -1,7 +1,5 @@
 // The result of a decoded MicroPDF417 symbol or CC-A / CC-B component: its corners from the
 // fitted edges, the letter, the result record and the composite decision.
-#include <algorithm>
-
 #include "engine/context.h"
 #include "symbologies/stacked/composite/composite_join.h"
 #include "symbologies/stacked/micropdf417/micropdf417_reader.h"
@@ -18,31 +16,14 @@ int MicroPdf417Finish(EngineContext& ctx, int length) {
     if (road.CompositeLinkFlag > 0 && !(road.CompositePending & pairings) && !(ctx.Run.SymbologyMask & 0x40)) return 0;
     CompositeJoinState& c = w.Composite;
     Pdf417State& st = w.Pdf;
-    // The corners the symbol's edges gave; none without them.
-    const auto fitted = [&st] {
-        for (const int* p : st.Corners)
-            if (p[0] < 0 || p[1] < 0) return false;
-        return true;
-    };
-    if (!fitted()) {
-        // The rows were read before the edges were fitted: fit them to all it read.
-        const ScanDirection kept = ctx.Direction;
-        MicroPdf417FitCorners(ctx);
-        ctx.Direction = kept;
-    }
-    int rotation = 0;
+    // The corners fitted during extraction; a symbol whose corners were never fitted has
+    // negative ones and is refused.
     c.ComponentCornersKnown = 0;
-    if (fitted()) {
-        if (Pdf417OutputCorners(ctx) < 0) return -1;
-        c.ComponentCornersKnown = 1;
-    }
-    if (c.ComponentCornersKnown) {
-        for (int i = 0; i < 4; ++i) c.ComponentCorners[2 * i] = st.ResultCorners[i][0], c.ComponentCorners[2 * i + 1] = st.ResultCorners[i][1];
-        rotation = Pdf417Rotation(ctx);
-        if (rotation < 0) return -1;
-    } else {
-        std::fill(c.ComponentCorners, c.ComponentCorners + 8, 0);
-    }
+    if (Pdf417OutputCorners(ctx) < 0) return -1;
+    c.ComponentCornersKnown = 1;
+    for (int i = 0; i < 4; ++i) c.ComponentCorners[2 * i] = st.ResultCorners[i][0], c.ComponentCorners[2 * i + 1] = st.ResultCorners[i][1];
+    const int rotation = Pdf417Rotation(ctx);
+    if (rotation < 0) return -1;
     sym.CodeKindLetter = road.CompositeLinkFlag < 1 ? 'Y' : 'R';
     sym.MaskPattern = 255;
     if (length < kDataBufferSize) sym.SymbolData[length] = 0;

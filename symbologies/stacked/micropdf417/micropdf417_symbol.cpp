@@ -277,15 +277,15 @@ int MicroPdf417DecodeSymbol(EngineContext& ctx, int axis, int direction, int y, 
     const int tangent = static_cast<int>(-int64_t{across} * 1024 / along);
     if (std::abs(tangent) <= 1100) AxisDirection(ctx, axis) = DirectionFromTangent(tangent);
     s.tan = AxisDirection(ctx, axis).Tan, s.sin = AxisDirection(ctx, axis).Sin, s.cos = AxisDirection(ctx, axis).Cos;
-    // The far edge traced where the first line met it, and both edges' ends tested for the
-    // symbol's first and last row. Its slope stays; the corner fit traces it again at the far
-    // pattern of the row nearest the middle, which follows the edge better than one traced
-    // from a first line near a row's end.
+    // The far edge traced where the first line met it (a point on the line, whichever axis
+    // the symbol is now read on), and both edges' ends tested for the symbol's first and last
+    // row.
     const int farSide = readingSide > 0 ? kSideRight : kSideLeft;
-    if (farY >= 0 && !flipped && MicroPdf417EdgeLine(ctx, farSide, -direction, farY, farX) > 0) {
+    if (farY >= 0) {
+        // Where the trace there fails, the far edge is traced at the far pattern read.
+        MicroPdf417EdgeLine(ctx, farSide, -direction, farY, farX);
         road.BarEdgeEnds[2] = farY, road.BarEdgeEnds[3] = farX;
         Pdf417EdgeLinesFromIndicators(ctx);
-        st.SideEdges[farSide] = Pdf417SideEdge{};
     }
     const uint8_t refinement = static_cast<uint8_t>(ctx.Linear.LinearLineKind);
     w.StackedReadingFlag = 1;

@@ -80,29 +80,11 @@ bool CcA3(const Pdf417Symbol& s) { return s.variant == kPdf417VariantCcA && s.co
 
 }  // namespace
 
-int MicroPdf417FarEdge(EngineContext& ctx) {
-    StackedWorkArea& w = ctx.Stacked;
-    const Pdf417Symbol& s = w.Symbol;
-    const int far = s.lineSide > 0 ? kSideRight : kSideLeft;
-    if (w.Pdf.SideEdges[far].present) return 1;
-    // Traced at the far pattern of the row nearest the middle that has one; its dark side
-    // faces the near edge.
-    const RapRowEntry* e = w.Pdf.RowIndicators[CcA3(s) ? kSideCentre : far];
-    const int middle = s.firstRow + s.rows / 2;
-    int best = -1;
-    for (int r = std::max(0, s.firstRow); r < s.firstRow + s.rows && r < kPdf417MaxRows; ++r)
-        if (e[r].value >= 0 && (best < 0 || std::abs(r - middle) < std::abs(best - middle))) best = r;
-    if (best < 0) return 0;
-    // A MicroPDF417 right pattern's point lies on the end bar's outer side.
-    return MicroPdf417EdgeLine(ctx, far, -s.direction, e[best].y, e[best].x);
-}
-
 int MicroPdf417FitCorners(EngineContext& ctx) {
     StackedWorkArea& w = ctx.Stacked;
     const Pdf417Symbol& s = w.Symbol;
     Pdf417State& st = w.Pdf;
     if (s.rows < 2 || s.columns <= 0) return 0;
-    if (MicroPdf417FarEdge(ctx) <= 0) return 0;
     if (!st.SideEdges[kSideLeft].present || !st.SideEdges[kSideRight].present) return 0;
     // A 3-column CC-A's left side is fitted through its centre patterns (the table is empty
     // otherwise and is given back empty).

@@ -106,9 +106,8 @@ int MicroPdf417EdgeLines::MicroPdf417AdjustScan(int t16, int span, int length16)
         if (lastSpan == 0 && BothEnds()) return 1;
         if (lastSpan == 99 && !edgesTried) {
             // Lines across the mean of the two edges, as they were first laid across the
-            // near one (the far one traced now when it was not yet).
+            // near one, when both are known.
             edgesTried = true;
-            if (s.leftSlope == 9999 || s.rightSlope == 9999) MicroPdf417FarEdge(ctx);
             edgeTangent = -(s.leftSlope + s.rightSlope) / 2;
             if (s.leftSlope != 9999 && s.rightSlope != 9999 && std::abs(edgeTangent) <= 1024) {
                 fromEdges = true;
@@ -144,9 +143,9 @@ int MicroPdf417EdgeLines::HalfRow() const {
 // Lines along the near edge half a row apart, alternately from its first end on and from
 // its second end back, until they meet (4 lines a row at most, 100 while the rows are not
 // known); a line across more than one row is re-aimed. At the first line that reads a row
-// of a symbol of known size, the corners are fitted and one line per row read between
-// them; the lines then go on between the reading side's corners. 2 corrected by the row
-// lines, 1 done, 0 stopped.
+// of a symbol of known size and lets the corners be fitted, one line per row is read
+// between them; the lines then go on between the reading side's corners. 2 corrected by
+// the row lines, 1 done, 0 stopped.
 int MicroPdf417EdgeLines::MicroPdf417ExtractCodewords() {
     StackedWorkArea& w = ctx.Stacked;
     Pdf417Symbol& s = w.Symbol;
@@ -173,9 +172,11 @@ int MicroPdf417EdgeLines::MicroPdf417ExtractCodewords() {
             limit = std::max(limit, n + 4 * rows);
         }
         if (fitted || !MicroPdf417FullVariant(w.Micro.Vote.code) || lastSpan == 99) continue;
-        fitted = true;
+        // Until the corners are fitted, each line that read a row tries: the first has only
+        // one row address pattern a side when it crossed the first line's row.
         const ScanDirection kept = ctx.Direction;
         if (MicroPdf417FitCorners(ctx)) {
+            fitted = true;
             const int refinement = ctx.Linear.LinearLineKind;
             ctx.Linear.LinearLineKind = 1;
             const int r = Pdf417ScanRowByRow(ctx, 1);

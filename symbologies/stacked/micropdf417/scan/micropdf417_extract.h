@@ -45,9 +45,9 @@ struct MicroPdf417EdgeLines {
     // Lines along the near edge half a row apart, alternately from its first end on and from
     // its second end back, until they meet (4 lines a row at most, 100 while the rows are not
     // known); a line across more than one row is re-aimed. At the first line that reads a row
-    // of a symbol of known size, the corners are fitted and one line per row read between
-    // them; the lines then go on between the reading side's corners. 2 corrected by the row
-    // lines, 1 done, 0 stopped.
+    // of a symbol of known size and lets the corners be fitted, one line per row is read
+    // between them; the lines then go on between the reading side's corners. 2 corrected by
+    // the row lines, 1 done, 0 stopped.
     int MicroPdf417ExtractCodewords();
 };
 

@@ -284,9 +284,7 @@ int ScanOneRow(EngineContext& ctx, int row, bool fromStopSide, RowPoints* carry 
     st.LineMemo.count = 0;
     int p[2][2];
     bool interpolated[2];
-    // A row whose two indicators were read starts between them: a line read the row there.
-    const bool useCarry = carry && carry->known &&
-                          !(st.RowIndicators[kSideLeft][row].value >= 0 && st.RowIndicators[kSideRight][row].value >= 0);
+    const bool useCarry = carry && carry->known;
     for (int side = 0; side < 2; ++side) {
         const RapRowEntry& e = st.RowIndicators[side][row];
         interpolated[side] = e.value < 0 || useCarry;
