@@ -415,6 +415,7 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
                 lin.ReadResult = total;
                 ctx.Symbol.DataLength = total;
                 if (t.kind == kKindCode128) road.LineDirection = lin.Code128.Direction;
+                if (t.kind == kKindEanUpc) road.LineDirection = lin.Ean.Try.Direction;
                 if (t.kind == kKindCode128 || t.kind == kKindEanUpc) LinearSymbolCorners(ctx, dir, sense);
             } else if (lin.ReadResult <= 0) {
                 if (state.Continuing) break;  // the next lines continue the symbol

@@ -55,13 +55,11 @@ CompositeSearch CompositeSearchPlan(const EngineContext& ctx, int dir) {
     CompositeSearch plan{0, 0, road.TrackedSpanLow, road.TrackedSpanHigh};
     if (c.LinearKind > 0) {
         // The 2D component stands over the linear component's top side: the corners of the
-        // read just finished are in reading order (an EAN/UPC read right to left has them
-        // turned). The first line lies two narrow elements beyond the symbol (six for an
-        // EAN/UPC, whose guard bars reach into the separator).
+        // read just finished are in reading order. The first line lies two narrow elements
+        // beyond the symbol (six for an EAN/UPC, whose guard bars reach into the separator).
         const int* l = road.StoredCorners;  // TL, TR, BL, BR (x, y)
         const int top = l[across] + l[2 + across], bottom = l[4 + across] + l[6 + across];
         plan.side = top < bottom ? -1 : top > bottom ? 1 : 0;
-        if (c.LinearKind == 5 && ctx.Linear.Ean.Try.Direction < 0) plan.side = -plan.side;
         // A GS1 DataBar of several rows may have been finished on a lower row: its corners
         // give the whole symbol.
         if (c.LinearKind <= 3 && ctx.Linear.DataBar.RowsCornered)
@@ -170,7 +168,6 @@ int CompositeRowScan(EngineContext& ctx, int dir) {
     LinearRoadState& road = ctx.Linear.Road;
     road.RowScanMode = kRowScanComposite;
     road.RowScanContrast = road.LineContrast;
-    road.RowScanStopReason = 0;
     road.RefoundMarker = ctx.Stacked.Composite.LinearKind == 5 ? 1 : 0;
     const int r = CompositeRowScanLines(ctx, dir);
     road.RowScanMode = 0;
@@ -221,8 +218,6 @@ int TrackRow(EngineContext& ctx, int dir, int updateSpan) {
     band[1] = y2;  // row-high
     band[2] = x1;  // column-low
     band[3] = x2;  // column-high
-    band[4] = road.BarEdgePoint[0];
-    band[5] = road.BarEdgePoint[1];
     if (updateSpan) {
         road.TrackedSpanLow = std::min(road.TrackedSpanLow, dir == 0 ? band[0] : band[2]);
         road.TrackedSpanHigh = std::max(road.TrackedSpanHigh, dir == 0 ? band[1] : band[3]);
@@ -384,7 +379,6 @@ int StackedRowScan(EngineContext& ctx, int dir, int linePosition) {
     if (mode != 1 && mode != 3 && letter != 'W' && !(letter >= 'A' && letter <= 'C')) return -1;
     road.RowScanMode = mode > 0 ? 1 << (mode - 1) : 0;
     road.RowScanContrast = road.LineContrast;
-    road.RowScanStopReason = 0;
     const int r = DataBarRowScan(ctx, dir, linePosition);
     road.RowScanMode = road.RowScanPhase = 0;
     return r;

@@ -143,5 +143,35 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"unread_other", kAddOn5Unread, "M", ""}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
+// The corners and rotation follow the symbol whichever way round it is read: a symbol read
+// right to left has its first bar on the right.
+struct CornerCase {
+    const char* name;
+    const char* zint;
+    const char* data;
+    const char* expected;
+};
+
+class EanCorners : public LinearThroughControl, public ::testing::WithParamInterface<CornerCase> {};
+
+TEST_P(EanCorners, FollowTheTurnedSymbol) {
+    const CornerCase& c = GetParam();
+    for (const int quarter : {0, 1, 2, 3}) {
+        SCOPED_TRACE(quarter);
+        const std::string bmp = ZintLinearBmp(std::string("corners_") + c.name + std::to_string(quarter), c.zint,
+                                              c.data, "-rotate " + std::to_string(90 * quarter));
+        ASSERT_FALSE(bmp.empty());
+        ASSERT_EQ(Decode(bmp), c.expected);
+        ExpectTurnedCorners(bmp, quarter, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zint, EanCorners,
+    ::testing::Values(CornerCase{"ean13", "-b EANX --scale=2 --quietzones --notext", "590123412345", "5901234123457"},
+                      CornerCase{"ean8", "-b EANX --scale=2 --quietzones --notext", "9638507", "96385074"},
+                      CornerCase{"upce", "-b UPCE --scale=2 --quietzones --notext", "0123456", "1234565"}),
+    [](const ::testing::TestParamInfo<CornerCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace vistrel
