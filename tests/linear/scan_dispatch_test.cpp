@@ -89,15 +89,13 @@ TEST_F(DispatchLine, RowScanGivesUpFaintLines) {
     for (const Case& c : cases) {
         road.RowScanMode = kRowScanComposite;
         road.RowScanContrast = c.startContrast;
-        road.RowScanStopReason = 0;
         const int r = ScanLineDispatch(*ctx, 0, 1, row, 1, image.Width - 3);
         EXPECT_EQ(r > 0, c.reads) << c.startContrast;
-        EXPECT_EQ(road.RowScanStopReason, c.reads ? 0 : 8) << c.startContrast;
     }
 }
 
 // In the second phase of a GS1 DataBar row scan, a line across a row already stored ends
-// before decoding (stop reason 9); in the first phase the same line is decoded again.
+// before decoding; in the first phase the same line is decoded again.
 TEST(DispatchDataBarRows, SecondPhaseGivesUpARowAlreadyRead) {
     const testing::GreyImage image = testing::MakeSymbolImage(
         "dispatchrows", "-b DBAR_EXPSTK --cols=2 --scale=2 -d '[01]98898765432106[3202]012345[15]991231'", 500, 400, 0);
@@ -116,10 +114,8 @@ TEST(DispatchDataBarRows, SecondPhaseGivesUpARowAlreadyRead) {
     for (const int phase : {1, 2}) {
         SCOPED_TRACE(phase);
         road.RowScanPhase = phase;
-        road.RowScanStopReason = 0;
         const int r = ScanLineDispatch(*ctx, 0, 1, row, 1, image.Width - 3);
         EXPECT_EQ(r, phase == 2 ? -1 : -9);
-        EXPECT_EQ(road.RowScanStopReason, phase == 2 ? 9 : 0);
     }
     FreeWorkBuffers(*ctx);
 }

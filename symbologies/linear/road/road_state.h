@@ -86,7 +86,7 @@ struct LinearRoadState {
     int TriedMapStale = 1;
     int BarEdgeEnds[4] = {};  // y1, x1, y2, x2
     int BarEdgePoint[2] = {};  // y, x
-    int RowBands[kRowBandSlots][6] = {};
+    int RowBands[kRowBandSlots][4] = {};  // row-low, row-high, column-low, column-high
     int TrackedRowCount = 0;
     int TrackedSpanLow = 999999, TrackedSpanHigh = -1;
     int CompositeLinkFlag = -1;
@@ -94,10 +94,9 @@ struct LinearRoadState {
     uint16_t CompositePending = 0;
     // Row scans: the mode (0 none, 1 << (DataBarMode - 1) the rows of a GS1 DataBar, 0x300
     // the search for a composite's other component), its phase (1 the first side of the
-    // tracked rows, 2 once re-planned), the contrast of the line the scan started on, why its
-    // last line stopped (8 too faint, 9 a row already read), and the marker for a parked
-    // EAN/UPC read again (1 armed, kRefound when it was).
-    int RowScanMode = 0, RowScanPhase = 0, RowScanContrast = 0, RowScanStopReason = 0;
+    // tracked rows, 2 once re-planned), the contrast of the line the scan started on, and the
+    // marker for a parked EAN/UPC read again (1 armed, kRefound when it was).
+    int RowScanMode = 0, RowScanPhase = 0, RowScanContrast = 0;
     int RefoundMarker = 0;
 
     // Scan-line dispatcher.

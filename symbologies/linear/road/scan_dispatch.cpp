@@ -91,10 +91,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
     if ((ctx.Run.SymbologyMask & 0x80) || (lin.LinearModeBits & 0x2)) {
         road.LineContrast = ElementContrast(greys, samples, forward, n);
         // A row scan ends its lines where they grow much fainter than its first one.
-        if (road.RowScanMode != 0 && 3 * int64_t{road.LineContrast} < road.RowScanContrast) {
-            road.RowScanStopReason = 8;
-            return -1;
-        }
+        if (road.RowScanMode != 0 && 3 * int64_t{road.LineContrast} < road.RowScanContrast) return -1;
     }
 
     road.LineDirection = 1;
@@ -169,10 +166,8 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
                 // In the second phase of a DataBar row scan a row read before ends the line.
                 const int mode = lin.DataBar.DataBarMode;
                 if (road.RowScanPhase == 2 && mode > 0 && road.RowScanMode == 1 << (mode - 1) &&
-                    lin.ReadResult <= 0 && DataBarSameSegments(ctx)) {
-                    road.RowScanStopReason = 9;
+                    lin.ReadResult <= 0 && DataBarSameSegments(ctx))
                     return -1;
-                }
             }
         }
         if (road.HitKind < 0 && ((family & 0x44) || (road.CompositePending & 0x733))) {
