@@ -12,6 +12,7 @@
 #include "symbologies/linear/road/linear_driver.h"
 #include "symbologies/linear/road/linear_decoder.h"
 #include "symbologies/linear/road/scan_dispatch.h"
+#include "symbologies/linear/road/swept_lines.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/linear_fixtures.h"
 #include "tests/support/prep_fixtures.h"
@@ -117,6 +118,27 @@ TEST(DispatchDataBarRows, SecondPhaseGivesUpARowAlreadyRead) {
         const int r = ScanLineDispatch(*ctx, 0, 1, row, 1, image.Width - 3);
         EXPECT_EQ(r, phase == 2 ? -1 : -9);
     }
+    FreeWorkBuffers(*ctx);
+}
+
+// During a row scan the swept lines keep the direction the scan began with, not the aim of
+// the row's own traced edge.
+TEST(DispatchDataBarRows, RowScanLinesKeepTheScansDirection) {
+    const testing::GreyImage image = testing::MakeSymbolImage(
+        "dispatchrowsaim", "-b DBAR_EXPSTK --cols=2 --scale=2 -d '[01]98898765432106[3202]012345[15]991231'", 500, 400,
+        0);
+    ASSERT_FALSE(image.Pixels.empty());
+    auto ctx = std::make_unique<EngineContext>();
+    ASSERT_TRUE(ArmLines(*ctx, image));
+    LinearRoadState& road = ctx->Linear.Road;
+    const testing::PixelBox box = testing::DarkBox(image, 100);
+    road.RowScanActive = 1;
+    road.RowScanDirection = {17, 17, 1024};  // about one degree off the upright bars' aim
+    ASSERT_EQ(ScanLineDispatch(*ctx, 0, 1, box.Top + 6, 1, image.Width - 3), -9);
+    const SweptLineCache& kept = ctx->Linear.SweptLines;
+    ASSERT_GT(kept.lineCount, 0);
+    // The sweep's first line (the continuation that follows aims at the edge it traces).
+    EXPECT_EQ(kept.lines[kept.first].key.v[6], 17);
     FreeWorkBuffers(*ctx);
 }
 

@@ -242,7 +242,8 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
     bool hitAim = (road.FullReadAtPosition && road.BarEdgeLength < 30) ||
                   (dataBarHit && lin.DataBar.DataBarEndCode == 9 && road.ShortBarEdge);
     if (dataBarHit) hitAim = hitAim && (road.BarEdgeLength < 15 || road.CompositeLinkFlag == 0);
-    if (hitAim && road.HitDirection.Valid && road.RowScanActive == 0) set = road.HitDirection.Set;
+    if (road.RowScanActive) set = road.RowScanDirection;
+    else if (hitAim && road.HitDirection.Valid) set = road.HitDirection.Set;
     const DirectionSet aimed = set;
     const bool hitValid = road.HitDirection.Valid != 0;
     const int end1 = dir == 1 ? road.BarEdgeEnds[1] : road.BarEdgeEnds[0];

@@ -79,6 +79,7 @@ struct LinearRoadState {
     DirectionSet RegionDirection;
     HitDirectionWord HitDirection;
     int RowScanActive = 0;
+    DirectionSet RowScanDirection{0, 0, 1024};  // the lines' direction when the row scan began
     int LinearAreaDone = 0;
     int LinearCandidateSeen = 0;
     int MultiBarActive = 0;

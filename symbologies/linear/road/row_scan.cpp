@@ -371,6 +371,7 @@ int StackedRowScan(EngineContext& ctx, int dir, int linePosition) {
     road.TrackedSpanHigh = -1;
     TrackRow(ctx, dir, 1);
     road.RowScanActive = 1;
+    road.RowScanDirection = DirectionOf(ctx, dir);
     const CompositeJoinState& composite = ctx.Stacked.Composite;
     if (composite.LinearKind > 0 || (composite.State > 0 && composite.Parked)) return CompositeRowScan(ctx, dir);
     // A GS1 DataBar on its own continues only when it may have further rows.
