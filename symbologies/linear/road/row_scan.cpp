@@ -299,7 +299,10 @@ int DataBarRowScan(EngineContext& ctx, int dir, int linePosition) {
     // does not know), then those on the other side. On the first side a line that would start
     // in a tracked row jumps beyond that row instead.
     const int first = DataBarRowScanSide(ctx, dir) < 0 ? -1 : 1;
-    for (int side = first; side == first || side == -first; side -= 2 * first) {
+    // In the second phase a line that reads a part of a 2D component (a stacked candidate)
+    // tracks no row: the scan goes on in the narrowed band.
+    bool componentSeen = false;
+    for (int side = first; (side == first || side == -first) && !componentSeen; side -= 2 * first) {
         const bool firstPhase = side == first;
         road.RowScanPhase = firstPhase ? 1 : 2;
         int position = RowStartOffset(side, 0, 0, road.TrackedSpanLow, road.TrackedSpanHigh);
@@ -317,6 +320,10 @@ int DataBarRowScan(EngineContext& ctx, int dir, int linePosition) {
                 if (skipsFree) --phase;
                 continue;
             }
+            if (last == -9 && !firstPhase && road.HitKind <= 1) {
+                componentSeen = true;
+                break;
+            }
             if (last == -9 && road.TrackedRowCount < kMaxTrackedRows) {
                 // A further row was read: go on beyond it.
                 TrackRow(ctx, dir, 1);
@@ -330,15 +337,21 @@ int DataBarRowScan(EngineContext& ctx, int dir, int linePosition) {
     }
     // A bar edge traced on through a separator into the next row of a GS1 DataBar makes the
     // tracked band cover rows not read yet: the band's parts on either side of the line that
-    // read the first row are scanned, 2 pixels apart or in 10 lines. A line there that reads a
-    // part of a 2D component narrows the band to its part on the expected side, and the parts
-    // are scanned again.
+    // read the first row are scanned, 2 pixels apart or in 10 lines. A line of the second phase
+    // or of the band that reads a part of a 2D component narrows the band to its part on the
+    // expected side, and the parts are scanned (again).
     const DataBarState& bar = ctx.Linear.DataBar;
     if ((bar.DataBarMode == 1 || bar.DataBarMode == 3) && bar.DataBarReadUnderWay > 0) {
         int low = road.TrackedSpanLow, high = road.TrackedSpanHigh;
         // Twelfths of the band given up: 5 (7) when an Omnidirectional row ended on an inner
         // (outer) character, else half.
         const int narrowing = bar.DataBarMode != 1 ? 6 : DataBarHalfFlag(ctx) ? 7 : 5;
+        auto narrow = [&] {
+            const int d = (high - low) * narrowing / 12;
+            if (first > 0) low += d;
+            else high -= d;
+        };
+        if (componentSeen) narrow();
         for (int narrowed = 0, again = 1; again && narrowed <= kMaxTrackedRows; ++narrowed) {
             again = 0;
             for (int side = 1; side >= -1 && !again; side -= 2) {
@@ -349,9 +362,7 @@ int DataBarRowScan(EngineContext& ctx, int dir, int linePosition) {
                     const Step step = lineAt(linePosition + side * k * spacing, false);
                     if (step == kEnd) return LinearAreaResult(ctx, result);
                     if (step == kGoOn && last == -9 && road.HitKind <= 1) {
-                        const int d = (high - low) * narrowing / 12;
-                        if (first > 0) low += d;
-                        else high -= d;
+                        narrow();
                         again = 1;
                         break;
                     }
