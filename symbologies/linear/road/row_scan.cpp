@@ -298,6 +298,12 @@ int DataBarRowScan(EngineContext& ctx, int dir, int linePosition) {
     // The rows on the side the DataBar reader expects first (after the tracked ones when it
     // does not know), then those on the other side. On the first side a line that would start
     // in a tracked row jumps beyond that row instead.
+    // The first position beyond a tracked row on a side.
+    auto beyondRow = [&](int side, int row) {
+        const int* band = road.RowBands[row];
+        const int low = dir == 0 ? band[0] : band[2], high = dir == 0 ? band[1] : band[3];
+        return RowStartOffset(side, 0, 0, std::min(low, high), std::max(low, high));
+    };
     const int first = DataBarRowScanSide(ctx, dir) < 0 ? -1 : 1;
     // In the second phase a line that reads a part of a 2D component (a stacked candidate)
     // tracks no row: the scan goes on in the narrowed band.
@@ -313,9 +319,7 @@ int DataBarRowScan(EngineContext& ctx, int dir, int linePosition) {
             if (step == kEnd) return LinearAreaResult(ctx, result);
             if (step == kSameLine) break;
             if (step == kInTrackedRow) {
-                const int* band = road.RowBands[skippedRow + 1];
-                const int low = dir == 0 ? band[0] : band[2], high = dir == 0 ? band[1] : band[3];
-                const int next = RowStartOffset(side, 0, 0, std::min(low, high), std::max(low, high));
+                const int next = beyondRow(side, skippedRow + 1);
                 position = (next - position) * side > 0 ? next : position + 2 * side;
                 if (skipsFree) --phase;
                 continue;
@@ -326,8 +330,7 @@ int DataBarRowScan(EngineContext& ctx, int dir, int linePosition) {
             }
             if (last == -9 && road.TrackedRowCount < kMaxTrackedRows) {
                 // A further row was read: go on beyond it.
-                TrackRow(ctx, dir, 1);
-                position = RowStartOffset(side, 0, 0, road.TrackedSpanLow, road.TrackedSpanHigh);
+                position = beyondRow(side, TrackRow(ctx, dir, 1));
                 WidenScanRectTo(ctx, dir, position);
                 phase = -1;
                 continue;
