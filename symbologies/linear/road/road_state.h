@@ -107,7 +107,6 @@ struct LinearRoadState {
     int HitKind = -1;
     int SymbolStartPoint[2] = {};
     int TraceFarEdge = 0;  // the candidate's bar edge point is its first bar's far edge
-    int FirstReadValid = 0;
     int ItfEndPoint[2] = {};  // (y, x) where the line's first complete ITF read ended
     int ItfEndSaved = 0;
     int FullReadAtPosition = 0;
