@@ -196,7 +196,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             // The quiet zone before the candidate on the grey profile.
             int64_t quiet16 = start16;
             if (addOnElements > 0 && !addOnForward && c.index >= addOnElements)
-                for (int i = 1; i <= addOnElements; ++i) quiet16 -= P[-i];
+                for (int i = 0; i < addOnElements; ++i) quiet16 -= P[-i];
             auto sampleAt = [&](int64_t position16) {
                 return std::clamp(static_cast<int>(c.reversed ? samples - position16 / 16 - 1 : position16 / 16), 0,
                                   samples - 1);
@@ -227,9 +227,14 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
                 if (floor < 256) road.EdgeContrastFloor = (road.EdgeContrastFloor + floor) / 2;
                 const int farWidth = (2 * std::max(0, road.EdgeNarrowDark) + std::max(0, road.EdgeNarrowLight)) / 16;
                 const bool farAtBorder = c.reversed ? startAtImageBorder : endAtImageBorder;
-                const bool farClear = (farAtBorder && elements == remaining - 2) ||
-                                      QuietZoneClear(greys, samples, farSample, step, farWidth, road.EdgeDarkLevel,
-                                                     road.EdgeLightLevel);
+                // Beyond an add-on the zone is also judged on 3 modules of its last digit.
+                const bool farClear =
+                    (farAtBorder && elements == remaining - 2) ||
+                    QuietZoneClear(greys, samples, farSample, step, farWidth, road.EdgeDarkLevel,
+                                   road.EdgeLightLevel) ||
+                    (addOnForward && addOnElements > 0 &&
+                     QuietZoneClear(greys, samples, farSample, step, EanAddOnQuietWidth(P + elements, -1),
+                                    road.EdgeDarkLevel, road.EdgeLightLevel));
                 if (!farClear) clear = false;
             }
             if (!clear) road.HitKind = -1;
