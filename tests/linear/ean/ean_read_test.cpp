@@ -105,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"addon5_mark", "-b EANX --scale=2 --quietzones", "590123412345+12345",
                  "-gravity east -chop 20x0 -background black -splice 8x0 -background white -splice 20x0", 0x1000,
                  'A', "590123412345712345"},
+        // Upside down in zint's own quiet zones: the add-on's zone ends at the image border
+        // where the lines begin.
+        ReadCase{"addon5_zoned_upside", "-b EANX --scale=2 --quietzones", "590123412345+12345",
+                 "-shave 20x20 -rotate 180", 0x1000, 'A', "590123412345712345"},
         // Assembled over lines with add-ons enabled: nothing lies beyond its end guard.
         ReadCase{"ean13torn_addonsearch", "-b EANX --scale=2 --quietzones", "590123412345", kTorn, 0x1000, 'A',
                  "5901234123457"}),
