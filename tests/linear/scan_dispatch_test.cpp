@@ -9,9 +9,12 @@
 #include "engine/context.h"
 #include "engine/geometry.h"
 #include "engine/image_prep.h"
+#include "symbologies/stacked/composite/composite_join.h"
 #include "symbologies/linear/road/linear_driver.h"
 #include "symbologies/linear/road/linear_decoder.h"
+#include "symbologies/linear/road/row_scan.h"
 #include "symbologies/linear/road/scan_dispatch.h"
+#include "symbologies/linear/road/swept_lines.h"
 #include "tests/support/image_fixtures.h"
 #include "tests/support/linear_fixtures.h"
 #include "tests/support/prep_fixtures.h"
@@ -89,15 +92,13 @@ TEST_F(DispatchLine, RowScanGivesUpFaintLines) {
     for (const Case& c : cases) {
         road.RowScanMode = kRowScanComposite;
         road.RowScanContrast = c.startContrast;
-        road.RowScanStopReason = 0;
         const int r = ScanLineDispatch(*ctx, 0, 1, row, 1, image.Width - 3);
         EXPECT_EQ(r > 0, c.reads) << c.startContrast;
-        EXPECT_EQ(road.RowScanStopReason, c.reads ? 0 : 8) << c.startContrast;
     }
 }
 
 // In the second phase of a GS1 DataBar row scan, a line across a row already stored ends
-// before decoding (stop reason 9); in the first phase the same line is decoded again.
+// before decoding; in the first phase the same line is decoded again.
 TEST(DispatchDataBarRows, SecondPhaseGivesUpARowAlreadyRead) {
     const testing::GreyImage image = testing::MakeSymbolImage(
         "dispatchrows", "-b DBAR_EXPSTK --cols=2 --scale=2 -d '[01]98898765432106[3202]012345[15]991231'", 500, 400, 0);
@@ -116,11 +117,58 @@ TEST(DispatchDataBarRows, SecondPhaseGivesUpARowAlreadyRead) {
     for (const int phase : {1, 2}) {
         SCOPED_TRACE(phase);
         road.RowScanPhase = phase;
-        road.RowScanStopReason = 0;
         const int r = ScanLineDispatch(*ctx, 0, 1, row, 1, image.Width - 3);
         EXPECT_EQ(r, phase == 2 ? -1 : -9);
-        EXPECT_EQ(road.RowScanStopReason, phase == 2 ? 9 : 0);
     }
+    FreeWorkBuffers(*ctx);
+}
+
+// During a row scan the swept lines keep the direction the scan began with, not the aim of
+// the row's own traced edge.
+TEST(DispatchDataBarRows, RowScanLinesKeepTheScansDirection) {
+    const testing::GreyImage image = testing::MakeSymbolImage(
+        "dispatchrowsaim", "-b DBAR_EXPSTK --cols=2 --scale=2 -d '[01]98898765432106[3202]012345[15]991231'", 500, 400,
+        0);
+    ASSERT_FALSE(image.Pixels.empty());
+    auto ctx = std::make_unique<EngineContext>();
+    ASSERT_TRUE(ArmLines(*ctx, image));
+    LinearRoadState& road = ctx->Linear.Road;
+    const testing::PixelBox box = testing::DarkBox(image, 100);
+    road.RowScanActive = 1;
+    road.RowScanDirection = {17, 17, 1024};  // about one degree off the upright bars' aim
+    ASSERT_EQ(ScanLineDispatch(*ctx, 0, 1, box.Top + 6, 1, image.Width - 3), -9);
+    const SweptLineCache& kept = ctx->Linear.SweptLines;
+    ASSERT_GT(kept.lineCount, 0);
+    // The sweep's first line (the continuation that follows aims at the edge it traces).
+    EXPECT_EQ(kept.lines[kept.first].key.v[6], 17);
+    FreeWorkBuffers(*ctx);
+}
+
+// A GS1 DataBar Expanded Stacked under a CC-B, its row scan started from a middle row under
+// CodeKind 64: once the rows below are read, the other side reaches the CC-B first, which is
+// parked until the last row is read. That line tracks no row of its own (its bar edge is an
+// earlier candidate's); the scan goes on in the narrowed band of the rows.
+TEST(DispatchDataBarRows, AComponentReadOnTheOtherSideTracksNoRow) {
+    const testing::GreyImage image = testing::MakeSymbolImage(
+        "rowscancomponent",
+        "-b DBAR_EXPSTK_CC --mode=2 --cols=1 --scale=2 "
+        "--primary='[01]98898765432106[3202]012345[15]991231[10]ABC123' "
+        "-d '[21]ABCDEFGHIJKLMNOPQRST[240]ABCDEFGHIJKLMNOPQRSTUVWXYZ0123'",
+        470, 770, 0);
+    ASSERT_FALSE(image.Pixels.empty());
+    auto ctx = std::make_unique<EngineContext>();
+    ASSERT_TRUE(ArmLines(*ctx, image));
+    ctx->Run.SymbologyMask = 0x0080;  // as under CodeKind 64
+    ctx->Run.RunCodeKind = 64;
+    ctx->Linear.LinearEnableMask = ctx->Linear.LinearEnableMaskCopy = 0;
+    ctx->Linear.CompositeKinds = 0x733;
+    LinearAreaReset(*ctx);
+    const int row = 352;  // across the first row under the CC-B
+    ASSERT_EQ(ScanLineDispatch(*ctx, 0, 1, row, 1, image.Width - 3), -9);
+    StackedRowScan(*ctx, 0, row);
+    // The first row and the two below it.
+    EXPECT_EQ(ctx->Linear.Road.TrackedRowCount, 3);
+    EXPECT_EQ(ctx->Stacked.Composite.Parked, 1);
     FreeWorkBuffers(*ctx);
 }
 

@@ -34,7 +34,7 @@ TEST_F(CompositeJoinTest, LinkageNeedsTheComponentsSideBySideAcrossTheBars) {
     struct Case {
         int component[8];
         int axis, expected;
-        int linearKind = 0, eanDirection = 1;
+        bool halfTurned = false;
     } cases[] = {
         {{150, 170, 380, 170, 150, 198, 380, 198}, 0, 1},  // just above, within the bars' extent
         {{600, 170, 800, 170, 600, 198, 800, 198}, 0, 0},  // beside it, no overlap
@@ -42,16 +42,17 @@ TEST_F(CompositeJoinTest, LinkageNeedsTheComponentsSideBySideAcrossTheBars) {
         {{150, 20, 380, 20, 150, 48, 380, 48}, 0, 0},      // far above it
         {{150, 170, 380, 170, 150, 198, 380, 198}, 1, 0},  // column-wise lines: the bars run across
         {{150, 262, 380, 262, 150, 290, 380, 290}, 0, 0},  // just under its bottom
-        // An EAN/UPC read right to left leaves its corners turned: above it is under them.
-        {{150, 170, 380, 170, 150, 198, 380, 198}, 0, 0, 5, 1},
-        {{150, 170, 380, 170, 150, 198, 380, 198}, 0, 1, 5, -1},
-        {{150, 262, 380, 262, 150, 290, 380, 290}, 0, 0, 5, -1},
+        // A symbol half turned has its top side at the bottom of the image.
+        {{150, 170, 380, 170, 150, 198, 380, 198}, 0, 0, true},
+        {{150, 262, 380, 262, 150, 290, 380, 290}, 0, 1, true},
     };
     for (const Case& c : cases) {
-        ctx->Stacked.Composite.LinearKind = c.linearKind;
-        ctx->Linear.Ean.Try.Direction = c.eanDirection;
-        Place(c.linearKind == 5 ? turned : linear, c.component);
-        EXPECT_EQ(CompositeCheckLinkage(*ctx, c.axis), c.expected) << c.component[0] << " " << c.component[1];
+        for (const int kind : {0, 5}) {
+            ctx->Stacked.Composite.LinearKind = kind;
+            Place(c.halfTurned ? turned : linear, c.component);
+            EXPECT_EQ(CompositeCheckLinkage(*ctx, c.axis), c.expected)
+                << c.component[0] << " " << c.component[1] << " kind " << kind;
+        }
     }
 }
 

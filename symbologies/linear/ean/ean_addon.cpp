@@ -93,6 +93,12 @@ int EanReadAddOn(EngineContext& ctx, const int* elements, int count, int startIn
     return n;
 }
 
+int EanAddOnQuietWidth(const int* digit, int step) {
+    int64_t width = 0;
+    for (int k = 0; k < 4; ++k) width += digit[k * step];
+    return static_cast<int>(width * 3 / 7 / 16);
+}
+
 int EanVoteAddOn(EngineContext& ctx, const uint8_t* digits, int length) {
     EanVotes& votes = ctx.Linear.Ean.Votes;
     if (length < 1 || length > 5) return -1;

@@ -1,6 +1,7 @@
 #include "symbologies/linear/ean/ean_guards.h"
 
 #include "engine/context.h"
+#include "symbologies/linear/road/line_checks.h"
 
 namespace vistrel {
 
@@ -12,9 +13,7 @@ bool WithinTwice(int a, int b) { return a <= 2 * b && b <= 2 * a; }
 // symbol may continue beyond the line.
 bool TrailingQuietZone(EngineContext& ctx, const int* q, int left, int need) {
     if (left > 0 && q[0] >= need) return true;
-    int rest = 0;
-    for (int i = 0; i < left; ++i) rest += q[i];
-    if (rest < need) ctx.Linear.SymbolMayContinue = 1;
+    if (WidthsBelowLimit(q, left, need)) ctx.Linear.SymbolMayContinue = 1;
     return false;
 }
 

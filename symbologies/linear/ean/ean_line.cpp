@@ -403,6 +403,7 @@ int EanReadLine(EngineContext& ctx, const int* P, int remaining, int attempts) {
         const int r = EanDecodeLine(ctx, P + skip, remaining - skip);
         if (r > 0) {
             lin.LineStartElement += skip;
+            lin.Road.LineDirection = lin.Ean.Try.Direction;
             return r;
         }
         if (r == -2 && lin.LinearCharCount >= 3) {

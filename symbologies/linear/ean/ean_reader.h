@@ -27,6 +27,9 @@ int EanBuildResult(EngineContext& ctx);
 // 6 bytes. Returns 2 or 5 with the digits in ASCII and a 0 byte, or -1.
 int EanReadAddOn(EngineContext& ctx, const int* elements, int count, int startIndex, int step,
                  uint8_t* out);
+// The quiet zone an add-on needs beyond its last digit, in samples: 3 modules of that digit
+// (7 modules; its 4 elements from `digit` in the direction `step` away from the zone).
+int EanAddOnQuietWidth(const int* digit, int step);
 // Enters an add-on reading; 0, or -1 when the table of readings is full.
 int EanVoteAddOn(EngineContext& ctx, const uint8_t* digits, int length);
 // Appends the selected add-on to the current symbol's data at `position`; the new end.

@@ -10,7 +10,6 @@ constexpr int kEanAddOnEntries = 12;
 // The read in progress: reset by every try at one start position.
 struct EanTry {
     int Kind = 0;            // 0 none, 1 EAN-13/UPC-A, 2 EAN-8, 3 UPC-E from its start, 4 from its end
-    int DigitsKnown = 0;
     int PastCentre = 0;
     int Direction = 1;       // -1 when the digits were read right to left and reversed
     int ShortQuietZone = 0;  // start guard taken without a full quiet zone (line on the border)
@@ -18,7 +17,7 @@ struct EanTry {
     int CharWidth = 0, PrevCharWidth = 0;
     int LastWidth = 0;       // width of the last digit accepted, 0 while none
     int Limits[4] = {};      // 1.5, 2.5, 3.5 and 4.5 modules of the current digit
-    int InkSpread = 0, InkSpreadSaved = 0;
+    int InkSpread = 0;
     int StartOffset = 0;     // elements skipped before the try that succeeded
 };
 

@@ -9,6 +9,7 @@
 #include "engine/primitives/bar_edge.h"
 #include "engine/primitives/lines.h"
 #include "engine/primitives/saturate.h"
+#include "symbologies/linear/ean/ean_reader.h"
 #include "symbologies/linear/road/linear_decoder.h"
 #include "symbologies/linear/road/road_state.h"
 #include "symbologies/linear/road/swept_lines.h"
@@ -104,7 +105,14 @@ int QuietZoneProfile(EngineContext& ctx, int side, int kind, const LineDecodeSta
     const int available = side == 0 ? n - elementIndex : elementIndex - 1;
     EdgeModuleLevels(ctx, kind, role, widths + first, step, available, greys, samples, sample, step);
     const int width = (2 * std::max(0, road.EdgeNarrowDark) + std::max(0, road.EdgeNarrowLight)) / 16;
-    return QuietZoneClear(greys, samples, sample, -step, width, road.EdgeDarkLevel, road.EdgeLightLevel);
+    int qz = QuietZoneClear(greys, samples, sample, -step, width, road.EdgeDarkLevel, road.EdgeLightLevel);
+    // An add-on ends with a digit, not a guard: its last three elements span 3 to 6 modules,
+    // and its own quiet zone need only be 5. A zone narrower than those elements is judged on
+    // 3 modules of the digit instead, as a main symbol's is on 3 modules of its guard.
+    if (!qz && addOnElements > 0 && available >= 4)
+        qz = QuietZoneClear(greys, samples, sample, -step, EanAddOnQuietWidth(widths + first, step),
+                            road.EdgeDarkLevel, road.EdgeLightLevel);
+    return qz;
 }
 
 int ExtractBorderLineEdges(EngineContext& ctx, int mode, uint8_t* greys, int count, size_t room, bool startAtBorder,

@@ -242,7 +242,8 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
     bool hitAim = (road.FullReadAtPosition && road.BarEdgeLength < 30) ||
                   (dataBarHit && lin.DataBar.DataBarEndCode == 9 && road.ShortBarEdge);
     if (dataBarHit) hitAim = hitAim && (road.BarEdgeLength < 15 || road.CompositeLinkFlag == 0);
-    if (hitAim && road.HitDirection.Valid && road.RowScanActive == 0) set = road.HitDirection.Set;
+    if (road.RowScanActive) set = road.RowScanDirection;
+    else if (hitAim && road.HitDirection.Valid) set = road.HitDirection.Set;
     const DirectionSet aimed = set;
     const bool hitValid = road.HitDirection.Valid != 0;
     const int end1 = dir == 1 ? road.BarEdgeEnds[1] : road.BarEdgeEnds[0];
@@ -415,6 +416,7 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
                 lin.ReadResult = total;
                 ctx.Symbol.DataLength = total;
                 if (t.kind == kKindCode128) road.LineDirection = lin.Code128.Direction;
+                if (t.kind == kKindEanUpc) road.LineDirection = lin.Ean.Try.Direction;
                 if (t.kind == kKindCode128 || t.kind == kKindEanUpc) LinearSymbolCorners(ctx, dir, sense);
             } else if (lin.ReadResult <= 0) {
                 if (state.Continuing) break;  // the next lines continue the symbol

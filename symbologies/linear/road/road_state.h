@@ -79,6 +79,7 @@ struct LinearRoadState {
     DirectionSet RegionDirection;
     HitDirectionWord HitDirection;
     int RowScanActive = 0;
+    DirectionSet RowScanDirection{0, 0, 1024};  // the lines' direction when the row scan began
     int LinearAreaDone = 0;
     int LinearCandidateSeen = 0;
     int MultiBarActive = 0;
@@ -86,7 +87,7 @@ struct LinearRoadState {
     int TriedMapStale = 1;
     int BarEdgeEnds[4] = {};  // y1, x1, y2, x2
     int BarEdgePoint[2] = {};  // y, x
-    int RowBands[kRowBandSlots][6] = {};
+    int RowBands[kRowBandSlots][4] = {};  // row-low, row-high, column-low, column-high
     int TrackedRowCount = 0;
     int TrackedSpanLow = 999999, TrackedSpanHigh = -1;
     int CompositeLinkFlag = -1;
@@ -94,10 +95,9 @@ struct LinearRoadState {
     uint16_t CompositePending = 0;
     // Row scans: the mode (0 none, 1 << (DataBarMode - 1) the rows of a GS1 DataBar, 0x300
     // the search for a composite's other component), its phase (1 the first side of the
-    // tracked rows, 2 once re-planned), the contrast of the line the scan started on, why its
-    // last line stopped (8 too faint, 9 a row already read), and the marker for a parked
-    // EAN/UPC read again (1 armed, kRefound when it was).
-    int RowScanMode = 0, RowScanPhase = 0, RowScanContrast = 0, RowScanStopReason = 0;
+    // tracked rows, 2 once re-planned), the contrast of the line the scan started on, and the
+    // marker for a parked EAN/UPC read again (1 armed, kRefound when it was).
+    int RowScanMode = 0, RowScanPhase = 0, RowScanContrast = 0;
     int RefoundMarker = 0;
 
     // Scan-line dispatcher.
@@ -107,7 +107,6 @@ struct LinearRoadState {
     int HitKind = -1;
     int SymbolStartPoint[2] = {};
     int TraceFarEdge = 0;  // the candidate's bar edge point is its first bar's far edge
-    int FirstReadValid = 0;
     int ItfEndPoint[2] = {};  // (y, x) where the line's first complete ITF read ended
     int ItfEndSaved = 0;
     int FullReadAtPosition = 0;

@@ -55,13 +55,11 @@ CompositeSearch CompositeSearchPlan(const EngineContext& ctx, int dir) {
     CompositeSearch plan{0, 0, road.TrackedSpanLow, road.TrackedSpanHigh};
     if (c.LinearKind > 0) {
         // The 2D component stands over the linear component's top side: the corners of the
-        // read just finished are in reading order (an EAN/UPC read right to left has them
-        // turned). The first line lies two narrow elements beyond the symbol (six for an
-        // EAN/UPC, whose guard bars reach into the separator).
+        // read just finished are in reading order. The first line lies two narrow elements
+        // beyond the symbol (six for an EAN/UPC, whose guard bars reach into the separator).
         const int* l = road.StoredCorners;  // TL, TR, BL, BR (x, y)
         const int top = l[across] + l[2 + across], bottom = l[4 + across] + l[6 + across];
         plan.side = top < bottom ? -1 : top > bottom ? 1 : 0;
-        if (c.LinearKind == 5 && ctx.Linear.Ean.Try.Direction < 0) plan.side = -plan.side;
         // A GS1 DataBar of several rows may have been finished on a lower row: its corners
         // give the whole symbol.
         if (c.LinearKind <= 3 && ctx.Linear.DataBar.RowsCornered)
@@ -170,7 +168,6 @@ int CompositeRowScan(EngineContext& ctx, int dir) {
     LinearRoadState& road = ctx.Linear.Road;
     road.RowScanMode = kRowScanComposite;
     road.RowScanContrast = road.LineContrast;
-    road.RowScanStopReason = 0;
     road.RefoundMarker = ctx.Stacked.Composite.LinearKind == 5 ? 1 : 0;
     const int r = CompositeRowScanLines(ctx, dir);
     road.RowScanMode = 0;
@@ -221,8 +218,6 @@ int TrackRow(EngineContext& ctx, int dir, int updateSpan) {
     band[1] = y2;  // row-high
     band[2] = x1;  // column-low
     band[3] = x2;  // column-high
-    band[4] = road.BarEdgePoint[0];
-    band[5] = road.BarEdgePoint[1];
     if (updateSpan) {
         road.TrackedSpanLow = std::min(road.TrackedSpanLow, dir == 0 ? band[0] : band[2]);
         road.TrackedSpanHigh = std::max(road.TrackedSpanHigh, dir == 0 ? band[1] : band[3]);
@@ -303,8 +298,17 @@ int DataBarRowScan(EngineContext& ctx, int dir, int linePosition) {
     // The rows on the side the DataBar reader expects first (after the tracked ones when it
     // does not know), then those on the other side. On the first side a line that would start
     // in a tracked row jumps beyond that row instead.
+    // The first position beyond a tracked row on a side.
+    auto beyondRow = [&](int side, int row) {
+        const int* band = road.RowBands[row];
+        const int low = dir == 0 ? band[0] : band[2], high = dir == 0 ? band[1] : band[3];
+        return RowStartOffset(side, 0, 0, std::min(low, high), std::max(low, high));
+    };
     const int first = DataBarRowScanSide(ctx, dir) < 0 ? -1 : 1;
-    for (int side = first; side == first || side == -first; side -= 2 * first) {
+    // In the second phase a line that reads a part of a 2D component (a stacked candidate)
+    // tracks no row: the scan goes on in the narrowed band.
+    bool componentSeen = false;
+    for (int side = first; (side == first || side == -first) && !componentSeen; side -= 2 * first) {
         const bool firstPhase = side == first;
         road.RowScanPhase = firstPhase ? 1 : 2;
         int position = RowStartOffset(side, 0, 0, road.TrackedSpanLow, road.TrackedSpanHigh);
@@ -315,17 +319,18 @@ int DataBarRowScan(EngineContext& ctx, int dir, int linePosition) {
             if (step == kEnd) return LinearAreaResult(ctx, result);
             if (step == kSameLine) break;
             if (step == kInTrackedRow) {
-                const int* band = road.RowBands[skippedRow + 1];
-                const int low = dir == 0 ? band[0] : band[2], high = dir == 0 ? band[1] : band[3];
-                const int next = RowStartOffset(side, 0, 0, std::min(low, high), std::max(low, high));
+                const int next = beyondRow(side, skippedRow + 1);
                 position = (next - position) * side > 0 ? next : position + 2 * side;
                 if (skipsFree) --phase;
                 continue;
             }
+            if (last == -9 && !firstPhase && road.HitKind <= 1) {
+                componentSeen = true;
+                break;
+            }
             if (last == -9 && road.TrackedRowCount < kMaxTrackedRows) {
                 // A further row was read: go on beyond it.
-                TrackRow(ctx, dir, 1);
-                position = RowStartOffset(side, 0, 0, road.TrackedSpanLow, road.TrackedSpanHigh);
+                position = beyondRow(side, TrackRow(ctx, dir, 1));
                 WidenScanRectTo(ctx, dir, position);
                 phase = -1;
                 continue;
@@ -335,15 +340,21 @@ int DataBarRowScan(EngineContext& ctx, int dir, int linePosition) {
     }
     // A bar edge traced on through a separator into the next row of a GS1 DataBar makes the
     // tracked band cover rows not read yet: the band's parts on either side of the line that
-    // read the first row are scanned, 2 pixels apart or in 10 lines. A line there that reads a
-    // part of a 2D component narrows the band to its part on the expected side, and the parts
-    // are scanned again.
+    // read the first row are scanned, 2 pixels apart or in 10 lines. A line of the second phase
+    // or of the band that reads a part of a 2D component narrows the band to its part on the
+    // expected side, and the parts are scanned (again).
     const DataBarState& bar = ctx.Linear.DataBar;
     if ((bar.DataBarMode == 1 || bar.DataBarMode == 3) && bar.DataBarReadUnderWay > 0) {
         int low = road.TrackedSpanLow, high = road.TrackedSpanHigh;
         // Twelfths of the band given up: 5 (7) when an Omnidirectional row ended on an inner
         // (outer) character, else half.
         const int narrowing = bar.DataBarMode != 1 ? 6 : DataBarHalfFlag(ctx) ? 7 : 5;
+        auto narrow = [&] {
+            const int d = (high - low) * narrowing / 12;
+            if (first > 0) low += d;
+            else high -= d;
+        };
+        if (componentSeen) narrow();
         for (int narrowed = 0, again = 1; again && narrowed <= kMaxTrackedRows; ++narrowed) {
             again = 0;
             for (int side = 1; side >= -1 && !again; side -= 2) {
@@ -354,9 +365,7 @@ int DataBarRowScan(EngineContext& ctx, int dir, int linePosition) {
                     const Step step = lineAt(linePosition + side * k * spacing, false);
                     if (step == kEnd) return LinearAreaResult(ctx, result);
                     if (step == kGoOn && last == -9 && road.HitKind <= 1) {
-                        const int d = (high - low) * narrowing / 12;
-                        if (first > 0) low += d;
-                        else high -= d;
+                        narrow();
                         again = 1;
                         break;
                     }
@@ -376,6 +385,7 @@ int StackedRowScan(EngineContext& ctx, int dir, int linePosition) {
     road.TrackedSpanHigh = -1;
     TrackRow(ctx, dir, 1);
     road.RowScanActive = 1;
+    road.RowScanDirection = DirectionOf(ctx, dir);
     const CompositeJoinState& composite = ctx.Stacked.Composite;
     if (composite.LinearKind > 0 || (composite.State > 0 && composite.Parked)) return CompositeRowScan(ctx, dir);
     // A GS1 DataBar on its own continues only when it may have further rows.
@@ -384,7 +394,6 @@ int StackedRowScan(EngineContext& ctx, int dir, int linePosition) {
     if (mode != 1 && mode != 3 && letter != 'W' && !(letter >= 'A' && letter <= 'C')) return -1;
     road.RowScanMode = mode > 0 ? 1 << (mode - 1) : 0;
     road.RowScanContrast = road.LineContrast;
-    road.RowScanStopReason = 0;
     const int r = DataBarRowScan(ctx, dir, linePosition);
     road.RowScanMode = road.RowScanPhase = 0;
     return r;

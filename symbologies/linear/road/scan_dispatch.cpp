@@ -91,10 +91,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
     if ((ctx.Run.SymbologyMask & 0x80) || (lin.LinearModeBits & 0x2)) {
         road.LineContrast = ElementContrast(greys, samples, forward, n);
         // A row scan ends its lines where they grow much fainter than its first one.
-        if (road.RowScanMode != 0 && 3 * int64_t{road.LineContrast} < road.RowScanContrast) {
-            road.RowScanStopReason = 8;
-            return -1;
-        }
+        if (road.RowScanMode != 0 && 3 * int64_t{road.LineContrast} < road.RowScanContrast) return -1;
     }
 
     road.LineDirection = 1;
@@ -169,10 +166,8 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
                 // In the second phase of a DataBar row scan a row read before ends the line.
                 const int mode = lin.DataBar.DataBarMode;
                 if (road.RowScanPhase == 2 && mode > 0 && road.RowScanMode == 1 << (mode - 1) &&
-                    lin.ReadResult <= 0 && DataBarSameSegments(ctx)) {
-                    road.RowScanStopReason = 9;
+                    lin.ReadResult <= 0 && DataBarSameSegments(ctx))
                     return -1;
-                }
             }
         }
         if (road.HitKind < 0 && ((family & 0x44) || (road.CompositePending & 0x733))) {
@@ -201,7 +196,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             // The quiet zone before the candidate on the grey profile.
             int64_t quiet16 = start16;
             if (addOnElements > 0 && !addOnForward && c.index >= addOnElements)
-                for (int i = 1; i <= addOnElements; ++i) quiet16 -= P[-i];
+                for (int i = 0; i < addOnElements; ++i) quiet16 -= P[-i];
             auto sampleAt = [&](int64_t position16) {
                 return std::clamp(static_cast<int>(c.reversed ? samples - position16 / 16 - 1 : position16 / 16), 0,
                                   samples - 1);
@@ -232,9 +227,14 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
                 if (floor < 256) road.EdgeContrastFloor = (road.EdgeContrastFloor + floor) / 2;
                 const int farWidth = (2 * std::max(0, road.EdgeNarrowDark) + std::max(0, road.EdgeNarrowLight)) / 16;
                 const bool farAtBorder = c.reversed ? startAtImageBorder : endAtImageBorder;
-                const bool farClear = (farAtBorder && elements == remaining - 2) ||
-                                      QuietZoneClear(greys, samples, farSample, step, farWidth, road.EdgeDarkLevel,
-                                                     road.EdgeLightLevel);
+                // Beyond an add-on the zone is also judged on 3 modules of its last digit.
+                const bool farClear =
+                    (farAtBorder && elements == remaining - 2) ||
+                    QuietZoneClear(greys, samples, farSample, step, farWidth, road.EdgeDarkLevel,
+                                   road.EdgeLightLevel) ||
+                    (addOnForward && addOnElements > 0 &&
+                     QuietZoneClear(greys, samples, farSample, step, EanAddOnQuietWidth(P + elements, -1),
+                                    road.EdgeDarkLevel, road.EdgeLightLevel));
                 if (!farClear) clear = false;
             }
             if (!clear) road.HitKind = -1;

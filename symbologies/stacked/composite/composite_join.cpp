@@ -230,9 +230,7 @@ int CompositeCheckLinkage(EngineContext& ctx, int axis) {
     const int64_t downX = int64_t{l[2]} + l[6] - l[0] - l[4], downY = int64_t{l[3]} + l[7] - l[1] - l[5];
     const int64_t offX = 4 * int64_t{centre.x} - l[0] - l[2] - l[4] - l[6];
     const int64_t offY = 4 * int64_t{centre.y} - l[1] - l[3] - l[5] - l[7];
-    // (An EAN/UPC read right to left leaves its corners turned.)
-    const int64_t below = offX * downX + offY * downY;
-    if (c.LinearKind == 5 && ctx.Linear.Ean.Try.Direction < 0 ? below < 0 : below > 0) return 0;
+    if (offX * downX + offY * downY > 0) return 0;
     // The linear component's outer bar edges, traced along its two sides.
     Edge edges[2];
     const bool traced[2] = {TraceOuterEdge(ctx, axis, {l[0], l[1]}, {l[2], l[3]}, centre, edges[0]),

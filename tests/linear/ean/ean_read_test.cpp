@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "tests/support/linear_fixtures.h"
 
@@ -100,10 +101,63 @@ INSTANTIATE_TEST_SUITE_P(
                  "0725272730706"},
         ReadCase{"addon5gone", "-b EANX --scale=2 --quietzones", "590123412345+12345", kAddOnGone, 0x1000, 'A',
                  "5901234123457"},
+        // A dark mark 5 modules beyond the add-on, the least quiet zone it may have.
+        ReadCase{"addon5_mark", "-b EANX --scale=2 --quietzones", "590123412345+12345",
+                 "-gravity east -chop 20x0 -background black -splice 8x0 -background white -splice 20x0", 0x1000,
+                 'A', "590123412345712345"},
+        // Upside down in zint's own quiet zones: the add-on's zone ends at the image border
+        // where the lines begin.
+        ReadCase{"addon5_zoned_upside", "-b EANX --scale=2 --quietzones", "590123412345+12345",
+                 "-shave 20x20 -rotate 180", 0x1000, 'A', "590123412345712345"},
         // Assembled over lines with add-ons enabled: nothing lies beyond its end guard.
         ReadCase{"ean13torn_addonsearch", "-b EANX --scale=2 --quietzones", "590123412345", kTorn, 0x1000, 'A',
                  "5901234123457"}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// Symbols with add-ons as zint draws them with their quiet zones and nothing beyond: the
+// add-on's zone of 5 modules ends at the image border.
+struct AddOnCase {
+    const char* name;
+    const char* symbology;
+    const char* data;
+    char letter;
+    const char* main;
+    const char* withAddOn;
+};
+
+class EanAddOnReads : public LinearThroughControl, public ::testing::WithParamInterface<std::tuple<AddOnCase, int>> {};
+
+TEST_P(EanAddOnReads, MainCodeAndAddOn) {
+    const AddOnCase& c = std::get<0>(GetParam());
+    const int scale = std::get<1>(GetParam());
+    const std::string bmp = ZintLinearBmp(std::string("zoned_") + c.name + std::to_string(scale),
+                                          std::string("-b ") + c.symbology + " --quietzones --scale=" + std::to_string(scale),
+                                          c.data, "", 0);
+    ASSERT_FALSE(bmp.empty());
+    ASSERT_EQ(Put("BarProperty", 0x1000), S_OK);
+    EXPECT_EQ(Decode(bmp), c.withAddOn);
+    EXPECT_EQ(Field(0, 2), c.letter);
+    EXPECT_EQ(Field(0, 1), static_cast<LONG>(std::string(c.withAddOn).size()));
+    ASSERT_EQ(Put("BarProperty", 0), S_OK);
+    EXPECT_EQ(Decode(bmp), c.main);
+    EXPECT_EQ(Field(0, 1), static_cast<LONG>(std::string(c.main).size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zint, EanAddOnReads,
+    ::testing::Combine(
+        ::testing::Values(
+            AddOnCase{"ean13_5", "EANX", "590123412345+12345", 'A', "5901234123457", "590123412345712345"},
+            AddOnCase{"ean13_2", "EANX", "590123412345+12", 'A', "5901234123457", "590123412345712"},
+            AddOnCase{"isbn_5", "EANX", "978020137962+51995", 'A', "9780201379624", "978020137962451995"},
+            AddOnCase{"upca_2", "UPCA", "01234567890+12", 'A', "0012345678905", "001234567890512"},
+            AddOnCase{"upca_5", "UPCA", "01234567890+12345", 'A', "0012345678905", "001234567890512345"},
+            AddOnCase{"upce_2", "UPCE", "0123456+12", 'C', "1234565", "123456512"},
+            AddOnCase{"upce_5", "UPCE", "0123456+12345", 'C', "1234565", "123456512345"}),
+        ::testing::Values(2, 3)),
+    [](const ::testing::TestParamInfo<std::tuple<AddOnCase, int>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_x" + std::to_string(std::get<1>(info.param));
+    });
 
 struct ListCase {
     const char* name;
@@ -142,6 +196,36 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"unread_unwanted", kAddOn5Unread, "A:8", ""},
         ListCase{"unread_other", kAddOn5Unread, "M", ""}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+// The corners and rotation follow the symbol whichever way round it is read: a symbol read
+// right to left has its first bar on the right.
+struct CornerCase {
+    const char* name;
+    const char* zint;
+    const char* data;
+    const char* expected;
+};
+
+class EanCorners : public LinearThroughControl, public ::testing::WithParamInterface<CornerCase> {};
+
+TEST_P(EanCorners, FollowTheTurnedSymbol) {
+    const CornerCase& c = GetParam();
+    for (const int quarter : {0, 1, 2, 3}) {
+        SCOPED_TRACE(quarter);
+        const std::string bmp = ZintLinearBmp(std::string("corners_") + c.name + std::to_string(quarter), c.zint,
+                                              c.data, "-rotate " + std::to_string(90 * quarter));
+        ASSERT_FALSE(bmp.empty());
+        ASSERT_EQ(Decode(bmp), c.expected);
+        ExpectTurnedCorners(bmp, quarter, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zint, EanCorners,
+    ::testing::Values(CornerCase{"ean13", "-b EANX --scale=2 --quietzones --notext", "590123412345", "5901234123457"},
+                      CornerCase{"ean8", "-b EANX --scale=2 --quietzones --notext", "9638507", "96385074"},
+                      CornerCase{"upce", "-b UPCE --scale=2 --quietzones --notext", "0123456", "1234565"}),
+    [](const ::testing::TestParamInfo<CornerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vistrel
