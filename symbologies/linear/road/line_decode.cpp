@@ -356,9 +356,10 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
         if (extent < 20) continue;
         if (IsTriedCell(ctx, sy, sx)) continue;
         // A line an earlier candidate swept gives back its greys and elements.
-        const SweptLineKey key = SweptLineKeyOf(ctx, dir, sense, sy, sx, extent, continuing ? 1 : 0, capacity);
+        const SweptLineKey key = SweptLineKeyOf(ctx, dir, sense, sy, sx, extent,
+                                                 continuing ? kKeptContinuationLine : kKeptSweptLine, capacity);
         int count = 0;
-        int n = FindSweptLine(ctx, key, widths, capacity, count);
+        int n = FindSweptLine(ctx, key, lin.ScanGrey, widths, capacity, count);
         const bool kept = n >= 0;
         if (!kept) n = SampleScanLine(ctx, dir, sense, sy, sx, extent, lin.ScanGrey.get(), lin.ScanGrey.size);
         if (n < 20) continue;
@@ -366,7 +367,7 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
         lin.LineEndsAtBorder = PointOnImageBorder(ctx, ctx.Profile.EndRow, ctx.Profile.EndColumn) ? 1 : 0;
         if (!kept) {
             count = SweptLineEdges(ctx, continuing, n, widths, capacity);
-            KeepSweptLine(ctx, key, n, widths, count);
+            KeepSweptLine(ctx, key, lin.ScanGrey, n, widths, count);
         }
         // A GS1 DataBar of modules wider than two samples, with the contrast floor its end gave:
         // weak elements are merged, judged against that floor and its narrow bar.
