@@ -301,14 +301,15 @@ int ExtractLineEdges(EngineContext& ctx, int mode, const uint8_t* s, int length,
                                  levels.lightLevel, levels.runs, levels.largest);
     if (levels.b == 0) return 0;
     p.MeanAmplitude = levels.b;
-    if (mode != kEdgesNoQuietZone && mode != kEdgesRightQuietZone)
+    if (mode != kEdgesNoQuietZone && mode != kEdgesRightQuietZone && mode != kEdgesRightQuietZoneElseNone)
         levels.left = FindLeftQuietZone(s, length, 15, levels.leftNoise);
     if (mode != kEdgesNoQuietZone && mode != kEdgesLeftQuietZone)
         levels.right = FindRightQuietZone(s, length, 15, levels.rightNoise);
-    if (mode != kEdgesQuietZonesElseNone && mode != kEdgesQuietZonesUnlessDeepFall)
+    if (mode != kEdgesQuietZonesElseNone && mode != kEdgesQuietZonesUnlessDeepFall &&
+        mode != kEdgesRightQuietZoneElseNone)
         return WalkEdges(ctx, mode, s, length, levels, widths, capacity);
     // The profile's levels and quiet zones serve both walks.
-    int first = kEdgesBothQuietZones;
+    int first = mode == kEdgesRightQuietZoneElseNone ? kEdgesRightQuietZone : kEdgesBothQuietZones;
     if (mode == kEdgesQuietZonesUnlessDeepFall) {
         const int deep = std::max(15, levels.b);
         const bool left = levels.leftNoise >= levels.b && FirstDeepFall(s, length, 1, deep) > 4;

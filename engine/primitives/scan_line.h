@@ -77,6 +77,8 @@ constexpr int kEdgesQuietZonesElseNone = 4;
 // or two samples) fail the 4-sample mean test of the zone search, which then ends the zone
 // inside the symbol and drops its first elements. Such a side is walked without its zone.
 constexpr int kEdgesQuietZonesUnlessDeepFall = 5;
+// The right quiet zone, else none.
+constexpr int kEdgesRightQuietZoneElseNone = 6;
 
 // Element widths in 1/16 sample of the profile, edges at the extrema of its slope, the
 // leading margin first and the trailing margin last, into widths[0 .. capacity) (a capacity

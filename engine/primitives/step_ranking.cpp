@@ -54,30 +54,29 @@ void RankAll(const int* s, int count, int* ranks) {
         }
 }
 
-int Sign(int v) { return (v > 0) - (v < 0); }
-
-// Sign changes along the steps that count: a step of the other sign counts when it
-// exceeds 5 in magnitude or when more than one step of that sign lies from it to the end.
-int CountSignChanges(const int* s, int count) {
-    auto laterOfSign = [&](int i, int sg) {
-        for (int j = i + 1; j < count; ++j)
-            if (Sign(s[j]) == sg) return true;
-        return false;
-    };
-    int current = Sign(s[0]), changes = 0;
-    for (int i = 1; i < count; ++i) {
-        const int sg = Sign(s[i]);
-        if (sg == 0 || sg == current) continue;
-        if (current == 0) {
-            current = sg;
-            continue;
+// Whether the steps that count change sign at most once along the list. The first nonzero
+// step counts; a later step of the other sign counts when it exceeds 5 in magnitude or when
+// another step of its sign follows it. The last step of a sign is looked for once, from the
+// end, when a small step of that sign first asks.
+bool AtMostOneSignChange(const int* s, int count) {
+    int i = 0;
+    while (i < count && s[i] == 0) ++i;
+    if (i == count) return true;
+    bool positive = s[i] > 0;
+    int changes = 0, lastPositive = -1, lastNegative = -1;  // -1: not looked for yet
+    for (++i; i < count; ++i) {
+        const int v = s[i];
+        if (v == 0 || (v > 0) == positive) continue;
+        if (v >= -5 && v <= 5) {
+            int& last = positive ? lastNegative : lastPositive;
+            if (last < 0)
+                for (last = count - 1; last > i && (positive ? s[last] >= 0 : s[last] <= 0); --last) {}
+            if (last == i) continue;
         }
-        if (s[i] > 5 || s[i] < -5 || laterOfSign(i, sg)) {
-            ++changes;
-            current = sg;
-        }
+        if (++changes > 1) return false;
+        positive = !positive;
     }
-    return changes;
+    return true;
 }
 
 }  // namespace
@@ -113,7 +112,7 @@ int StrongestFromRanks(const EngineContext& ctx, const int* s, int count, int& p
         second >= 0) {
         const int64_t x1 = s[first], x2 = s[second];
         const bool dominant = x1 >= 0 ? x1 > 2 * x2 : x1 < 2 * x2;
-        single = dominant && CountSignChanges(s, count) <= 1;
+        single = dominant && AtMostOneSignChange(s, count);
     }
     if (single) {
         position = first <= 2 ? first + 1 : first;

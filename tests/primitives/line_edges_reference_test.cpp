@@ -259,7 +259,7 @@ Result ReferenceExtract(const Settings& set, int mode, const std::vector<uint8_t
     lv.left = peak < 0 ? 0 : peak;
     peak = ReferenceFirstFall(s, true, lv.rightNoise);
     lv.right = peak < 0 ? length : length - peak;
-    int first = mode;
+    int first = mode == kEdgesRightQuietZoneElseNone ? kEdgesRightQuietZone : mode;
     if (mode == kEdgesQuietZonesElseNone || mode == kEdgesQuietZonesUnlessDeepFall) {
         first = kEdgesBothQuietZones;
         if (mode == kEdgesQuietZonesUnlessDeepFall) {
@@ -355,7 +355,7 @@ TEST_P(ExtractLineEdgesAgainstReference, WidthsLevelsAndFlags) {
     for (uint32_t seed = 1; seed <= 150; ++seed) {
         const std::vector<uint8_t> s = GetParam().make(seed);
         const int length = static_cast<int>(s.size());
-        for (int mode = kEdgesBothQuietZones; mode <= kEdgesQuietZonesUnlessDeepFall; ++mode)
+        for (int mode = kEdgesBothQuietZones; mode <= kEdgesRightQuietZoneElseNone; ++mode)
             for (const Settings& set : settings)
                 for (const int capacity : {length + 2, 9}) {
                     SCOPED_TRACE("seed " + std::to_string(seed) + " mode " + std::to_string(mode) + " stacked " +

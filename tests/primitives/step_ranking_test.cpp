@@ -117,6 +117,27 @@ TEST(StrongestStep, AgreesWithPlainReference) {
     }
 }
 
+// Lists that reach the sign-change rule: one dominant step among small steps of both signs
+// and zeros, the small ones within 5 so that only the later steps of their sign decide,
+// the dominant one anywhere in the list, including its ends.
+TEST(StrongestStep, SignChangesAgreeWithPlainReference) {
+    auto ctx = std::make_unique<EngineContext>();
+    ctx->Linear.LinearAreaActive = 1;
+    uint32_t seed = 77;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u, static_cast<int>(seed >> 8); };
+    for (int trial = 0; trial < 4000; ++trial) {
+        const int n = 3 + trial % 20, range = trial % 2 == 0 ? 5 : 7;
+        std::vector<int> s(n);
+        for (int& v : s) v = next() % (2 * range + 1) - range;
+        const int mode = trial % 4 < 2 ? 1 : -1;
+        s[next() % n] = mode * (40 + next() % 20);
+        int got = -1, want = -2;
+        const int r = StrongestStepIndex(*ctx, s.data(), n, got, mode);
+        EXPECT_EQ(r, ReferenceStrongestStep(*ctx, s, want, mode)) << "trial " << trial;
+        EXPECT_EQ(got, want) << "trial " << trial;
+    }
+}
+
 struct StepCase {
     std::vector<int> steps;
     int mode, analysisSwitch, override;
@@ -152,6 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{{5, 20, 1, 2}, 1, 1, 0, 2, 1},
         StepCase{{5, 20, 1, 2}, 1, 1, 1, 1, 1},       // overridden: pair choice
         StepCase{{5, 20, -8, 9, -7}, 1, 1, 0, 1, 1},  // three sign changes: pair choice
+        StepCase{{1, 1, 0, 20, -3, 1, -3}, 1, 1, 0, 3, 1},  // one change: the first -3 has a twin
+        StepCase{{1, 1, 0, 20, -3, 1, -3, 1}, 1, 1, 0, 1, 1},  // two changes: pair choice
+        StepCase{{1, 1, 0, 20, -3, 1, 0, 2}, 1, 1, 0, 3, 1},  // the last -3 of its sign: no change
         // Lists longer than sixteen steps, ranked step by step: the same choices.
         StepCase{{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 9, 1}, 1, 0, 0, 15, 1},
         StepCase{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 6, 2, 0}, 1, 0, 0, 14, 1},

@@ -115,26 +115,55 @@ int QuietZoneProfile(EngineContext& ctx, int side, int kind, const LineDecodeSta
     return qz;
 }
 
+namespace {
+
+// The darkest and lightest of the samples [0, count), read in blocks of 64 (a loop compiled to
+// vector instructions) until a block holds a sample of at most `stop`: darkest is at most stop
+// then, and the range is that of the samples read.
+void GreyRangeAbove(const uint8_t* s, int count, int stop, int& darkest, int& lightest) {
+    constexpr int kBlock = 64;
+    uint8_t lo = 255, hi = 0;
+    int i = 0;
+    for (; i + kBlock <= count && lo > stop; i += kBlock)
+        for (int j = 0; j < kBlock; ++j) lo = std::min(lo, s[i + j]), hi = std::max(hi, s[i + j]);
+    for (; i < count && lo > stop; ++i) lo = std::min(lo, s[i]), hi = std::max(hi, s[i]);
+    darkest = lo;
+    lightest = hi;
+}
+
+}  // namespace
+
 int ExtractBorderLineEdges(EngineContext& ctx, int mode, uint8_t* greys, int count, size_t room, bool startAtBorder,
                            bool endAtBorder, int* widths, int capacity) {
     constexpr int kPad = 8;  // light samples put beyond the border
-    int darkest = 255, lightest = 0;
-    for (int i = 0; i < count; ++i) darkest = std::min<int>(darkest, greys[i]), lightest = std::max<int>(lightest, greys[i]);
-    const int middle = (darkest + lightest) / 2, dark = darkest + (lightest - darkest) / 4;
-    // A bar cut by the border: the run there is as dark as the bars and no wider than the
-    // widest of the runs that follow it (a dark background beyond the symbol is wider).
-    auto cutBar = [&](int from, int step) {
-        if (count < 2 || greys[from] > dark) return false;
-        int runs[9] = {}, k = 0;
-        for (int i = from; i >= 0 && i < count && k < 9; i += step) {
-            const bool isDark = greys[i] < middle;
-            if ((k % 2 == 0) != isDark) ++k;
-            if (k < 9) ++runs[k];
+    // A bar cut by the border: the run there is as dark as the bars (at most dark, a quarter of
+    // the line's grey range above its darkest sample) and no wider than the widest of the runs
+    // that follow it (a dark background beyond the symbol is wider).
+    int front = 0, back = 0, lightest = 0;
+    if (count >= 2 && (startAtBorder || endAtBorder)) {
+        // An end sample v lies above dark when 4 v > 3 darkest + lightest. The lightest sample
+        // is at most 255, so once a sample of at most (4 v - 256) / 3 is seen for the darker
+        // border end, neither end holds a cut bar and the rest of the range is not needed.
+        const int v = std::min<int>(startAtBorder ? greys[0] : 255, endAtBorder ? greys[count - 1] : 255);
+        const int decisive = (4 * v - 256) / 3;
+        int darkest = 255;
+        GreyRangeAbove(greys, count, decisive, darkest, lightest);
+        const int middle = (darkest + lightest) / 2, dark = darkest + (lightest - darkest) / 4;
+        auto cutBar = [&](int from, int step) {
+            if (greys[from] > dark) return false;
+            int runs[9] = {}, k = 0;
+            for (int i = from; i >= 0 && i < count && k < 9; i += step) {
+                const bool isDark = greys[i] < middle;
+                if ((k % 2 == 0) != isDark) ++k;
+                if (k < 9) ++runs[k];
+            }
+            return k >= 8 && runs[0] <= *std::max_element(runs + 1, runs + 9);
+        };
+        if (darkest > decisive) {
+            front = startAtBorder && cutBar(0, 1) ? kPad : 0;
+            back = endAtBorder && cutBar(count - 1, -1) ? kPad : 0;
         }
-        return k >= 8 && runs[0] <= *std::max_element(runs + 1, runs + 9);
-    };
-    const int front = startAtBorder && cutBar(0, 1) ? kPad : 0;
-    const int back = endAtBorder && cutBar(count - 1, -1) ? kPad : 0;
+    }
     const size_t padded = static_cast<size_t>(count) + front + back;
     if ((front == 0 && back == 0) || padded > room || padded > ctx.Linear.ScanDerivative.size) {
         // Narrow elements at a linear symbol's ends must not end a quiet zone inside it. A

@@ -82,17 +82,15 @@ void EdgePointAt(const EngineContext& ctx, int dir, int y, int x, int along, int
     else py = along, px = x + offset;
 }
 
-// The elements of the swept line sampled into ScanGrey: in `mode`, else with no quiet zone.
-int SweptLineEdges(EngineContext& ctx, int mode, int samples, int* widths, int capacity) {
+// The elements of the swept line sampled into ScanGrey: with the quiet zones a line needs
+// (both, or the right one for a continuation), else with none. One reading of the profile's
+// levels serves both walks.
+int SweptLineEdges(EngineContext& ctx, bool continuing, int samples, int* widths, int capacity) {
     WorkBuffer<uint8_t>& greys = ctx.Linear.ScanGrey;
     const bool start = PointOnImageBorder(ctx, ctx.Profile.StartRow, ctx.Profile.StartColumn);
     const bool end = ctx.Linear.LineEndsAtBorder != 0;
-    if (mode == kEdgesBothQuietZones)
-        return ExtractBorderLineEdges(ctx, kEdgesQuietZonesElseNone, greys.get(), samples, greys.size, start, end,
-                                      widths, capacity);
-    const int count = ExtractBorderLineEdges(ctx, mode, greys.get(), samples, greys.size, start, end, widths, capacity);
-    if (count != 0) return count;
-    return ExtractBorderLineEdges(ctx, kEdgesNoQuietZone, greys.get(), samples, greys.size, start, end, widths, capacity);
+    const int mode = continuing ? kEdgesRightQuietZoneElseNone : kEdgesQuietZonesElseNone;
+    return ExtractBorderLineEdges(ctx, mode, greys.get(), samples, greys.size, start, end, widths, capacity);
 }
 
 // Runs the final steps of a read that enough lines agree on; its data length, or -1.
@@ -359,17 +357,18 @@ int LinearDecodeLine(EngineContext& ctx, int dir, int sense, int y, int x) {
         if (extent < 20) continue;
         if (IsTriedCell(ctx, sy, sx)) continue;
         // A line an earlier candidate swept gives back its greys and elements.
-        const SweptLineKey key = SweptLineKeyOf(ctx, dir, sense, sy, sx, extent, continuing ? 1 : 0, capacity);
+        const SweptLineKey key = SweptLineKeyOf(ctx, dir, sense, sy, sx, extent,
+                                                 continuing ? kKeptContinuationLine : kKeptSweptLine, capacity);
         int count = 0;
-        int n = FindSweptLine(ctx, key, widths, capacity, count);
+        int n = FindSweptLine(ctx, key, lin.ScanGrey, widths, capacity, count);
         const bool kept = n >= 0;
         if (!kept) n = SampleScanLine(ctx, dir, sense, sy, sx, extent, lin.ScanGrey.get(), lin.ScanGrey.size);
         if (n < 20) continue;
         road.SampleSense = sense;
         lin.LineEndsAtBorder = PointOnImageBorder(ctx, ctx.Profile.EndRow, ctx.Profile.EndColumn) ? 1 : 0;
         if (!kept) {
-            count = SweptLineEdges(ctx, continuing ? kEdgesRightQuietZone : kEdgesBothQuietZones, n, widths, capacity);
-            KeepSweptLine(ctx, key, n, widths, count);
+            count = SweptLineEdges(ctx, continuing, n, widths, capacity);
+            KeepSweptLine(ctx, key, lin.ScanGrey, n, widths, count);
         }
         // A GS1 DataBar of modules wider than two samples, with the contrast floor its end gave:
         // weak elements are merged, judged against that floor and its narrow bar.

@@ -245,15 +245,15 @@ int ProbeLineEdges(EngineContext& ctx, int dir, int y, int x, int& sy, int& sx, 
     const int extent = ScanLineEnds(ctx, dir, 1, y, x, lin.Road.ScanRect, sy, sx);
     int* widths = lin.Elements.get();
     const int capacity = static_cast<int>(lin.Elements.size / 2);
-    const SweptLineKey key = SweptLineKeyOf(ctx, dir, 1, sy, sx, extent, kSweptProbeLine, capacity);
+    const SweptLineKey key = SweptLineKeyOf(ctx, dir, 1, sy, sx, extent, kKeptProbeLine, capacity);
     int count = 0;
-    n = FindSweptLine(ctx, key, widths, capacity, count);
+    n = FindSweptLine(ctx, key, lin.ScanGrey, widths, capacity, count);
     if (n >= 0) return count;
     uint8_t* greys = lin.ScanGrey.get();
     n = SampleScanLine(ctx, dir, 1, sy, sx, extent, greys, lin.ScanGrey.size);
     if (n < 50) return 0;
     count = ExtractLineEdges(ctx, kEdgesQuietZonesElseNone, greys, n, widths, capacity);
-    KeepSweptLine(ctx, key, n, widths, count);
+    KeepSweptLine(ctx, key, lin.ScanGrey, n, widths, count);
     return count;
 }
 

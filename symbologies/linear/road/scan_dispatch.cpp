@@ -14,6 +14,7 @@
 #include "symbologies/linear/road/line_checks.h"
 #include "symbologies/linear/road/line_decode.h"
 #include "symbologies/linear/road/linear_decoder.h"
+#include "symbologies/linear/road/swept_lines.h"
 #include "symbologies/linear/std2of5/std2of5_reader.h"
 #include "symbologies/stacked/stacked_hooks.h"
 
@@ -74,20 +75,28 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
     road.EdgeContrastFloor = 256;
 
     uint8_t* greys = lin.SecondGrey.get();
-    const int samples = SampleScanLine(ctx, dir, sense, y, x, extent, greys, lin.SecondGrey.size);
-    if (samples < 50) return -1;
     const int capacity = std::min(lin.ElementCapacity, static_cast<int>(lin.Elements.size / 2));
     int* forward = lin.Elements.get();
     int* backward = forward + capacity;
+    // A line laid before in this area (the centre line of several regions, a row scanned
+    // again) gives back its greys and elements.
+    const SweptLineKey key = SweptLineKeyOf(ctx, dir, sense, y, x, extent, kKeptDispatchLine, capacity);
+    int n = 0;
+    int samples = FindSweptLine(ctx, key, lin.SecondGrey, forward, capacity, n);
+    const bool kept = samples >= 0;
+    if (!kept) samples = SampleScanLine(ctx, dir, sense, y, x, extent, greys, lin.SecondGrey.size);
+    if (samples < 50) return -1;
     const int profileStart[2] = {ctx.Profile.StartRow, ctx.Profile.StartColumn};
     const int profileEnd[2] = {ctx.Profile.EndRow, ctx.Profile.EndColumn};
     const bool startAtImageBorder = PointOnImageBorder(ctx, profileStart[0], profileStart[1]);
     const bool endAtImageBorder = PointOnImageBorder(ctx, profileEnd[0], profileEnd[1]);
-    const size_t room = lin.SecondGrey.size;
-    int n = ExtractBorderLineEdges(ctx, kEdgesQuietZonesElseNone, greys, samples, room, startAtImageBorder,
-                                   endAtImageBorder, forward, capacity);
+    if (!kept) {
+        n = ExtractBorderLineEdges(ctx, kEdgesQuietZonesElseNone, greys, samples, lin.SecondGrey.size,
+                                   startAtImageBorder, endAtImageBorder, forward, capacity);
+        if (n != 0 && ctx.Linear.LinearLineKind != 0) n = RefineLineEdges(ctx, greys, samples, forward, n);
+        KeepSweptLine(ctx, key, lin.SecondGrey, samples, forward, n);
+    }
     if (n == 0) return -1;
-    if (ctx.Linear.LinearLineKind != 0) n = RefineLineEdges(ctx, greys, samples, forward, n);
     if ((ctx.Run.SymbologyMask & 0x80) || (lin.LinearModeBits & 0x2)) {
         road.LineContrast = ElementContrast(greys, samples, forward, n);
         // A row scan ends its lines where they grow much fainter than its first one.

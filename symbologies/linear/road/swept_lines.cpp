@@ -46,16 +46,17 @@ SweptLineKey SweptLineKeyOf(const EngineContext& ctx, int dir, int sense, int y,
                          lin.LinearLineKind, ctx.Stacked.StackedEdgeFloor, capacity}};
 }
 
-int FindSweptLine(EngineContext& ctx, const SweptLineKey& key, int* widths, int capacity, int& count) {
+int FindSweptLine(EngineContext& ctx, const SweptLineKey& key, WorkBuffer<uint8_t>& greys, int* widths, int capacity,
+                  int& count) {
     LinearWorkArea& lin = ctx.Linear;
     const SweptLineCache& c = lin.SweptLines;
     if (c.lineCount == 0) return -1;
     for (int i = c.buckets[BucketOf(key)]; i >= 0; i = c.lines[i].next) {
         const SweptLineCache::Line& l = c.lines[i];
         if (!SameKey(l.key, key)) continue;
-        if (l.count > capacity || static_cast<size_t>(l.samples) > lin.ScanGrey.size) return -1;
+        if (l.count > capacity || static_cast<size_t>(l.samples) > greys.size) return -1;
         const uint8_t* kept = c.Store.get() + l.offset;
-        std::memcpy(lin.ScanGrey.get(), kept, static_cast<size_t>(l.samples));
+        std::memcpy(greys.get(), kept, static_cast<size_t>(l.samples));
         std::memcpy(widths, kept + l.samples, sizeof(int) * static_cast<size_t>(l.count));
         ScanProfile& p = ctx.Profile;
         p.StartRow = key.v[2], p.StartColumn = key.v[3];
@@ -68,7 +69,8 @@ int FindSweptLine(EngineContext& ctx, const SweptLineKey& key, int* widths, int 
     return -1;
 }
 
-void KeepSweptLine(EngineContext& ctx, const SweptLineKey& key, int samples, const int* widths, int count) {
+void KeepSweptLine(EngineContext& ctx, const SweptLineKey& key, const WorkBuffer<uint8_t>& greys, int samples,
+                   const int* widths, int count) {
     LinearWorkArea& lin = ctx.Linear;
     SweptLineCache& c = lin.SweptLines;
     const size_t bytes = static_cast<size_t>(samples) + sizeof(int) * static_cast<size_t>(count);
@@ -86,7 +88,7 @@ void KeepSweptLine(EngineContext& ctx, const SweptLineKey& key, int samples, con
     ++c.lineCount;
     SweptLineCache::Line& l = c.lines[slot];
     uint8_t* kept = c.Store.get() + c.write;
-    std::memcpy(kept, lin.ScanGrey.get(), static_cast<size_t>(samples));
+    std::memcpy(kept, greys.get(), static_cast<size_t>(samples));
     std::memcpy(kept + samples, widths, sizeof(int) * static_cast<size_t>(count));
     const ScanProfile& p = ctx.Profile;
     l.key = key;

@@ -1,7 +1,8 @@
 // The lines a linear area has swept and the resume and candidate bar edges it has traced (a
 // candidate's edge traced again when a later line hits the same point). Candidates on the same
-// bars trace the same edge and sweep the same lines, sample for sample: a line kept here gives
-// its greys and elements back without sampling and extracting it again.
+// bars trace the same edge and sweep the same lines, sample for sample, and the scan-line
+// dispatch lays some lines again (the centre line of each region, rows scanned once more): a
+// line kept here gives its greys and elements back without sampling and extracting it again.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +22,8 @@ struct SweptLineKey {
 };
 
 struct SweptLineCache {
-    static constexpr int kLines = 256;
-    static constexpr int kBuckets = 512;
+    static constexpr int kLines = 512;
+    static constexpr int kBuckets = 1024;
     static constexpr int kTraces = 256;  // room for an area's traces: a full ring drops the oldest
     struct Line {
         SweptLineKey key;
@@ -47,9 +48,12 @@ struct SweptLineCache {
     WorkBuffer<uint8_t> Store;  // the kept lines' greys and elements
 };
 
-// The mode of the bar-angle probes' line in a key (the road's own lines are 0, first, and 1,
-// continuing).
-constexpr int kSweptProbeLine = 2;
+// The modes of a kept line's key: a line swept across a candidate, a continuation's swept
+// line, a line of the scan-line dispatch, the bar-angle probes' line.
+constexpr int kKeptSweptLine = 0;
+constexpr int kKeptContinuationLine = 1;
+constexpr int kKeptDispatchLine = 2;
+constexpr int kKeptProbeLine = 3;
 
 // Forgets every kept line and trace (the image or the area changes).
 void ClearSweptLines(EngineContext& ctx);
@@ -57,11 +61,13 @@ void ClearSweptLines(EngineContext& ctx);
 // `mode` into at most `capacity` elements.
 SweptLineKey SweptLineKeyOf(const EngineContext& ctx, int dir, int sense, int y, int x, int extent, int mode,
                             int capacity);
-// A kept line: its greys into ScanGrey, its elements into widths and the scan profile as its
+// A kept line: its greys into `greys`, its elements into widths and the scan profile as its
 // sampling and extraction left them; the sample count, or -1 when the line is not kept.
-int FindSweptLine(EngineContext& ctx, const SweptLineKey& key, int* widths, int capacity, int& count);
-// Keeps the line just sampled into ScanGrey (`samples`) and extracted into widths (`count`).
-void KeepSweptLine(EngineContext& ctx, const SweptLineKey& key, int samples, const int* widths, int count);
+int FindSweptLine(EngineContext& ctx, const SweptLineKey& key, WorkBuffer<uint8_t>& greys, int* widths, int capacity,
+                  int& count);
+// Keeps the line just sampled into `greys` (`samples`) and extracted into widths (`count`).
+void KeepSweptLine(EngineContext& ctx, const SweptLineKey& key, const WorkBuffer<uint8_t>& greys, int samples,
+                   const int* widths, int count);
 // TraceBarEdge(ctx, dir, direction, y, x, length), its edge kept once it succeeds.
 int TraceKeptBarEdge(EngineContext& ctx, int dir, int direction, int y, int x, int length);
 // The same for TraceBarEdgePolarity(ctx, polarity, dir, direction, y, x, length).

@@ -44,7 +44,7 @@ TEST(SweptLines, KeptLinesMatchTheSampledOnes) {
     for (int y = 2; y < 34; y += 4) {
         plain.push_back(SampleAndExtract(ctx, y, widths, 128));
         const SweptLineKey key = SweptLineKeyOf(ctx, 0, 1, y, 1, 117, 0, 128);
-        KeepSweptLine(ctx, key, static_cast<int>(plain.back().greys.size()), widths,
+        KeepSweptLine(ctx, key, ctx.Linear.ScanGrey, static_cast<int>(plain.back().greys.size()), widths,
                       static_cast<int>(plain.back().widths.size()));
     }
     ASSERT_GT(plain.front().widths.size(), 15u);
@@ -54,7 +54,7 @@ TEST(SweptLines, KeptLinesMatchTheSampledOnes) {
         std::fill(ctx.Linear.ScanGrey.get(), ctx.Linear.ScanGrey.get() + 130, 7);
         ctx.Profile = ScanProfile{};
         int count = -1;
-        const int n = FindSweptLine(ctx, SweptLineKeyOf(ctx, 0, 1, y, 1, 117, 0, 128), again, 128, count);
+        const int n = FindSweptLine(ctx, SweptLineKeyOf(ctx, 0, 1, y, 1, 117, 0, 128), ctx.Linear.ScanGrey, again, 128, count);
         if (n < 0) continue;
         ++found;
         const uint8_t* g = ctx.Linear.ScanGrey.get();
@@ -68,10 +68,18 @@ TEST(SweptLines, KeptLinesMatchTheSampledOnes) {
     // The last lines are kept, the first ones overwritten; another extent is another line.
     EXPECT_GE(found, 2);
     EXPECT_LT(found, static_cast<int>(plain.size()));
+    // A line is given back into the grey buffer asked for, the other left alone.
     int count = 0;
-    EXPECT_LT(FindSweptLine(ctx, SweptLineKeyOf(ctx, 0, 1, 30, 1, 116, 0, 128), again, 128, count), 0);
+    ctx.Linear.SecondGrey.Allocate(ctx.Linear.ScanGrey.size);
+    std::fill(ctx.Linear.ScanGrey.get(), ctx.Linear.ScanGrey.get() + 130, 7);
+    const int n = FindSweptLine(ctx, SweptLineKeyOf(ctx, 0, 1, 30, 1, 117, 0, 128), ctx.Linear.SecondGrey, again, 128,
+                                count);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::vector<uint8_t>(ctx.Linear.SecondGrey.get(), ctx.Linear.SecondGrey.get() + n), plain.back().greys);
+    EXPECT_EQ(ctx.Linear.ScanGrey[0], 7);
+    EXPECT_LT(FindSweptLine(ctx, SweptLineKeyOf(ctx, 0, 1, 30, 1, 116, 0, 128), ctx.Linear.ScanGrey, again, 128, count), 0);
     ClearSweptLines(ctx);
-    EXPECT_LT(FindSweptLine(ctx, SweptLineKeyOf(ctx, 0, 1, 30, 1, 117, 0, 128), again, 128, count), 0);
+    EXPECT_LT(FindSweptLine(ctx, SweptLineKeyOf(ctx, 0, 1, 30, 1, 117, 0, 128), ctx.Linear.ScanGrey, again, 128, count), 0);
 }
 
 // A kept trace gives back the traced edge; the polarity switch is part of what it is kept by.
