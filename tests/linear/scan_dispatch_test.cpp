@@ -139,8 +139,15 @@ TEST(DispatchDataBarRows, RowScanLinesKeepTheScansDirection) {
     ASSERT_EQ(ScanLineDispatch(*ctx, 0, 1, box.Top + 6, 1, image.Width - 3), -9);
     const SweptLineCache& kept = ctx->Linear.SweptLines;
     ASSERT_GT(kept.lineCount, 0);
-    // The sweep's first line (the continuation that follows aims at the edge it traces).
-    EXPECT_EQ(kept.lines[kept.first].key.v[6], 17);
+    // The sweep's first line (the dispatch line itself is kept too, and the continuation that
+    // follows aims at the edge it traces).
+    int swept = -1;
+    for (int i = 0; i < kept.lineCount && swept < 0; ++i) {
+        const int k = (kept.first + i) % SweptLineCache::kLines;
+        if (kept.lines[k].key.v[5] == kKeptSweptLine) swept = k;
+    }
+    ASSERT_GE(swept, 0);
+    EXPECT_EQ(kept.lines[swept].key.v[6], 17);
     FreeWorkBuffers(*ctx);
 }
 
