@@ -98,11 +98,11 @@ int DataBarLineDirection(EngineContext& ctx, int sense) {
     const DataBarState& db = ctx.Linear.DataBar;
     const DataBarSegmentStore& store = db.Store;
     auto used = [&db, &store](int i) { return i >= 0 && i < store.Count && (db.UsedSets & (1u << i)); };
-    int d = 0;
+    int d = db.WholeLineDirection;
     const int first = db.FirstRowSet;
-    if (used(first) && first != db.RowSet && store.Sets[first].Sense != 0)
+    if (d == 0 && used(first) && first != db.RowSet && store.Sets[first].Sense != 0)
         d = store.Sets[first].Sense * db.SetOrder[first] * (sense < 0 ? -1 : 1);
-    else if (used(db.RowSet))
+    else if (d == 0 && used(db.RowSet))
         d = db.SetOrder[db.RowSet] * db.LineOrder;
     ctx.Linear.Road.LineDirection = d < 0 ? -1 : 1;
     return d;
