@@ -261,3 +261,61 @@ TEST(DataBarContinueLine, SynchronisesOnTheLastCharacterAndReadsOn) {
 
 }  // namespace
 }  // namespace vistrel
+
+namespace vistrel {
+namespace {
+
+// The pair walk alone reads a symbol whole on one line from the finder 10 elements in, and
+// tells by the side code which way the line met it: the left finder begins on the line's
+// 10th element (its space), the right one read backwards on the 11th (its bar).
+TEST(DataBarPairWalk, ReadsTheWholeLineAndItsSide) {
+    struct Case {
+        const char* options;
+        const char* data;
+        const char* want;
+        int forwardSide, backwardSide;
+    } cases[] = {
+        {"-b DBAR_OMN", "2001234567890", "0120012345678909", 1, 2},
+        {"-b DBAR_EXP", "[01]98898765432106[3202]012345[15]991231", "0198898765432106320201234515991231", 1, 0},
+    };
+    for (const Case& c : cases) {
+        auto rows = ZintDumpRows(c.options, c.data);
+        ASSERT_EQ(rows.size(), 1u) << c.options;
+        for (bool reversed : {false, true}) {
+            const int side = reversed ? c.backwardSide : c.forwardSide;
+            if (side == 0) continue;
+            std::vector<int> w = ElementWidths(rows[0], 32, 12);
+            if (reversed) w = Reversed(w);
+            auto ctx = LinearContext();
+            DataBarAreaReset(*ctx);
+            const int r = DataBarWalkRead(*ctx, w.data(), static_cast<int>(w.size()), 0);
+            ASSERT_GT(r, 0) << c.options << (reversed ? " reversed" : "");
+            EXPECT_EQ(Show(ctx->Symbol.SymbolData, r), c.want);
+            EXPECT_EQ(ctx->Linear.DataBar.DataBarSideCode, side) << c.options;
+            EXPECT_EQ(ctx->Linear.DataBar.DataBarEndCode, 9);
+            EXPECT_EQ(ctx->Linear.DataBar.DataBarReadUnderWay, 0);
+        }
+    }
+}
+
+// A first character whose guard is not there (the line begins inside a symbol) starts no
+// read: the walk keeps nothing. Under CodeKind 64 a symbol without linkage is refused (-8).
+TEST(DataBarPairWalk, GuardAndModeRule) {
+    auto rows = ZintDumpRows("-b DBAR_OMN", "2001234567890");
+    ASSERT_EQ(rows.size(), 1u);
+    std::vector<int> w = ElementWidths(rows[0], 32, 12);
+    auto ctx = LinearContext();
+    DataBarAreaReset(*ctx);
+    std::vector<int> noGuard = w;
+    noGuard[1] = 32 * 3;  // the guard bar three modules wide
+    EXPECT_EQ(DataBarWalkRead(*ctx, noGuard.data(), static_cast<int>(noGuard.size()), 0), -2);
+    EXPECT_EQ(ctx->Linear.DataBar.DataBarPairsRead, 0);
+    auto composite = std::make_unique<EngineContext>();
+    composite->Run.SymbologyMask = 0x80;
+    composite->Linear.CompositeKinds = 0x733;
+    DataBarAreaReset(*composite);
+    EXPECT_EQ(DataBarWalkRead(*composite, w.data(), static_cast<int>(w.size()), 0), -8);
+}
+
+}  // namespace
+}  // namespace vistrel
