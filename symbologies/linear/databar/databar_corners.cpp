@@ -75,13 +75,9 @@ void DataBarRecordRow(EngineContext& ctx, int dir, int sense, const LineDecodeSt
     s.HasEnds = 1;
     s.Sense = db.LineOrder < 0 ? -sense : sense;
     // The row holding the first pair lies before every other row of its symbol.
-    db.DataBarPlacedEnds = 0;
     int first = -1;
     for (int i = 0; i < db.Store.Count; ++i)
-        if (HoldsFirstPair(db.Store.Sets[i])) {
-            db.DataBarPlacedEnds |= 1;
-            if (db.Store.Sets[i].HasEnds) first = i;
-        }
+        if (HoldsFirstPair(db.Store.Sets[i]) && db.Store.Sets[i].HasEnds) first = i;
     if (db.DataBarStackingOrder != 0 || first < 0) return;
     for (int i = 0; i < db.Store.Count; ++i) {
         const DataBarSegmentSet& other = db.Store.Sets[i];

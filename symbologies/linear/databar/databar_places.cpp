@@ -353,6 +353,12 @@ int DataBarAssembleStacked(EngineContext& ctx, const DataBarSegmentSet& line, in
     } else {
         pairs = DataBarCountFromFinders(places, variableBits);
     }
+    // What the assembly holds, for the row scan: the places filled, and whether the first
+    // and the last place of the symbol are among them.
+    DataBarState& db = ctx.Linear.DataBar;
+    db.DataBarPlacedCount = 0;
+    for (const DataBarPair& q : store.Places) db.DataBarPlacedCount += q.Finder >= 0 ? 1 : 0;
+    db.DataBarPlacedEnds = (places[0].Finder >= 0 ? 0x1 : 0) | (pairs >= 2 && places[pairs - 1].Finder >= 0 ? 0x2 : 0);
     if (pairs < 2) return 0;
     for (int p = 0; p < pairs; ++p)
         if (places[p].Finder < 0) return 0;

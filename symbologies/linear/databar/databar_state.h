@@ -97,7 +97,10 @@ struct DataBarWords {
     // (the order of the places), -1 the other way.
     int SetOrder[kDataBarSegmentSets] = {};
     int FirstRowSet = -1, LastRowSet = -1;
-    int DataBarPlacedEnds = 0;     // 0x1 a row holding the symbol's first pair is stored
+    // Of the last assembly: the places holding a pair, and 0x1 when the symbol's first place
+    // holds one, 0x2 when its last place does.
+    int DataBarPlacedCount = 0;
+    int DataBarPlacedEnds = 0;
     int RowsCornered = 0;          // the stored corners are those of the symbol's outer rows
     int DataBarStackingOrder = 0;  // +1 the rows follow each other downwards / rightwards, -1 the
                                    // other way, 0 not known
