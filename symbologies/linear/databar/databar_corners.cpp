@@ -64,8 +64,8 @@ void DataBarRecordRow(EngineContext& ctx, int dir, int sense, const LineDecodeSt
     if (db.StoredSet < 0 || db.StoredSet >= db.Store.Count || db.DataBarPairsRead <= 0) return;
     int sdy = 0, sdx = 0, edy = 0, edx = 0;
     if (!ElementToPoint(ctx, kKindDataBar, lin.LineStartElement + 1, list, count, dir, sense, sdy, sdx) ||
-        !ElementToPoint(ctx, kKindDataBar, lin.LineStartElement + lin.SymbolElementCount + 1, list, count, dir,
-                        sense, edy, edx))
+        !ElementToPoint(ctx, kKindDataBar, lin.LineStartElement + lin.SymbolElementCount + 1 + DataBarRunOffset(ctx),
+                        list, count, dir, sense, edy, edx))
         return;
     DataBarSegmentSet& s = db.Store.Sets[db.StoredSet];
     s.RowEnds[0] = state.LineStartY + sdy;

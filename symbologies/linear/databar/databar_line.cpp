@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/context.h"
 #include "symbologies/linear/databar/databar_chars.h"
@@ -100,9 +101,9 @@ namespace {
 
 constexpr int kFinderSearchStart = 10;
 
-// The line's read placed for the symbol extent: from its first bar (the guard when seen) to
-// its last element. (A symbol whose first element runs into the margin is placed from the
-// margin's end.)
+// Our own reading's read placed for the symbol extent: from its first bar (the guard when
+// seen) to its last element. (A symbol whose first element runs into the margin is placed
+// from the margin's end.)
 void PlaceRead(EngineContext& ctx, const DataBarSegmentSet& line, int first, int last) {
     DataBarState& db = ctx.Linear.DataBar;
     db.DataBarPairsRead = line.Count;
@@ -161,10 +162,26 @@ int WalkLine(EngineContext& ctx, const int* P, int remaining, int attempts) {
     P += 2 * t;
     remaining -= 2 * t;
     line.FirstFinder -= 2 * t;
+    first -= 2 * t;
     last -= 2 * t;
     KeepLastChar(db, P, line);
-    PlaceRead(ctx, line, first - 2 * t, last);
+    // The symbol's first element follows the list's first (its guard bar lies 9 elements
+    // before the search position), its length is 8 elements a character and 5 a finder: its
+    // end lies DataBarRunOffset further on. Where the list's first element is no margin (the
+    // element before the guard's is narrow, or the guard's place is wide) the read's own
+    // first and last elements place it.
     const int chars = LineChars(line);
+    const int f = line.FirstFinder;
+    const int64_t fw = int64_t{P[f]} + P[f + 1] + P[f + 2] + P[f + 3] + P[f + 4];  // 15 modules
+    auto narrow = [&](int e) { return 30 * int64_t{P[e]} >= fw && 30 * int64_t{P[e]} <= 3 * fw; };
+    if (line.StartSeen && 30 * int64_t{P[0]} > 3 * fw && (f == kFinderSearchStart || narrow(1))) {
+        db.DataBarPairsRead = line.Count;
+        db.CandidateElement = line.FirstFinder + (line.FirstFinder % 2 == 0 ? 1 : 0);  // its first bar
+        ctx.Linear.SymbolElementCount = 8 * chars + 5 * line.Count;
+    } else {
+        db.DataBarSideCode = 0;
+        PlaceRead(ctx, line, first, last);
+    }
     const bool expanded = line.Pairs[0].Finder >= 10;
     if (walk == 1 && db.DataBarEndCode == 9) {
         if (!expanded && line.Count == 2) {
@@ -185,6 +202,17 @@ int WalkLine(EngineContext& ctx, const int* P, int remaining, int attempts) {
 }
 
 }  // namespace
+
+int DataBarRunOffset(const EngineContext& ctx) {
+    const DataBarState& db = ctx.Linear.DataBar;
+    if (db.DataBarSideCode == 0) return 0;
+    if (db.DataBarMode == 2) return 3;
+    const int bySide = db.DataBarSideCode == 1 || db.DataBarSideCode == 3 ? 2 : 4;
+    if (db.DataBarMode == 3) return db.DataBarPairsRead % 2 == 0 ? 3 : bySide;
+    // (A row that completes a stacked symbol is a read under way for its own extent: the
+    // assembly that finishes the symbol runs within the line's read.)
+    return db.WholeLineDirection != 0 ? 3 : bySide;
+}
 
 int DataBarModeAllows(const EngineContext& ctx, int linkage) {
     const int bits = ctx.Linear.LinearModeBits;  // the area's DataBarLinearBits
@@ -233,6 +261,7 @@ int DataBarOwnRead(EngineContext& ctx, const int* P, int remaining, int attempts
     if (memo && !attempts) *memo = pairs < 0 ? DataBarFinderMemo{end, P} : DataBarFinderMemo{};
     if (pairs <= 0) return -2;
     KeepLastChar(db, P, line);
+    db.DataBarSideCode = 0;  // its ends are placed by the read itself
     db.DataBarEndCode = line.EndSeen ? 9 : 0;
     db.DataBarHalfFlag = line.Pairs[line.Count - 1].Orient < 0 ? 1 : 0;
     if (line.RunsOut) lin.SymbolMayContinue = 1;  // the line ended inside the symbol

@@ -63,6 +63,13 @@ int DataBarHalfFlag(const EngineContext& ctx);
 // length in the current symbol's data, or -1 when the finders do not check.
 int DataBarOmniCheck(EngineContext& ctx, const DataBarLinePair& left, const DataBarLinePair& right);
 
+// The elements from the symbol's length to its last one, for the extent of a read of the
+// pair walk (its first element follows the list's first): Limited 3; Omnidirectional 3, or by
+// the side code while the read is under way (2 for sides 1 and 3, 4 for 2 and 4); Expanded 3
+// for an even number of pairs, else by the side code. 0 for our own reading, which counts its
+// elements from its first to its last.
+int DataBarRunOffset(const EngineContext& ctx);
+
 // Whether the area's mode lets a finished DataBar symbol of this linkage flag be reported:
 // CodeKind 16 reports every one, else a linked one under composite reading with a DataBar
 // composite kind.

@@ -154,11 +154,9 @@ int DataBarDecodePairs(EngineContext& ctx, const int* P, int n, int f, int orien
         DataBarChar c;
         if (!CharAt(P, n, f - 8, 1, kind, c)) return -1;
         if (set.Count == 0 && newRead && !DataBarGuardCheck(P[f - 9], c.Width, Modules(kind))) return 0;
-        if (set.Count == 0 && f > 9 && DataBarGuardCheck(P[f - 9], c.Width, Modules(kind))) {
-            set.StartSeen = 1;
-            firstElement = GuardEnd(P, n, f - 9, -1, c.Width, Modules(kind));
-        } else if (set.Count == 0) {
-            firstElement = f - 8;
+        if (set.Count == 0) {
+            set.StartSeen = DataBarGuardCheck(P[f - 9], c.Width, Modules(kind)) ? 1 : 0;
+            firstElement = set.StartSeen ? GuardEnd(P, n, f - 9, -1, c.Width, Modules(kind)) : f - 8;
         }
         if (set.Count > 0 && !DataBarWidthRatioOk(c.Width, prev, kind, true)) return -1;
         // The finder after it.

@@ -27,7 +27,7 @@ int DataBarEndCheck(const int* e, int avail, int width, int modules);
 // (Count, StartSeen, EndSeen, RunsOut), up to 2 Omnidirectional or 11 Expanded pairs, and the
 // DataBar words of the line (DataBarEndCode, DataBarStopFlag, DataBarHalfFlag; SymbolMayContinue).
 // `firstElement` and `lastElement` get the indexes of the symbol's first and last element met
-// (its guard's outer element when seen).
+// (the guards' outer elements when seen).
 // Returns 1 when the walk ended where the symbol or its row ends or the line runs out, 0
 // when the first character lacks its guard, -1 on an element that reads no character.
 int DataBarDecodePairs(EngineContext& ctx, const int* P, int count, int f, int orient, DataBarSegmentSet& set,
