@@ -64,8 +64,8 @@ void DataBarRecordRow(EngineContext& ctx, int dir, int sense, const LineDecodeSt
     if (db.StoredSet < 0 || db.StoredSet >= db.Store.Count || db.DataBarPairsRead <= 0) return;
     int sdy = 0, sdx = 0, edy = 0, edx = 0;
     if (!ElementToPoint(ctx, kKindDataBar, lin.LineStartElement + 1, list, count, dir, sense, sdy, sdx) ||
-        !ElementToPoint(ctx, kKindDataBar, lin.LineStartElement + lin.SymbolElementCount + 1, list, count, dir,
-                        sense, edy, edx))
+        !ElementToPoint(ctx, kKindDataBar, lin.LineStartElement + lin.SymbolElementCount + 1 + DataBarRunOffset(ctx),
+                        list, count, dir, sense, edy, edx))
         return;
     DataBarSegmentSet& s = db.Store.Sets[db.StoredSet];
     s.RowEnds[0] = state.LineStartY + sdy;
@@ -75,13 +75,9 @@ void DataBarRecordRow(EngineContext& ctx, int dir, int sense, const LineDecodeSt
     s.HasEnds = 1;
     s.Sense = db.LineOrder < 0 ? -sense : sense;
     // The row holding the first pair lies before every other row of its symbol.
-    db.DataBarPlacedEnds = 0;
     int first = -1;
     for (int i = 0; i < db.Store.Count; ++i)
-        if (HoldsFirstPair(db.Store.Sets[i])) {
-            db.DataBarPlacedEnds |= 1;
-            if (db.Store.Sets[i].HasEnds) first = i;
-        }
+        if (HoldsFirstPair(db.Store.Sets[i]) && db.Store.Sets[i].HasEnds) first = i;
     if (db.DataBarStackingOrder != 0 || first < 0) return;
     for (int i = 0; i < db.Store.Count; ++i) {
         const DataBarSegmentSet& other = db.Store.Sets[i];
@@ -98,11 +94,11 @@ int DataBarLineDirection(EngineContext& ctx, int sense) {
     const DataBarState& db = ctx.Linear.DataBar;
     const DataBarSegmentStore& store = db.Store;
     auto used = [&db, &store](int i) { return i >= 0 && i < store.Count && (db.UsedSets & (1u << i)); };
-    int d = 0;
+    int d = db.WholeLineDirection;
     const int first = db.FirstRowSet;
-    if (used(first) && first != db.RowSet && store.Sets[first].Sense != 0)
+    if (d == 0 && used(first) && first != db.RowSet && store.Sets[first].Sense != 0)
         d = store.Sets[first].Sense * db.SetOrder[first] * (sense < 0 ? -1 : 1);
-    else if (used(db.RowSet))
+    else if (d == 0 && used(db.RowSet))
         d = db.SetOrder[db.RowSet] * db.LineOrder;
     ctx.Linear.Road.LineDirection = d < 0 ? -1 : 1;
     return d;

@@ -164,6 +164,21 @@ void RecordRows(DataBarState& db, int pairs) {
     }
 }
 
+// The check character of the n characters at their places against 211 (n - 4) plus the
+// checksum, and their data decoded into the current symbol: the data length, or 0.
+int CheckAndDecode(EngineContext& ctx, const DataBarPair* places, int n) {
+    const int sum = DataBarExpandedChecksum(places, n);
+    if (sum < 0 || places[0].First.Value != 211 * (n - 4) + sum) return 0;
+    int values[kMaxChars];
+    for (int i = 1; i < n; ++i) values[i - 1] = CharAt(places, i).Value;
+    int linkage = 0, variable = -1;
+    const int length = Gs1DecodeExpanded(values, n - 1, ctx.Symbol.SymbolData, kDataBufferSize, linkage, variable);
+    if (length <= 0 || (variable >= 0 && !CharsAgree(n, variable))) return 0;
+    ctx.Linear.Road.CompositeLinkFlag = linkage;
+    ctx.Symbol.DataLength = length;
+    return length;
+}
+
 // Checks and decodes the symbol of the pair list: the data length (in the current symbol),
 // or 0; `chars` gets the symbol's character count (0 when the places do not tell it).
 int CheckSymbol(EngineContext& ctx, const DataBarPair* places, int& chars) {
@@ -178,16 +193,7 @@ int CheckSymbol(EngineContext& ctx, const DataBarPair* places, int& chars) {
     }
     chars = n;
     // n counts the characters present: a symbol whose odd/even bit is set ends on a half pair.
-    const int sum = DataBarExpandedChecksum(places, n);
-    if (sum < 0 || places[0].First.Value != 211 * (n - 4) + sum) return 0;
-    int values[kMaxChars];
-    for (int i = 1; i < n; ++i) values[i - 1] = CharAt(places, i).Value;
-    int linkage = 0, variable = -1;
-    const int length = Gs1DecodeExpanded(values, n - 1, ctx.Symbol.SymbolData, kDataBufferSize, linkage, variable);
-    if (length <= 0 || (variable >= 0 && !CharsAgree(n, variable))) return 0;
-    ctx.Linear.Road.CompositeLinkFlag = linkage;
-    ctx.Symbol.DataLength = length;
-    return length;
+    return CheckAndDecode(ctx, places, n);
 }
 
 // The spans of places (after place 0) that each hold the inferred pairs of one line.
@@ -347,10 +353,33 @@ int DataBarAssembleStacked(EngineContext& ctx, const DataBarSegmentSet& line, in
     } else {
         pairs = DataBarCountFromFinders(places, variableBits);
     }
+    // What the assembly holds, for the row scan: the places filled, and whether the first
+    // and the last place of the symbol are among them.
+    DataBarState& db = ctx.Linear.DataBar;
+    db.DataBarPlacedCount = 0;
+    for (const DataBarPair& q : store.Places) db.DataBarPlacedCount += q.Finder >= 0 ? 1 : 0;
+    db.DataBarPlacedEnds = (places[0].Finder >= 0 ? 0x1 : 0) | (pairs >= 2 && places[pairs - 1].Finder >= 0 ? 0x2 : 0);
     if (pairs < 2) return 0;
     for (int p = 0; p < pairs; ++p)
         if (places[p].Finder < 0) return 0;
     return 1;
+}
+
+int DataBarExpandedLineResult(EngineContext& ctx, const DataBarSegmentSet& line, int chars) {
+    // The line's pairs in reading order: from the check character's pair (finder A lying
+    // forwards) on, or from the line's last pair backwards.
+    const int k = line.Count;
+    const bool forwards = line.Pairs[0].Finder == kFinderA && line.Pairs[0].Orient > 0;
+    const bool backwards = line.Pairs[k - 1].Finder == kFinderA && line.Pairs[k - 1].Orient < 0;
+    if (k < 2 || k > kDataBarPairsMax || !(forwards || backwards)) return 0;
+    DataBarPair places[kDataBarPairsMax];
+    for (int p = 0; p < k; ++p) {
+        const DataBarLinePair& pr = line.Pairs[forwards ? p : k - 1 - p];
+        places[p].Finder = pr.Finder;
+        places[p].First = forwards ? pr.Left : pr.Right;
+        places[p].Second = forwards ? pr.Right : pr.Left;
+    }
+    return CheckAndDecode(ctx, places, chars);
 }
 
 int DataBarBuildResult(EngineContext& ctx, int mode) {

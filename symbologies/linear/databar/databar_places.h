@@ -26,6 +26,10 @@ int DataBarExpandedChecksum(const DataBarPair* places, int chars);
 // empty, -1 when the line fits no free place.
 int DataBarAssembleStacked(EngineContext& ctx, const DataBarSegmentSet& line, int row);
 
+// An Expanded symbol whole on one line (its pairs in `line`, `chars` characters read): checked
+// against its check character and decoded into the current symbol; the data length, or 0.
+int DataBarExpandedLineResult(EngineContext& ctx, const DataBarSegmentSet& line, int chars);
+
 // Mode 3: checks the symbol of the pair list (its check character against 211 (n - 4) plus the
 // checksum) and decodes its data into the current symbol; the data length, or 0.
 int DataBarBuildResult(EngineContext& ctx, int mode);

@@ -98,6 +98,7 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
     road.FullReadAtPosition = 0;
     road.ItfEndSaved = 0;
     EanLineReset(ctx);
+    DataBarLineReset(ctx);
     road.ReadTableCount = 0;
     road.LineMask = lin.LinearEnableMask;
     if (road.CompositePending & 0x003) road.LineMask |= kKindDataBar;
@@ -288,8 +289,8 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
                 // The read of this line is the first vote of the candidate; a read whose end
                 // lies beyond the line is no candidate.
                 int dy = 0, dx = 0;
-                placed = ElementToPoint(ctx, road.HitKind, lin.SymbolElementCount, P + 1, remaining - 1, dir, s * sense,
-                                        dy, dx) != 0;
+                const int length = lin.SymbolElementCount + (road.HitKind == kKindDataBar ? DataBarRunOffset(ctx) : 0);
+                placed = ElementToPoint(ctx, road.HitKind, length, P + 1, remaining - 1, dir, s * sense, dy, dx) != 0;
                 if (placed) {
                     const int length = road.HitKind == kKindCode128 ? lin.ReadResult : ctx.Symbol.DataLength;
                     const int w = VoteRead(ctx, ctx.Symbol.SymbolData, length);

@@ -54,6 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "0100012345678905"},
         ReadCase{"expanded", "-b DBAR_EXP --scale=2", "[01]98898765432106[3202]012345[15]991231", "",
                  "0198898765432106320201234515991231"},
+        // An odd character count read upside down: the lines from its end meet its half pair's
+        // finder first, and the symbol reads from the other end of the line.
+        ReadCase{"expandedhalf180", "-b DBAR_EXP --scale=2", "[01]98898765432106[3922]1999", "-rotate 180",
+                 "019889876543210639221999"},
         ReadCase{"expandedgs", "-b DBAR_EXP --scale=2", "[01]98898765432106[10]ABC123[21]xyz", "-rotate 30",
                  std::string("019889876543210610ABC123") + '\x1d' + "21xyz"},
         ReadCase{"expstacked2", "-b DBAR_EXPSTK --cols=2 --scale=2", kExpStackedData.c_str(), "", kExpStackedWant},
@@ -142,7 +146,9 @@ TEST_P(DataBarTurnedCorners, FollowTheReadingDirection) {
                                           "-rotate " + std::to_string(90 * quarter));
     ASSERT_FALSE(bmp.empty());
     ASSERT_EQ(Decode(bmp), c.expected);
-    ExpectTurnedCorners(bmp, quarter, 10);
+    // Its ends placed from the read (its length and the run offset by its finder's side)
+    // lie on its guard bars: within a module of the symbol's dark extent.
+    ExpectTurnedCorners(bmp, quarter, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
