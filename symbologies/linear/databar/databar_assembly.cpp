@@ -12,7 +12,7 @@ namespace {
 bool SameChar(const DataBarLineChar& a, const DataBarLineChar& b) { return a.Value == b.Value; }
 
 bool SamePair(const DataBarLinePair& a, const DataBarLinePair& b) {
-    return a.Finder == b.Finder && a.Orient == b.Orient && SameChar(a.Left, b.Left) &&
+    return a.Finder == b.Finder && a.Orient == b.Orient && a.Side == b.Side && SameChar(a.Left, b.Left) &&
            SameChar(a.Right, b.Right);
 }
 
@@ -25,7 +25,7 @@ bool SamePrefix(const DataBarSegmentSet& a, const DataBarSegmentSet& b, int coun
 
 // Whether `big` holds `small` (a character `small` lacks matches any).
 bool PairCovers(const DataBarLinePair& big, const DataBarLinePair& small) {
-    return big.Finder == small.Finder && big.Orient == small.Orient &&
+    return big.Finder == small.Finder && big.Orient == small.Orient && big.Side == small.Side &&
            (small.Left.Value < 0 || small.Left.Value == big.Left.Value) &&
            (small.Right.Value < 0 || small.Right.Value == big.Right.Value);
 }
@@ -47,6 +47,7 @@ DataBarSegmentSet Reversed(const DataBarSegmentSet& line) {
         const DataBarLinePair& p = line.Pairs[line.Count - 1 - i];
         r.Pairs[i].Finder = p.Finder;
         r.Pairs[i].Orient = -p.Orient;
+        r.Pairs[i].Side = p.Side;
         r.Pairs[i].Left = p.Right;
         r.Pairs[i].Right = p.Left;
     }
@@ -104,6 +105,9 @@ int DataBarAssembleOmni(EngineContext& ctx) {
             if (a == b) continue;
             const DataBarLinePair& l = *pairs[a];
             const DataBarLinePair& r = *pairs[b];
+            // The halves by their finders' colours: a right half taken for the left one (a
+            // symbol read from its end) may pass the check with the halves' values swapped.
+            if (l.Side != 1 || r.Side != 2) continue;
             const int len = DataBarOmniCheck(ctx, l, r);
             if (len <= 0) continue;
             DataBarState& db = ctx.Linear.DataBar;

@@ -102,6 +102,10 @@ int DataBarLinePairs(const int* P, int n, int attempts, int from, DataBarSegment
         DataBarLinePair& pair = set.Pairs[set.Count];
         pair.Finder = finder;
         pair.Orient = orient;
+        // The list begins with a light element (the margin), so even elements are spaces; a
+        // finder's first element in its own order (at f forwards, f + 4 backwards) is a space
+        // in the left half of an Omnidirectional symbol and a bar in the right half.
+        pair.Side = expanded ? 0 : f % 2 == 0 ? 1 : 2;
         int fw = 0;
         for (int i = 0; i < 5; ++i) fw += P[f + i];
         module = fw / 15;

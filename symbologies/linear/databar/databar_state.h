@@ -16,10 +16,13 @@ struct DataBarLineChar {
 
 // A finder with the characters on either side of it, as a line met them: Left is the one
 // before the finder along the line (read in the line's order), Right the one after it (read
-// from its far end). Orient is +1 when the finder lay forwards along the line.
+// from its far end). Orient is +1 when the finder lay forwards along the line. Side is the
+// half of an Omnidirectional symbol the finder belongs to, from the colour of its first
+// element in its own order: 1 the left half (a space), 2 the right half (a bar).
 struct DataBarLinePair {
     int Finder = -1;
     int Orient = 0;
+    int Side = 0;
     DataBarLineChar Left, Right;
 };
 

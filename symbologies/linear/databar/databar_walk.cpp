@@ -174,6 +174,9 @@ int DataBarDecodePairs(EngineContext& ctx, const int* P, int n, int f, int orien
         if (!DataBarWidthRatioOk(c.Width, fw, kind, false)) return -1;
         pr.Finder = finder;
         pr.Orient = orient;
+        // Even elements are spaces (the list begins on the margin): a finder opening on a space
+        // in its own order belongs to an Omnidirectional symbol's left half, on a bar to its right.
+        pr.Side = expanded ? 0 : f % 2 == 0 ? 1 : 2;
         Keep(pr.Left, c);
         finders[set.Count] = finder;
         prev = c.Width;

@@ -160,6 +160,43 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(0, 1, 2, 3)),
     [](const auto& info) { return fixtures::TestName(std::string(std::get<0>(info.param).zint).substr(3) + "_turn" + std::to_string(90 * std::get<1>(info.param))); });
 
+// Omnidirectional symbols turned by quarters, alone and as the linear component of a
+// composite (linkage flag set, read by itself under CodeKind 16), in one row and in two. A
+// line from the symbol's end meets its right half first, its finder lying forwards as a left
+// half's would: the halves are told apart by their finders' colours. (The halves of this
+// number taken the wrong way round, linkage set, pass the check.)
+struct HalvesCase {
+    const char* name;
+    const char* zint;
+    const char* data;
+};
+
+class DataBarHalves : public LinearThroughControl, public ::testing::WithParamInterface<std::tuple<HalvesCase, int>> {};
+
+TEST_P(DataBarHalves, LeftHalfFirstAtEveryTurn) {
+    const HalvesCase& c = std::get<0>(GetParam());
+    const int quarter = std::get<1>(GetParam());
+    const std::string bmp = ZintLinearBmp(std::string("halves") + c.name + std::to_string(quarter), c.zint, c.data,
+                                          "-rotate " + std::to_string(90 * quarter), 30);
+    ASSERT_FALSE(bmp.empty());
+    EXPECT_EQ(Decode(bmp), "0103612345678904");
+    EXPECT_EQ(Field(0, 2), 'R');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quarters, DataBarHalves,
+    ::testing::Combine(
+        ::testing::Values(HalvesCase{"omni", "-b DBAR_OMN --scale=2", "0361234567890"},
+                          HalvesCase{"stacked", "-b DBAR_STK --scale=2", "0361234567890"},
+                          HalvesCase{"omnilinked", "-b DBAR_OMN_CC --mode=1 --scale=2 --primary=0361234567890",
+                                     "[21]ABC123"},
+                          HalvesCase{"stackedomnilinked",
+                                     "-b DBAR_OMNSTK_CC --mode=1 --scale=2 --primary=0361234567890", "[21]ABC123"}),
+        ::testing::Values(0, 1, 2, 3)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_turn" + std::to_string(90 * std::get<1>(info.param));
+    });
+
 // Read on one line or on the lines of its rows, every pair of the symbol ends at its place in
 // the symbol pair list, brought by its row, and the check character is that of the places.
 struct PlacesCase {
