@@ -167,21 +167,12 @@ int WalkLine(EngineContext& ctx, const int* P, int remaining, int attempts) {
     KeepLastChar(db, P, line);
     // The symbol's first element follows the list's first (its guard bar lies 9 elements
     // before the search position), its length is 8 elements a character and 5 a finder: its
-    // end lies DataBarRunOffset further on. Where the list's first element is no margin (the
-    // element before the guard's is narrow, or the guard's place is wide) the read's own
-    // first and last elements place it.
+    // end lies DataBarRunOffset further on.
     const int chars = LineChars(line);
-    const int f = line.FirstFinder;
-    const int64_t fw = int64_t{P[f]} + P[f + 1] + P[f + 2] + P[f + 3] + P[f + 4];  // 15 modules
-    auto narrow = [&](int e) { return 30 * int64_t{P[e]} >= fw && 30 * int64_t{P[e]} <= 3 * fw; };
-    if (line.StartSeen && 30 * int64_t{P[0]} > 3 * fw && (f == kFinderSearchStart || narrow(1))) {
-        db.DataBarPairsRead = line.Count;
-        db.CandidateElement = line.FirstFinder + (line.FirstFinder % 2 == 0 ? 1 : 0);  // its first bar
-        ctx.Linear.SymbolElementCount = 8 * chars + 5 * line.Count;
-    } else {
-        db.DataBarSideCode = 0;
-        PlaceRead(ctx, line, first, last);
-    }
+    db.DataBarPairsRead = line.Count;
+    db.CandidateElement = line.FirstFinder + (line.FirstFinder % 2 == 0 ? 1 : 0);  // its first bar
+    db.LastReadElement = last;
+    ctx.Linear.SymbolElementCount = 8 * chars + 5 * line.Count;
     const bool expanded = line.Pairs[0].Finder >= 10;
     if (walk == 1 && db.DataBarEndCode == 9) {
         if (!expanded && line.Count == 2) {
@@ -212,6 +203,11 @@ int DataBarRunOffset(const EngineContext& ctx) {
     // (A row that completes a stacked symbol is a read under way for its own extent: the
     // assembly that finishes the symbol runs within the line's read.)
     return db.WholeLineDirection != 0 ? 3 : bySide;
+}
+
+int DataBarSymbolLength(const EngineContext& ctx, int available) {
+    const int length = ctx.Linear.SymbolElementCount + DataBarRunOffset(ctx);
+    return length <= available ? length : std::min(available, ctx.Linear.DataBar.LastReadElement);
 }
 
 int DataBarModeAllows(const EngineContext& ctx, int linkage) {

@@ -69,6 +69,10 @@ int DataBarOmniCheck(EngineContext& ctx, const DataBarLinePair& left, const Data
 // for an even number of pairs, else by the side code. 0 for our own reading, which counts its
 // elements from its first to its last.
 int DataBarRunOffset(const EngineContext& ctx);
+// The elements of the read's symbol from its first element on, SymbolElementCount plus
+// DataBarRunOffset; of a symbol that runs beyond the `available` elements of the line (printed
+// up to the picture's border) those up to the last one the read met.
+int DataBarSymbolLength(const EngineContext& ctx, int available);
 
 // Whether the area's mode lets a finished DataBar symbol of this linkage flag be reported:
 // CodeKind 16 reports every one, else a linked one under composite reading with a DataBar

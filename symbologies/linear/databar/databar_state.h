@@ -35,6 +35,7 @@ struct DataBarSegmentSet {
     int FirstFinder = 0;             // element index of the first finder
     int Repeat = 0;
     int RowEnds[4] = {};             // (y, x) of the row's first and last bar on a swept line
+    int RowInner[4] = {};            // (y, x) of those bars' inner edges
     int HasEnds = 0;
     int Sense = 0;                   // the sense of a swept line that meets its pairs in their order
 };
@@ -109,6 +110,7 @@ struct DataBarWords {
                                    // other way, 0 not known
     int AssemblyFailed = 0;        // the stored rows as they stand give no Omnidirectional symbol
     int CandidateElement = 0;      // a dark element of the line's first finder, from P
+    int LastReadElement = 0;       // the last element the line's read met (its guard when seen), from P
     DataBarLastChar LastChar;      // of the last line that read pairs
     int LastCharElement = 0;       // where that character begins in the list the reader was given
 };

@@ -126,6 +126,23 @@ TEST_P(DataBarStackedCorners, CoverEveryRowOfTheTurnedSymbol) {
 INSTANTIATE_TEST_SUITE_P(Quarters, DataBarStackedCorners, ::testing::Values(0, 1, 2, 3),
     [](const auto& info) { return "turn" + std::to_string(90 * info.param); });
 
+// A symbol printed up to the picture's border on every side: its rows' outer bars lie where
+// no bar edge can be traced from, yet its corners are those of its dark extent.
+class DataBarBorderCorners : public LinearThroughControl, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DataBarBorderCorners, ReachTheBorder) {
+    const int quarter = GetParam();
+    const std::string bmp =
+        ZintLinearBmp("bordercorners" + std::to_string(quarter), "-b DBAR_EXPSTK --cols=2 --scale=1",
+                      "[01]90012345678908[3103]012233[15]991231", "-rotate " + std::to_string(90 * quarter), 0);
+    ASSERT_FALSE(bmp.empty());
+    ASSERT_EQ(Decode(bmp), "0190012345678908310301223315991231");
+    ExpectTurnedCorners(bmp, quarter, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quarters, DataBarBorderCorners, ::testing::Values(0, 1, 2, 3),
+    [](const auto& info) { return "turn" + std::to_string(90 * info.param); });
+
 // A symbol of one row, read by lines that meet it from its end as often as from its start:
 // its finders tell which way it reads, so its rotation is that of the turned symbol, and its
 // corners are those of its ends (not of the finder the candidate was aimed at).
