@@ -83,9 +83,8 @@ int DataBarContinueLine(EngineContext& ctx, const int* P, int count, int resumeI
     // pair's first character (its finder 8 elements on).
     const int finder = at + 8 + (last.AfterFinder ? 8 : 0);
     DataBarSegmentSet set;
-    int firstElement = 0, lastElement = 0;
-    DataBarDecodePairs(ctx, line, n, finder, last.AfterFinder ? -last.Orient : last.Orient, set, firstElement,
-                       lastElement);
+    int lastElement = 0;
+    DataBarDecodePairs(ctx, line, n, finder, last.AfterFinder ? -last.Orient : last.Orient, set, lastElement);
     if (set.Count <= 0) return -1;
     db.DataBarPairsRead = set.Count;
     KeepLastChar(db, line, set);
@@ -100,18 +99,6 @@ int DataBarContinueLine(EngineContext& ctx, const int* P, int count, int resumeI
 namespace {
 
 constexpr int kFinderSearchStart = 10;
-
-// Our own reading's read placed for the symbol extent: from its first bar (the guard when
-// seen) to its last element. (A symbol whose first element runs into the margin is placed
-// from the margin's end.)
-void PlaceRead(EngineContext& ctx, const DataBarSegmentSet& line, int first, int last) {
-    DataBarState& db = ctx.Linear.DataBar;
-    db.DataBarPairsRead = line.Count;
-    db.CandidateElement = line.FirstFinder + (line.FirstFinder % 2 == 0 ? 1 : 0);  // its first bar
-    const int from = first > 1 ? first : 1;
-    ctx.Linear.LineStartElement += from - 1;
-    ctx.Linear.SymbolElementCount = last >= from ? last - from + 1 : 0;
-}
 
 // A symbol read whole on the line: its mode, letter and state, or -8 when the area's mode
 // does not let it be reported.
@@ -146,14 +133,14 @@ int WalkLine(EngineContext& ctx, const int* P, int remaining, int attempts) {
     }
     DataBarSegmentSet& line = db.LinePairs;
     line.Count = 0;
-    int first = -1, last = -1, walk = -1, side = 0, t = 0;
+    int last = -1, walk = -1, side = 0, t = 0;
     for (const int tries = attempts ? 20 : 1; t < tries; ++t) {
         const int pos = kFinderSearchStart + 2 * t;
         if (remaining - pos < (underWay ? 7 : 13)) break;
         int f = 0, orient = 0;
         side = DataBarFindFinder(P, remaining, pos, f, orient);
         if (side == 0) continue;
-        walk = DataBarDecodePairs(ctx, P, remaining, f, orient, line, first, last);
+        walk = DataBarDecodePairs(ctx, P, remaining, f, orient, line, last);
         if (line.Count > 0) break;
     }
     if (line.Count <= 0) return -2;
@@ -162,7 +149,6 @@ int WalkLine(EngineContext& ctx, const int* P, int remaining, int attempts) {
     P += 2 * t;
     remaining -= 2 * t;
     line.FirstFinder -= 2 * t;
-    first -= 2 * t;
     last -= 2 * t;
     KeepLastChar(db, P, line);
     // The symbol's first element follows the list's first (its guard bar lies 9 elements
@@ -240,34 +226,8 @@ int DataBarWalkRead(EngineContext& ctx, const int* P, int remaining, int attempt
     return -2;
 }
 
-int DataBarOwnRead(EngineContext& ctx, const int* P, int remaining, int attempts) {
-    LinearWorkArea& lin = ctx.Linear;
-    DataBarState& db = lin.DataBar;
-    DataBarSegmentSet& line = db.LinePairs;
-    int first = 0, last = 0;
-    if (remaining < 13) return -2;
-    // One position on from a dispatcher position without a finder: only the last two
-    // elements of the search are new.
-    const int* end = P + remaining;
-    DataBarFinderMemo* memo = nullptr;
-    for (DataBarFinderMemo& m : db.NoFinder)
-        if (m.End == end || (!memo && m.End == nullptr)) memo = &m;
-    const int from = !attempts && memo && memo->End == end && memo->P == P - 2 ? 10 : 2;
-    const int pairs = DataBarLinePairs(P, remaining, attempts, from, line, first, last);
-    if (memo && !attempts) *memo = pairs < 0 ? DataBarFinderMemo{end, P} : DataBarFinderMemo{};
-    if (pairs <= 0) return -2;
-    KeepLastChar(db, P, line);
-    db.DataBarSideCode = 0;  // its ends are placed by the read itself
-    db.DataBarEndCode = line.EndSeen ? 9 : 0;
-    db.DataBarHalfFlag = line.Pairs[line.Count - 1].Orient < 0 ? 1 : 0;
-    if (line.RunsOut) lin.SymbolMayContinue = 1;  // the line ended inside the symbol
-    PlaceRead(ctx, line, first, last);
-    return FileAndAssemble(ctx, line);
-}
-
 int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempts) {
-    int r = DataBarWalkRead(ctx, P, remaining, attempts);
-    if (r == -2) r = DataBarOwnRead(ctx, P, remaining, attempts);
+    const int r = DataBarWalkRead(ctx, P, remaining, attempts);
     if (r != -2) return r;
     return attempts || remaining < 13 ? -1 : DataBarLimitedReadLine(ctx, P, remaining, 0);
 }
@@ -275,10 +235,6 @@ int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempt
 int DataBarRowsMissing(EngineContext& ctx) {
     const DataBarState& db = ctx.Linear.DataBar;
     return db.DataBarReadUnderWay > 0 && db.DataBarPairsRead > 0 && db.Store.Count > 0 ? 1 : 0;
-}
-
-void DataBarLineReset(EngineContext& ctx) {
-    for (DataBarFinderMemo& m : ctx.Linear.DataBar.NoFinder) m = DataBarFinderMemo{};
 }
 
 void DataBarAreaReset(EngineContext& ctx) { static_cast<DataBarWords&>(ctx.Linear.DataBar) = DataBarWords{}; }

@@ -34,15 +34,6 @@ bool AssembledInOrder(EngineContext& ctx, int dir, int sense) {
     return true;
 }
 
-// Whether the first of the line's elements (1/16 sample widths), the margin as extracted, is
-// darker than the second at their middles: a bar on the picture's first column.
-bool MarginIsDark(const uint8_t* greys, int count, const int* widths, int n) {
-    if (n < 2 || count <= 0) return false;
-    const int first = std::min(count - 1, widths[0] / 32);
-    const int second = std::min(count - 1, (2 * widths[0] + widths[1]) / 32);
-    return greys[first] < greys[second];
-}
-
 }  // namespace
 
 int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state) {
@@ -76,27 +67,15 @@ int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineD
         // A symbol printed up to the picture's edge loses its outer elements to the quiet-zone
         // rule of the edge extraction: the line is read once more with every edge kept.
         DataBarState& db = lin.DataBar;
-        const int n = ExtractLineEdges(ctx, kEdgesNoQuietZone, lin.ScanGrey.get(), state.SampleCount,
-                                       db.LineElements, kDataBarLineElements);
+        const int n = ExtractBorderLineEdges(ctx, kEdgesNoQuietZone, lin.ScanGrey.get(), state.SampleCount,
+                                             lin.ScanGrey.size, PointOnImageBorder(ctx, state.LineStartY, state.LineStartX),
+                                             lin.LineEndsAtBorder != 0, db.LineElements, kDataBarLineElements);
         if (n > 0 && n < kDataBarLineElements) {
             state.LineList = db.LineElements;
             state.LineCount = n;
             lin.LineStartElement = 0;
             lin.ReadResult = DataBarReadLine(ctx, db.LineElements, n, 1);
             DataBarRecordRow(ctx, dir, sense, state, db.LineElements, n);
-            // A bar on the picture's first column leaves no edge before it: the extraction
-            // takes it for the margin. The line is read again with a bar there (only then:
-            // the pairs' colours follow from their places in the list).
-            if (lin.ReadResult <= 0 && n + 1 < kDataBarLineElements &&
-                PointOnImageBorder(ctx, state.LineStartY, state.LineStartX) &&
-                MarginIsDark(lin.ScanGrey.get(), state.SampleCount, db.LineElements, n)) {
-                std::memmove(db.LineElements + 1, db.LineElements, static_cast<size_t>(n) * sizeof(int));
-                db.LineElements[0] = 16;
-                state.LineCount = n + 1;
-                lin.LineStartElement = 0;
-                lin.ReadResult = DataBarReadLine(ctx, db.LineElements, n + 1, 1);
-                DataBarRecordRow(ctx, dir, sense, state, db.LineElements, n + 1);
-            }
         }
     }
     if (!AssembledInOrder(ctx, dir, sense)) return 0;

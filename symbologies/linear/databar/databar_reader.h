@@ -17,12 +17,10 @@ struct LineDecodeState;
 // read but the symbol is not complete; -1 nothing.
 int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempts);
 
-// The two readings DataBarReadLine tries in turn: the pair walk from the finder found 10
-// elements into the list (with `attempts` up to 20 tries 2 elements apart), and where it kept
-// nothing our own reading (DataBarLinePairs). Results as DataBarReadLine's, -2 when nothing
+// The finder search from 10 elements into the list (with `attempts` up to 20 tries 2
+// elements apart) and the pair walk from it: results as DataBarReadLine's, -2 when nothing
 // was read.
 int DataBarWalkRead(EngineContext& ctx, const int* P, int remaining, int attempts);
-int DataBarOwnRead(EngineContext& ctx, const int* P, int remaining, int attempts);
 
 // ReadLine of DataBar Limited (tried by DataBarReadLine at the dispatcher's position when no
 // finder pair is there): the data length (DataBarMode 2, letter 'R') or -1.
@@ -36,16 +34,6 @@ int DataBarContinueLine(EngineContext& ctx, const int* P, int count, int resumeI
 // FinalCheck of a symbol completed by a continued line: its data length, or -1 while none.
 int DataBarFinalCheck(EngineContext& ctx);
 int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
-
-// Our own reading of the pairs of one line from P into `set`, where the pair walk read none,
-// its first finder looked for from element `from` on: the number of pairs, with the indexes of
-// the first and last element of the symbol (its guard bars when seen); -1 when no finder was
-// met (the set's Count then 0).
-int DataBarLinePairs(const int* P, int remaining, int attempts, int from, DataBarSegmentSet& set, int& firstElement,
-                     int& lastElement);
-
-// Per scan line: the dispatcher's positions on it have met no finder yet.
-void DataBarLineReset(EngineContext& ctx);
 
 // Files a line's pairs: the index of an identical stored set (its repeat count raised),
 // else -1 (stored, replaced, or dropped).
@@ -66,8 +54,7 @@ int DataBarOmniCheck(EngineContext& ctx, const DataBarLinePair& left, const Data
 // The elements from the symbol's length to its last one, for the extent of a read of the
 // pair walk (its first element follows the list's first): Limited 3; Omnidirectional 3, or by
 // the side code while the read is under way (2 for sides 1 and 3, 4 for 2 and 4); Expanded 3
-// for an even number of pairs, else by the side code. 0 for our own reading, which counts its
-// elements from its first to its last.
+// for an even number of pairs, else by the side code. 0 while no finder was found.
 int DataBarRunOffset(const EngineContext& ctx);
 // The elements of the read's symbol from its first element on, SymbolElementCount plus
 // DataBarRunOffset; of a symbol that runs beyond the `available` elements of the line (printed

@@ -30,8 +30,6 @@ struct DataBarLinePair {
 struct DataBarSegmentSet {
     DataBarLinePair Pairs[kDataBarPairsMax];
     int Count = 0;
-    int StartSeen = 0, EndSeen = 0;  // the guard before the first and after the last character
-    int RunsOut = 0;                 // the line ended where the symbol may go on
     int FirstFinder = 0;             // element index of the first finder
     int Repeat = 0;
     int RowEnds[4] = {};             // (y, x) of the row's first and last bar on a swept line
@@ -117,15 +115,7 @@ struct DataBarWords {
 
 // The words, and what lives longer: the stored rows (for the area's other regions), and the
 // line's pairs and a swept line's elements with every edge kept (both written before each use).
-// Where the dispatcher's last position on each of a line's two lists (keyed by the list's
-// end) met no finder: the next position 2 elements on need only look at the elements beyond.
-struct DataBarFinderMemo {
-    const int* End = nullptr;
-    const int* P = nullptr;
-};
-
 struct DataBarState : DataBarWords {
-    DataBarFinderMemo NoFinder[2];
     DataBarSegmentStore Store;
     DataBarSegmentSet LinePairs;  // the pairs of the line being read (cleared when a finder is met)
     int LineElements[kDataBarLineElements] = {};

@@ -114,12 +114,12 @@ int DataBarEndCheck(const int* e, int avail, int width, int modules) {
 }
 
 int DataBarDecodePairs(EngineContext& ctx, const int* P, int n, int f, int orient, DataBarSegmentSet& set,
-                       int& firstElement, int& lastElement) {
+                       int& lastElement) {
     LinearWorkArea& lin = ctx.Linear;
     DataBarState& db = lin.DataBar;
     set = DataBarSegmentSet{};
     set.FirstFinder = f;
-    firstElement = lastElement = -1;
+    lastElement = -1;
     db.DataBarStopFlag = 0;
     db.DataBarEndCode = 0;
     const int first = f >= 9 ? FinderAt(P, n, f, orient) : -1;
@@ -135,7 +135,6 @@ int DataBarDecodePairs(EngineContext& ctx, const int* P, int n, int f, int orien
     // the end check saw it.
     auto endAfter = [&](int end, int width, int modules, int code) {
         db.DataBarEndCode = code;
-        set.EndSeen = code == 9;
         lastElement = code > 0 && end + 1 < n ? GuardEnd(P, n, end + 1, 1, width, modules) : end;
     };
     // The line runs out inside the symbol: it may go on beyond the line while the character
@@ -143,10 +142,7 @@ int DataBarDecodePairs(EngineContext& ctx, const int* P, int n, int f, int orien
     auto runsOut = [&](int from, int width) {
         int64_t rest = 0;
         for (int i = from; i < n; ++i) rest += P[i];
-        if (rest * 10 < static_cast<int64_t>(width) * 16 && db.DataBarExpectedChars < 0) {
-            lin.SymbolMayContinue = 1;
-            set.RunsOut = 1;
-        }
+        if (rest * 10 < static_cast<int64_t>(width) * 16 && db.DataBarExpectedChars < 0) lin.SymbolMayContinue = 1;
     };
     while (set.Count < maxPairs) {
         DataBarLinePair& pr = set.Pairs[set.Count];
@@ -154,10 +150,6 @@ int DataBarDecodePairs(EngineContext& ctx, const int* P, int n, int f, int orien
         DataBarChar c;
         if (!CharAt(P, n, f - 8, 1, kind, c)) return -1;
         if (set.Count == 0 && newRead && !DataBarGuardCheck(P[f - 9], c.Width, Modules(kind))) return 0;
-        if (set.Count == 0) {
-            set.StartSeen = DataBarGuardCheck(P[f - 9], c.Width, Modules(kind)) ? 1 : 0;
-            firstElement = set.StartSeen ? GuardEnd(P, n, f - 9, -1, c.Width, Modules(kind)) : f - 8;
-        }
         if (set.Count > 0 && !DataBarWidthRatioOk(c.Width, prev, kind, true)) return -1;
         // The finder after it.
         if (n - f < 5) {

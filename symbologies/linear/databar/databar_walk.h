@@ -24,13 +24,13 @@ bool DataBarGuardCheck(int element, int width, int modules);
 int DataBarEndCheck(const int* e, int avail, int width, int modules);
 
 // The walk from the finder at element f (orientation `orient`): the line's pairs into `set`
-// (Count, StartSeen, EndSeen, RunsOut), up to 2 Omnidirectional or 11 Expanded pairs, and the
+// (Count, FirstFinder), up to 2 Omnidirectional or 11 Expanded pairs, and the
 // DataBar words of the line (DataBarEndCode, DataBarStopFlag, DataBarHalfFlag; SymbolMayContinue).
-// `firstElement` and `lastElement` get the indexes of the symbol's first and last element met
-// (the guards' outer elements when seen).
+// `lastElement` gets the index of the symbol's last element met (the end guard's outer
+// element when seen).
 // Returns 1 when the walk ended where the symbol or its row ends or the line runs out, 0
 // when the first character lacks its guard, -1 on an element that reads no character.
 int DataBarDecodePairs(EngineContext& ctx, const int* P, int count, int f, int orient, DataBarSegmentSet& set,
-                       int& firstElement, int& lastElement);
+                       int& lastElement);
 
 }  // namespace vistrel

@@ -98,7 +98,6 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
     road.FullReadAtPosition = 0;
     road.ItfEndSaved = 0;
     EanLineReset(ctx);
-    DataBarLineReset(ctx);
     road.ReadTableCount = 0;
     road.LineMask = lin.LinearEnableMask;
     if (road.CompositePending & 0x003) road.LineMask |= kKindDataBar;
