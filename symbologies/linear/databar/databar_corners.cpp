@@ -192,6 +192,9 @@ int DataBarStackedCorners(EngineContext& ctx, int dir, int sense) {
     if (first >= 0 && last >= 0 && first != last && store.Sets[first].HasEnds && store.Sets[last].HasEnds)
         order = Across(store.Sets[first], dir) < Across(store.Sets[last], dir) ? 1 : -1;
     if (order == 0) order = db.DataBarStackingOrder;
+    // Else by the way the symbol reads along the lines: read forwards in their positive sense,
+    // its rows follow each other downwards (row-wise lines) or leftwards (column-wise ones).
+    if (order == 0 && store.Places[0].Finder >= 0) order = dir == 1 ? -store.SymbolSense : store.SymbolSense;
     if (order == 0) return 0;
     db.DataBarStackingOrder = order;
     // Each row's two ends, in the picture: p[0] and p[1] of the top row, p[2] and p[3] of the
