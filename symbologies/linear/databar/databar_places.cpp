@@ -230,12 +230,19 @@ bool PlaceLine(DataBarSegmentStore& store, const DataBarSegmentSet& line, int ro
     DataBarPair* places = store.Places;
     // Every way the line fits a sequence, by direction and first place; the one kept repeats
     // most placed pairs, displaces fewest inferred ones, and follows the symbol's known sense.
+    // With the symbol's count known the line's first pair has one place for each way the line
+    // may meet the symbol: the sequence's place of its finder on its side.
     bool seen[2][kDataBarPairsMax] = {};
     int ways = 0, confirming = 0, bestScore = 0;
     Fit best;
-    for (int pairs = 2; pairs <= kDataBarPairsMax; ++pairs)
+    int variableBits = -1;
+    const int chars = PlacedChars(places, variableBits);
+    const int known = chars > 0 ? (chars + 1) / 2 : 0;
+    for (int pairs = known > 0 ? known : 2; pairs <= (known > 0 ? known : kDataBarPairsMax); ++pairs)
         for (int dir : {1, -1})
             for (int offset = 0; offset < pairs; ++offset) {
+                const int side = (line.Pairs[0].Orient > 0) == (dir > 0) ? 1 : 2;
+                if (known > 0 && offset != DataBarSequencePosition(pairs, line.Pairs[0].Finder, side)) continue;
                 Fit f;
                 if (!Fits(places, line, pairs, dir, offset, f)) continue;
                 bool& s = seen[dir > 0 ? 0 : 1][offset];
@@ -292,6 +299,14 @@ int DataBarExpandedLengthField(int value, int& variableBits) {
     if (method == 1 || method == 2) return 6;
     if (method >= 5 && method <= 12) return 8;
     if (1 + header + 2 <= 12) variableBits = static_cast<int>(BitsToInt(bits + 1 + header, 2));
+    return -1;
+}
+
+int DataBarSequencePosition(int pairs, int finder, int side) {
+    if (pairs < 2 || pairs > kDataBarPairsMax) return -1;
+    const uint8_t* seq = Sequence(pairs);
+    for (int p = side == 1 ? 0 : 1; p < pairs; p += 2)
+        if (kFinderA + seq[p] == finder) return p;
     return -1;
 }
 

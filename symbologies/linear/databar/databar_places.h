@@ -17,6 +17,11 @@ int DataBarExpandedLengthField(int value, int& variableBits);
 // places all hold a pair (only one sequence can, once the size-group bit is known); -1 none.
 int DataBarCountFromFinders(const DataBarPair* places, int variableBits);
 
+// The place in a symbol of `pairs` pairs of a pair whose finder lies on `side` (1 forwards in
+// reading order, the even places; 2 backwards, the odd ones): the first place of that parity
+// whose finder the sequence gives; -1 none.
+int DataBarSequencePosition(int pairs, int finder, int side);
+
 // The checksum over the data characters of the first `chars` characters at their places
 // (mod 211); -1 when a pair's finder is not the sequence's for their number of pairs.
 int DataBarExpandedChecksum(const DataBarPair* places, int chars);

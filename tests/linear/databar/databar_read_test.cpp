@@ -63,6 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"expstacked2", "-b DBAR_EXPSTK --cols=2 --scale=2", kExpStackedData.c_str(), "", kExpStackedWant},
         ReadCase{"expstacked3", "-b DBAR_EXPSTK --cols=4 --scale=2", kExpStackedData.c_str(), "", kExpStackedWant},
         ReadCase{"expstackedrows3", "-b DBAR_EXPSTK --cols=3 --scale=2", kExpStackedData.c_str(), "", kExpStackedWant},
+        // Four rows of one pair, the count told by the first data character's method: each
+        // further row's pair goes to its finder's place in that count's sequence.
+        ReadCase{"expstackedcount4", "-b DBAR_EXPSTK --cols=1 --scale=2", "[01]98898765432106[3103]001750", "",
+                 "01988987654321063103001750"},
         // One row torn across: no line meets the whole symbol, the upper lines read its first
         // pairs and the lower ones the rest.
         ReadCase{"expandedtorn", "-b DBAR_EXP --scale=2", "[01]98898765432106[3202]012345[15]991231",
@@ -255,6 +259,15 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacesCase{"fourrows", "-b DBAR_EXPSTK --cols=2 --scale=2", "", 4, 7},
                       PlacesCase{"fourrowsturned", "-b DBAR_EXPSTK --cols=2 --scale=2", "-rotate 180", 4, 7}),
     [](const ::testing::TestParamInfo<PlacesCase>& info) { return std::string(info.param.name); });
+
+// The sequence of six pairs, A E B D D F: a finder's place by its side's parity.
+TEST(DataBarSequencePosition, ThePlaceOfItsSideInTheSequence) {
+    EXPECT_EQ(DataBarSequencePosition(6, 10, 1), 0);  // A forwards
+    EXPECT_EQ(DataBarSequencePosition(6, 13, 2), 3);  // D backwards
+    EXPECT_EQ(DataBarSequencePosition(6, 13, 1), 4);  // D forwards
+    EXPECT_EQ(DataBarSequencePosition(6, 10, 2), -1);
+    EXPECT_EQ(DataBarSequencePosition(6, 12, 1), -1);  // no C
+}
 
 }  // namespace
 }  // namespace vistrel
