@@ -12,7 +12,7 @@ namespace {
 bool SameChar(const DataBarLineChar& a, const DataBarLineChar& b) { return a.Value == b.Value; }
 
 bool SamePair(const DataBarLinePair& a, const DataBarLinePair& b) {
-    return a.Finder == b.Finder && a.Orient == b.Orient && SameChar(a.Left, b.Left) &&
+    return a.Finder == b.Finder && a.Orient == b.Orient && a.Side == b.Side && SameChar(a.Left, b.Left) &&
            SameChar(a.Right, b.Right);
 }
 
@@ -25,7 +25,7 @@ bool SamePrefix(const DataBarSegmentSet& a, const DataBarSegmentSet& b, int coun
 
 // Whether `big` holds `small` (a character `small` lacks matches any).
 bool PairCovers(const DataBarLinePair& big, const DataBarLinePair& small) {
-    return big.Finder == small.Finder && big.Orient == small.Orient &&
+    return big.Finder == small.Finder && big.Orient == small.Orient && big.Side == small.Side &&
            (small.Left.Value < 0 || small.Left.Value == big.Left.Value) &&
            (small.Right.Value < 0 || small.Right.Value == big.Right.Value);
 }
@@ -47,6 +47,7 @@ DataBarSegmentSet Reversed(const DataBarSegmentSet& line) {
         const DataBarLinePair& p = line.Pairs[line.Count - 1 - i];
         r.Pairs[i].Finder = p.Finder;
         r.Pairs[i].Orient = -p.Orient;
+        r.Pairs[i].Side = p.Side;
         r.Pairs[i].Left = p.Right;
         r.Pairs[i].Right = p.Left;
     }
@@ -71,6 +72,21 @@ int Weighted(const DataBarLineChar& c, int row) {
 
 }  // namespace
 
+int DataBarOmniCheck(EngineContext& ctx, const DataBarLinePair& l, const DataBarLinePair& r) {
+    int s = (Weighted(Outer(l), 0) + Weighted(Inner(l), 1) + Weighted(Outer(r), 2) + Weighted(Inner(r), 3)) % 79;
+    if (s > 7) ++s;
+    if (s > 71) ++s;
+    if (l.Finder != s / 9 || r.Finder != s % 9) return -1;
+    const int64_t left = static_cast<int64_t>(Outer(l).Value) * 1597 + Inner(l).Value;
+    const int64_t right = static_cast<int64_t>(Outer(r).Value) * 1597 + Inner(r).Value;
+    int linkage = 0;
+    const int len = DataBarOmniData(left, right, ctx.Symbol.SymbolData, kDataBufferSize, linkage);
+    if (len <= 0) return -1;
+    ctx.Linear.Road.CompositeLinkFlag = linkage;
+    ctx.Symbol.DataLength = len;
+    return len;
+}
+
 int DataBarAssembleOmni(EngineContext& ctx) {
     const DataBarSegmentStore& store = ctx.Linear.DataBar.Store;
     const DataBarLinePair* pairs[2 * kDataBarSegmentSets];
@@ -89,18 +105,11 @@ int DataBarAssembleOmni(EngineContext& ctx) {
             if (a == b) continue;
             const DataBarLinePair& l = *pairs[a];
             const DataBarLinePair& r = *pairs[b];
-            int s = (Weighted(Outer(l), 0) + Weighted(Inner(l), 1) + Weighted(Outer(r), 2) +
-                     Weighted(Inner(r), 3)) % 79;
-            if (s > 7) ++s;
-            if (s > 71) ++s;
-            if (l.Finder != s / 9 || r.Finder != s % 9) continue;
-            const int64_t left = static_cast<int64_t>(Outer(l).Value) * 1597 + Inner(l).Value;
-            const int64_t right = static_cast<int64_t>(Outer(r).Value) * 1597 + Inner(r).Value;
-            int linkage = 0;
-            const int len = DataBarOmniData(left, right, ctx.Symbol.SymbolData, kDataBufferSize, linkage);
+            // The halves by their finders' colours: a right half taken for the left one (a
+            // symbol read from its end) may pass the check with the halves' values swapped.
+            if (l.Side != 1 || r.Side != 2) continue;
+            const int len = DataBarOmniCheck(ctx, l, r);
             if (len <= 0) continue;
-            ctx.Linear.Road.CompositeLinkFlag = linkage;
-            ctx.Symbol.DataLength = len;
             DataBarState& db = ctx.Linear.DataBar;
             db.UsedSets = (1u << setOf[a]) | (1u << setOf[b]);
             // The left pair's finder lies forwards, the right pair's backwards, in reading order.
@@ -177,13 +186,7 @@ int DataBarSameSegments(const EngineContext& ctx) {
 
 int DataBarHalfFlag(const EngineContext& ctx) {
     const DataBarState& db = ctx.Linear.DataBar;
-    if (db.RowSet < 0 || db.DataBarMode != 1) return 0;
-    const DataBarSegmentSet& row = db.Store.Sets[db.RowSet];
-    if (row.Count <= 0) return 0;
-    // The line's last pair: the row's last, or its first read from the other end. A finder
-    // met backwards has the outer character after it.
-    const int orient = db.LineOrder >= 0 ? row.Pairs[row.Count - 1].Orient : -row.Pairs[0].Orient;
-    return orient < 0 ? 1 : 0;
+    return db.DataBarMode == 1 ? db.DataBarHalfFlag : 0;
 }
 
 }  // namespace vistrel

@@ -151,16 +151,6 @@ int DataBarCharValue(const int* e, int step, DataBarCharKind kind, DataBarChar& 
     return c.Value;
 }
 
-int DataBarFinderShape(const int* e) {
-    const int d = e[1] + e[2], n = e[3] + e[4];
-    if (d <= 0 || n <= 0) return 0;
-    // The larger pair over the smaller, x 128, must lie in 524..844 (compared without dividing:
-    // the test runs at every element of every line).
-    const int64_t big = d > n ? d : n, small = d > n ? n : d;
-    if (big * 128 < 524 * small || big * 128 >= 845 * small) return 0;
-    return d > n ? 1 : -1;
-}
-
 int DataBarFinderValue(const int* e, int step) {
     int w[5];
     int g = 0;

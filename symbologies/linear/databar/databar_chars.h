@@ -36,7 +36,15 @@ int DataBarCharValue(const int* e, int step, DataBarCharKind kind, DataBarChar& 
 int DataBarFinderValue(const int* e, int step);
 
 // 1 forward, -1 backward (read the other way round), 0 no finder shape at e[0..4], from the
-// ratio of the wide pair to the narrow pair.
-int DataBarFinderShape(const int* e);
+// ratio of the wide pair to the narrow pair. (Inline: the test runs at every element of
+// every line.)
+inline int DataBarFinderShape(const int* e) {
+    const int d = e[1] + e[2], n = e[3] + e[4];
+    if (d <= 0 || n <= 0) return 0;
+    // The larger pair over the smaller, x 128, must lie in 524..844 (compared without dividing).
+    const int64_t big = d > n ? d : n, small = d > n ? n : d;
+    if (big * 128 < 524 * small || big * 128 >= 845 * small) return 0;
+    return d > n ? 1 : -1;
+}
 
 }  // namespace vistrel

@@ -28,9 +28,16 @@ bool HoldsFirstPair(const DataBarSegmentSet& s) {
 }
 
 // A row end moved along its bar edge to the bar's end outwards (smaller across the bars for
-// `top`, larger otherwise); kept where no edge is traced.
-void TraceOutwards(EngineContext& ctx, int dir, int sense, bool top, int& y, int& x) {
-    if (TraceBarEdge(ctx, dir, -sense, y, x, ctx.Geometry.ImageHeight) < 0) return;
+// `top`, larger otherwise); kept where no edge is traced. A row printed up to the picture's
+// border ends where the tracer cannot start: its outer bar's inner edge (at `inner`) is
+// traced instead, from within the tracer's reach of the border.
+void TraceOutwards(EngineContext& ctx, int dir, int sense, bool top, int& y, int& x, const int* inner) {
+    auto trace = [&](int ty, int tx) {
+        if (dir == 1) ty = std::clamp(ty, ctx.Linear.LinearScanRowLimits[0] + 4, ctx.Linear.LinearScanRowLimits[1] - 3);
+        else tx = std::clamp(tx, 5, ctx.Geometry.ImageWidth - 6);
+        return TraceBarEdge(ctx, dir, -sense, ty, tx, ctx.Geometry.ImageHeight) >= 0;
+    };
+    if (!trace(y, x) && !trace(inner[0], inner[1])) return;
     const BarEdgeTrace& e = ctx.BarEdge;
     y = top ? e.FirstEndRow : e.SecondEndRow;
     x = top ? e.FirstEndColumn : e.SecondEndColumn;
@@ -63,25 +70,27 @@ void DataBarRecordRow(EngineContext& ctx, int dir, int sense, const LineDecodeSt
     DataBarState& db = lin.DataBar;
     if (db.StoredSet < 0 || db.StoredSet >= db.Store.Count || db.DataBarPairsRead <= 0) return;
     int sdy = 0, sdx = 0, edy = 0, edx = 0;
-    if (!ElementToPoint(ctx, kKindDataBar, lin.LineStartElement + 1, list, count, dir, sense, sdy, sdx) ||
-        !ElementToPoint(ctx, kKindDataBar, lin.LineStartElement + lin.SymbolElementCount + 1, list, count, dir,
-                        sense, edy, edx))
+    int idy = 0, idx = 0, jdy = 0, jdx = 0;
+    const int start = lin.LineStartElement + 1;
+    const int end = start + DataBarSymbolLength(ctx, count - start);
+    if (!ElementToPoint(ctx, kKindDataBar, start, list, count, dir, sense, sdy, sdx) ||
+        !ElementToPoint(ctx, kKindDataBar, end, list, count, dir, sense, edy, edx) ||
+        !ElementToPoint(ctx, kKindDataBar, start + 1, list, count, dir, sense, idy, idx) ||
+        !ElementToPoint(ctx, kKindDataBar, end - 1, list, count, dir, sense, jdy, jdx))
         return;
     DataBarSegmentSet& s = db.Store.Sets[db.StoredSet];
-    s.RowEnds[0] = state.LineStartY + sdy;
-    s.RowEnds[1] = state.LineStartX + sdx;
-    s.RowEnds[2] = state.LineStartY + edy;
-    s.RowEnds[3] = state.LineStartX + edx;
+    const int ends[4][2] = {{sdy, sdx}, {edy, edx}, {idy, idx}, {jdy, jdx}};
+    int* points[4] = {s.RowEnds, s.RowEnds + 2, s.RowInner, s.RowInner + 2};
+    for (int k = 0; k < 4; ++k) {
+        points[k][0] = state.LineStartY + ends[k][0];
+        points[k][1] = state.LineStartX + ends[k][1];
+    }
     s.HasEnds = 1;
     s.Sense = db.LineOrder < 0 ? -sense : sense;
     // The row holding the first pair lies before every other row of its symbol.
-    db.DataBarPlacedEnds = 0;
     int first = -1;
     for (int i = 0; i < db.Store.Count; ++i)
-        if (HoldsFirstPair(db.Store.Sets[i])) {
-            db.DataBarPlacedEnds |= 1;
-            if (db.Store.Sets[i].HasEnds) first = i;
-        }
+        if (HoldsFirstPair(db.Store.Sets[i]) && db.Store.Sets[i].HasEnds) first = i;
     if (db.DataBarStackingOrder != 0 || first < 0) return;
     for (int i = 0; i < db.Store.Count; ++i) {
         const DataBarSegmentSet& other = db.Store.Sets[i];
@@ -98,11 +107,11 @@ int DataBarLineDirection(EngineContext& ctx, int sense) {
     const DataBarState& db = ctx.Linear.DataBar;
     const DataBarSegmentStore& store = db.Store;
     auto used = [&db, &store](int i) { return i >= 0 && i < store.Count && (db.UsedSets & (1u << i)); };
-    int d = 0;
+    int d = db.WholeLineDirection;
     const int first = db.FirstRowSet;
-    if (used(first) && first != db.RowSet && store.Sets[first].Sense != 0)
+    if (d == 0 && used(first) && first != db.RowSet && store.Sets[first].Sense != 0)
         d = store.Sets[first].Sense * db.SetOrder[first] * (sense < 0 ? -1 : 1);
-    else if (used(db.RowSet))
+    else if (d == 0 && used(db.RowSet))
         d = db.SetOrder[db.RowSet] * db.LineOrder;
     ctx.Linear.Road.LineDirection = d < 0 ? -1 : 1;
     return d;
@@ -183,6 +192,9 @@ int DataBarStackedCorners(EngineContext& ctx, int dir, int sense) {
     if (first >= 0 && last >= 0 && first != last && store.Sets[first].HasEnds && store.Sets[last].HasEnds)
         order = Across(store.Sets[first], dir) < Across(store.Sets[last], dir) ? 1 : -1;
     if (order == 0) order = db.DataBarStackingOrder;
+    // Else by the way the symbol reads along the lines: read forwards in their positive sense,
+    // its rows follow each other downwards (row-wise lines) or leftwards (column-wise ones).
+    if (order == 0 && store.Places[0].Finder >= 0) order = dir == 1 ? -store.SymbolSense : store.SymbolSense;
     if (order == 0) return 0;
     db.DataBarStackingOrder = order;
     // Each row's two ends, in the picture: p[0] and p[1] of the top row, p[2] and p[3] of the
@@ -191,8 +203,8 @@ int DataBarStackedCorners(EngineContext& ctx, int dir, int sense) {
     for (int r = 0; r < 2; ++r) {
         const DataBarSegmentSet& s = store.Sets[r == 0 ? top : bottom];
         int y1 = s.RowEnds[0], x1 = s.RowEnds[1], y2 = s.RowEnds[2], x2 = s.RowEnds[3];
-        TraceOutwards(ctx, dir, sense, r == 0, y1, x1);
-        TraceOutwards(ctx, dir, sense, r == 0, y2, x2);
+        TraceOutwards(ctx, dir, sense, r == 0, y1, x1, s.RowInner);
+        TraceOutwards(ctx, dir, sense, r == 0, y2, x2, s.RowInner + 2);
         const bool swap = dir == 1 ? y1 < y2 : x1 > x2;
         p[2 * r][0] = swap ? x2 : x1;
         p[2 * r][1] = swap ? y2 : y1;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kCharElements = 14;
 constexpr int kTryElements = 45;     // elements a try needs from its window on
-constexpr int kSymbolElements = 45;  // first guard bar to last guard bar
+constexpr int kSymbolElements = 42;  // first guard bar to last guard bar, less DataBarRunOffset
 constexpr int kLinkedLeft = 1000776;
 
 int Total(const int* e) {
@@ -113,6 +113,7 @@ int DataBarLimitedReadLine(EngineContext& ctx, const int* P, int remaining, int 
             ctx.Linear.Road.CompositeLinkFlag = linked ? 1 : 0;
             DataBarState& db = ctx.Linear.DataBar;
             db.DataBarMode = 2;
+            db.DataBarSideCode = side == 0 ? 5 : 6;
             db.DataBarReadUnderWay = 0;
             db.DataBarEndCode = 9;
             db.CandidateElement = start - 1;  // the first guard bar

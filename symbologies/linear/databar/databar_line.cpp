@@ -1,144 +1,22 @@
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/context.h"
 #include "symbologies/linear/databar/databar_chars.h"
 #include "symbologies/linear/databar/databar_places.h"
 #include "symbologies/linear/databar/databar_reader.h"
+#include "symbologies/linear/databar/databar_walk.h"
 #include "symbologies/linear/linear_chars.h"
 
 namespace vistrel {
 
 namespace {
 
-bool Omni(int finder) { return finder >= 0 && finder <= 8; }
 bool Expanded(int finder) { return finder >= 10 && finder <= 15; }
 
-// The finder whose five elements start at P[f], in orientation `orient` along the line.
-int FinderAt(const int* P, int n, int f, int orient) {
-    if (f < 1 || f + 5 > n) return -1;
-    if (orient > 0) return DataBarFinderShape(P + f) == 1 ? DataBarFinderValue(P + f, 1) : -1;
-    return DataBarFinderShape(P + f - 1) == -1 ? DataBarFinderValue(P + f + 4, -1) : -1;
+int LineChars(const DataBarSegmentSet& line) {
+    return line.Count <= 0 ? 0 : 2 * line.Count - (line.Pairs[line.Count - 1].Right.Value >= 0 ? 0 : 1);
 }
-
-// A character's width against the finder's: its modules over the finder's 15, x 128.
-bool WidthRatioOk(int charWidth, int finderWidth, DataBarCharKind kind) {
-    if (finderWidth <= 0) return false;
-    const int64_t q = static_cast<int64_t>(charWidth) * 128 / finderWidth;
-    switch (kind) {
-        case kDataBarExpanded: return q >= 130 && q < 160;
-        case kDataBarOuter: return q >= 122 && q <= 150;
-        default: return q >= 115 && q <= 140;
-    }
-}
-
-bool ReadChar(const int* P, int n, int first, int step, DataBarCharKind kind, int finderWidth,
-              DataBarLineChar& out) {
-    const int last = first + 7 * step;
-    if (first < 0 || last < 0 || first > n - 1 || last > n - 1) return false;
-    int w[8];
-    int margin = -1, others = 0;
-    for (int i = 0; i < 8; ++i) {
-        const int k = first + step * i;
-        w[i] = P[k];
-        if (k == 0 || k == n - 1) margin = i;
-        else others += w[i];
-    }
-    if (margin >= 0) {
-        // A symbol printed up to the picture's edge: its outermost element runs into the
-        // margin, so it gets the width the character's module total leaves for it.
-        if (margin != 0 && margin != 7) return false;
-        const int modules = kind == kDataBarExpanded ? 17 : kind == kDataBarOuter ? 16 : 15;
-        w[margin] = static_cast<int>(static_cast<int64_t>(finderWidth) * modules / 15) - others;
-        if (w[margin] * 30 < finderWidth) return false;
-    }
-    DataBarChar c;
-    if (DataBarCharValue(w, 1, kind, c) < 0 || !WidthRatioOk(c.Width, finderWidth, kind)) return false;
-    out.Value = c.Value;
-    for (int i = 0; i < 8; ++i) out.Modules[i] = c.Modules[i];
-    return true;
-}
-
-// The guard beside a symbol or row: a bar of about one module at `bar`, then the margin or a
-// wide space at `outer`.
-bool GuardAt(const int* P, int n, int bar, int outer, int module) {
-    if (bar < 1 || bar >= n - 1) return false;
-    if (P[bar] * 2 < module || P[bar] * 2 > 3 * module) return false;
-    return outer == 0 || outer == n - 1 || P[outer] >= 2 * module;
-}
-
-}  // namespace
-
-int DataBarLinePairs(const int* P, int n, int attempts, DataBarSegmentSet& set, int& firstElement,
-                     int& lastElement) {
-    firstElement = lastElement = -1;
-    // The first finder, forwards or backwards, from the third element on. Forwards its shape
-    // is taken at s, backwards at s - 1: each shape is worked out once, for both.
-    const int lastStart = std::min(attempts ? n - 6 : 11, n - 5);
-    int f = -1, orient = 0, finder = -1;
-    int shapeBefore = lastStart >= 2 ? DataBarFinderShape(P + 1) : 0;
-    for (int s = 2; s <= lastStart; ++s) {
-        const int shape = DataBarFinderShape(P + s);
-        const int forwards = shape == 1 ? DataBarFinderValue(P + s, 1) : -1;
-        const int backwards = forwards < 0 && shapeBefore == -1 ? DataBarFinderValue(P + s + 4, -1) : -1;
-        if (forwards >= 0 || backwards >= 0) {
-            f = s;
-            orient = forwards >= 0 ? 1 : -1;
-            finder = forwards >= 0 ? forwards : backwards;
-            break;
-        }
-        shapeBefore = shape;
-    }
-    if (f < 0) {
-        set.Count = 0;
-        return 0;
-    }
-    set = DataBarSegmentSet{};
-    set.FirstFinder = f;
-    const bool expanded = Expanded(finder);
-    int module = 0;
-    while (set.Count < kDataBarPairsMax) {
-        if (finder < 0 || Expanded(finder) != expanded || (!expanded && !Omni(finder))) break;
-        DataBarLinePair& pair = set.Pairs[set.Count];
-        pair.Finder = finder;
-        pair.Orient = orient;
-        int fw = 0;
-        for (int i = 0; i < 5; ++i) fw += P[f + i];
-        module = fw / 15;
-        const DataBarCharKind leftKind = expanded ? kDataBarExpanded : (orient > 0 ? kDataBarOuter : kDataBarInner);
-        const DataBarCharKind rightKind = expanded ? kDataBarExpanded : (orient > 0 ? kDataBarInner : kDataBarOuter);
-        const bool hasLeft = ReadChar(P, n, f - 8, 1, leftKind, fw, pair.Left);
-        const bool hasRight = ReadChar(P, n, f + 12, -1, rightKind, fw, pair.Right);
-        if (!hasLeft && !hasRight) break;
-        if (set.Count == 0) {
-            const int firstChar = hasLeft ? f - 8 : f;
-            set.StartSeen = GuardAt(P, n, firstChar - 1, firstChar - 2, module);
-            firstElement = set.StartSeen ? firstChar - 1 : firstChar;
-        } else if (!hasLeft) {
-            break;  // a pair inside the row lost its first character
-        }
-        ++set.Count;
-        if (!hasRight) {
-            set.EndSeen = GuardAt(P, n, f + 5, f + 6, module);
-            lastElement = set.EndSeen ? f + 5 : f + 4;
-            set.RunsOut = !set.EndSeen && f + 13 >= n - 1;
-            break;
-        }
-        const int next = FinderAt(P, n, f + 21, -orient);
-        const bool more = next >= 0 && Expanded(next) == expanded && (expanded || set.Count < 2);
-        if (!more) {
-            set.EndSeen = GuardAt(P, n, f + 13, f + 14, module);
-            lastElement = set.EndSeen ? f + 13 : f + 12;
-            set.RunsOut = !set.EndSeen && f + 26 >= n - 1;
-            break;
-        }
-        f += 21;
-        orient = -orient;
-        finder = next;
-    }
-    return set.Count;
-}
-
-namespace {
 
 // Keeps the last character of the line's pairs (the set read from P) for a continuation.
 void KeepLastChar(DataBarState& db, const int* P, const DataBarSegmentSet& line) {
@@ -165,7 +43,7 @@ int FileAndAssemble(EngineContext& ctx, const DataBarSegmentSet& line) {
     DataBarState& db = ctx.Linear.DataBar;
     const int stored = db.Store.Count;
     db.LineSet = DataBarStoreSegments(ctx, line);
-    db.DataBarMode = Omni(line.Pairs[0].Finder) ? 1 : 3;
+    db.DataBarMode = Expanded(line.Pairs[0].Finder) ? 3 : 1;
     int length = 0;
     if (db.DataBarMode == 3) {
         const int row = db.StoredSet >= 0 ? db.StoredSet : db.RowSet;
@@ -177,6 +55,7 @@ int FileAndAssemble(EngineContext& ctx, const DataBarSegmentSet& line) {
     }
     db.DataBarReadUnderWay = length > 0 ? 0 : 1;
     if (length <= 0) return 0;
+    if (!DataBarModeAllows(ctx, ctx.Linear.Road.CompositeLinkFlag)) return -8;
     ctx.Symbol.CodeKindLetter = 'R';
     return length;
 }
@@ -194,55 +73,163 @@ int DataBarContinueLine(EngineContext& ctx, const int* P, int count, int resumeI
     const int from = std::max(0, resumeIndex - 2);
     int at = -1;
     for (int pos = from; pos < from + 5 && at < 0; ++pos) {
-        DataBarLineChar c;
         const int first = last.Step > 0 ? pos : pos + 7;
-        if (ReadChar(line, n, first, last.Step, static_cast<DataBarCharKind>(last.Kind), last.FinderWidth, c) &&
-            c.Value == last.Value)
+        DataBarChar c;
+        if (pos + 7 < n && DataBarCharValue(line + first, last.Step, static_cast<DataBarCharKind>(last.Kind), c) == last.Value)
             at = pos;
     }
     if (at < 0) return -1;
     // The walk goes on 8 elements further: at the character's own finder, or at the next
     // pair's first character (its finder 8 elements on).
     const int finder = at + 8 + (last.AfterFinder ? 8 : 0);
-    const int base = finder - 9;
-    if (base < 0 || n - base < 13) return -1;
     DataBarSegmentSet set;
-    int firstElement = 0, lastElement = 0;
-    if (DataBarLinePairs(line + base, n - base, 0, set, firstElement, lastElement) == 0 ||
-        set.FirstFinder != 9 || set.Pairs[0].Orient != (last.AfterFinder ? -last.Orient : last.Orient))
-        return -1;
+    int lastElement = 0;
+    DataBarDecodePairs(ctx, line, n, finder, last.AfterFinder ? -last.Orient : last.Orient, set, lastElement);
+    if (set.Count <= 0) return -1;
     db.DataBarPairsRead = set.Count;
-    db.DataBarEndCode = set.EndSeen ? 9 : 0;
-    if (set.RunsOut) lin.SymbolMayContinue = 1;
-    KeepLastChar(db, line + base, set);
-    db.LastCharElement += base;
-    NoteConsumed(ctx, base + lastElement + 1, resumeIndex);
-    const int chars = 2 * set.Count - (set.Pairs[set.Count - 1].Right.Value >= 0 ? 0 : 1);
+    KeepLastChar(db, line, set);
+    NoteConsumed(ctx, lastElement + 1, resumeIndex);
+    const int chars = LineChars(set);
     lin.SymbolElementCount = (chars / 2) * 5 + chars * 8 + (at - from) + 8;
     const int length = FileAndAssemble(ctx, set);
-    if (length > 0) return length;
-    return set.Count > 0 && (set.EndSeen || !set.RunsOut) ? 0 : -1;
+    if (length > 0 || length == -8) return length;
+    return db.DataBarEndCode > 0 || !db.DataBarStopFlag ? 0 : -1;
+}
+
+namespace {
+
+constexpr int kFinderSearchStart = 10;
+
+// A symbol read whole on the line: its mode, letter and state, or -8 when the area's mode
+// does not let it be reported.
+int Finished(EngineContext& ctx, int mode, int length, int chars, int direction) {
+    DataBarState& db = ctx.Linear.DataBar;
+    if (!DataBarModeAllows(ctx, ctx.Linear.Road.CompositeLinkFlag)) {
+        db.DataBarReadUnderWay = -1;
+        db.DataBarPairsRead = 0;
+        return -8;
+    }
+    db.DataBarMode = mode;
+    db.DataBarReadUnderWay = 0;
+    db.DataBarExpectedChars = chars;
+    db.DataBarEndCode = 9;
+    // The symbol has no rows in the store.
+    db.UsedSets = 0;
+    db.FirstRowSet = db.LastRowSet = -1;
+    db.WholeLineDirection = direction;
+    ctx.Symbol.CodeKindLetter = 'R';
+    return length;
+}
+
+// The finder search and the pair walk from it: up to 20 tries 2 elements apart with
+// `attempts`, else one. The result of the line; -2 when no try read a pair.
+int WalkLine(EngineContext& ctx, const int* P, int remaining, int attempts) {
+    DataBarState& db = ctx.Linear.DataBar;
+    const bool underWay = db.DataBarReadUnderWay > 0;
+    if (!underWay) {
+        // A new read learns its symbol's character count afresh.
+        db.DataBarExpectedChars = -1;
+        db.DataBarVariableBits = -1;
+    }
+    DataBarSegmentSet& line = db.LinePairs;
+    line.Count = 0;
+    int last = -1, walk = -1, side = 0, t = 0;
+    for (const int tries = attempts ? 20 : 1; t < tries; ++t) {
+        const int pos = kFinderSearchStart + 2 * t;
+        if (remaining - pos < (underWay ? 7 : 13)) break;
+        int f = 0, orient = 0;
+        side = DataBarFindFinder(P, remaining, pos, f, orient);
+        if (side == 0) continue;
+        walk = DataBarDecodePairs(ctx, P, remaining, f, orient, line, last);
+        if (line.Count > 0) break;
+    }
+    if (line.Count <= 0) return -2;
+    db.DataBarSideCode = side;
+    ctx.Linear.LineStartElement += 2 * t;
+    P += 2 * t;
+    remaining -= 2 * t;
+    line.FirstFinder -= 2 * t;
+    last -= 2 * t;
+    KeepLastChar(db, P, line);
+    // The symbol's first element follows the list's first (its guard bar lies 9 elements
+    // before the search position), its length is 8 elements a character and 5 a finder: its
+    // end lies DataBarRunOffset further on.
+    const int chars = LineChars(line);
+    db.DataBarPairsRead = line.Count;
+    db.CandidateElement = line.FirstFinder + (line.FirstFinder % 2 == 0 ? 1 : 0);  // its first bar
+    db.LastReadElement = last;
+    ctx.Linear.SymbolElementCount = 8 * chars + 5 * line.Count;
+    const bool expanded = line.Pairs[0].Finder >= 10;
+    if (walk == 1 && db.DataBarEndCode == 9) {
+        if (!expanded && line.Count == 2) {
+            // The left pair's finder begins with a space: at an even element of the list.
+            const bool leftFirst = line.FirstFinder % 2 == 0;
+            const int length = DataBarOmniCheck(ctx, line.Pairs[leftFirst ? 0 : 1], line.Pairs[leftFirst ? 1 : 0]);
+            if (length > 0) return Finished(ctx, 1, length, 4, leftFirst ? 1 : -1);
+        }
+        if (expanded && line.Count > 1) {
+            const int length = DataBarExpandedLineResult(ctx, line, chars);
+            if (length > 0) return Finished(ctx, 3, length, chars, line.Pairs[0].Finder == 10 && line.Pairs[0].Orient > 0 ? 1 : -1);
+        }
+    }
+    // A partial read: kept for the other rows of the symbol.
+    if (chars == 0 || (chars == 1 && (db.DataBarVariableBits < 0 || (db.DataBarVariableBits >> 1) != 1))) return -1;
+    if (expanded && line.Count > 1 && db.DataBarReadUnderWay <= 0) db.DataBarReadUnderWay = 1;
+    return FileAndAssemble(ctx, line);
+}
+
+}  // namespace
+
+int DataBarRunOffset(const EngineContext& ctx) {
+    const DataBarState& db = ctx.Linear.DataBar;
+    if (db.DataBarSideCode == 0) return 0;
+    if (db.DataBarMode == 2) return 3;
+    const int bySide = db.DataBarSideCode == 1 || db.DataBarSideCode == 3 ? 2 : 4;
+    if (db.DataBarMode == 3) return db.DataBarPairsRead % 2 == 0 ? 3 : bySide;
+    // (A row that completes a stacked symbol is a read under way for its own extent: the
+    // assembly that finishes the symbol runs within the line's read.)
+    return db.WholeLineDirection != 0 ? 3 : bySide;
+}
+
+int DataBarSymbolLength(const EngineContext& ctx, int available) {
+    const int length = ctx.Linear.SymbolElementCount + DataBarRunOffset(ctx);
+    return length <= available ? length : std::min(available, ctx.Linear.DataBar.LastReadElement);
+}
+
+int DataBarModeAllows(const EngineContext& ctx, int linkage) {
+    const int bits = ctx.Linear.LinearModeBits;  // the area's DataBarLinearBits
+    if (bits & 1) return 1;
+    return linkage == 1 && (ctx.Run.SymbologyMask & 0x80) && (ctx.Linear.CompositeKinds & 0x3) ? 1 : 0;
+}
+
+int DataBarWalkRead(EngineContext& ctx, const int* P, int remaining, int attempts) {
+    LinearWorkArea& lin = ctx.Linear;
+    DataBarState& db = lin.DataBar;
+    db.DataBarPairsRead = 0;
+    db.WholeLineDirection = 0;
+    if (remaining < 13) return -2;
+    // What the walk writes, as it stands for the reads kept so far.
+    const int startElement = lin.LineStartElement, mayContinue = lin.SymbolMayContinue;
+    const int endCode = db.DataBarEndCode, halfFlag = db.DataBarHalfFlag, stopFlag = db.DataBarStopFlag;
+    const int expected = db.DataBarExpectedChars, variableBits = db.DataBarVariableBits;
+    const int walked = WalkLine(ctx, P, remaining, attempts);
+    if (walked >= 0 || walked == -8) return walked;
+    // Nothing kept: the line leaves the read as it was.
+    lin.LineStartElement = startElement;
+    lin.SymbolMayContinue = mayContinue;
+    db.DataBarEndCode = endCode;
+    db.DataBarHalfFlag = halfFlag;
+    db.DataBarStopFlag = stopFlag;
+    db.DataBarExpectedChars = expected;
+    db.DataBarVariableBits = variableBits;
+    db.DataBarPairsRead = 0;
+    return -2;
 }
 
 int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempts) {
-    DataBarState& db = ctx.Linear.DataBar;
-    db.DataBarPairsRead = 0;
-    DataBarSegmentSet line;
-    int first = 0, last = 0;
-    if (remaining < 13) return -1;
-    if (DataBarLinePairs(P, remaining, attempts, line, first, last) == 0)
-        return attempts ? -1 : DataBarLimitedReadLine(ctx, P, remaining, 0);
-    db.DataBarPairsRead = line.Count;
-    KeepLastChar(db, P, line);
-    db.DataBarEndCode = line.EndSeen ? 9 : 0;
-    db.CandidateElement = line.FirstFinder + (line.FirstFinder % 2 == 0 ? 1 : 0);  // its first bar
-    if (line.RunsOut) ctx.Linear.SymbolMayContinue = 1;  // the line ended inside the symbol
-    // The symbol's elements on this line: from its first bar (the guard) to its last.
-    // (A symbol whose first element runs into the margin is placed from the margin's end.)
-    const int from = first > 1 ? first : 1;
-    ctx.Linear.LineStartElement += from - 1;
-    ctx.Linear.SymbolElementCount = last >= from ? last - from + 1 : 0;
-    return FileAndAssemble(ctx, line);
+    const int r = DataBarWalkRead(ctx, P, remaining, attempts);
+    if (r != -2) return r;
+    return attempts || remaining < 13 ? -1 : DataBarLimitedReadLine(ctx, P, remaining, 0);
 }
 
 int DataBarRowsMissing(EngineContext& ctx) {

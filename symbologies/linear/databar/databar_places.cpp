@@ -164,6 +164,21 @@ void RecordRows(DataBarState& db, int pairs) {
     }
 }
 
+// The check character of the n characters at their places against 211 (n - 4) plus the
+// checksum, and their data decoded into the current symbol: the data length, or 0.
+int CheckAndDecode(EngineContext& ctx, const DataBarPair* places, int n) {
+    const int sum = DataBarExpandedChecksum(places, n);
+    if (sum < 0 || places[0].First.Value != 211 * (n - 4) + sum) return 0;
+    int values[kMaxChars];
+    for (int i = 1; i < n; ++i) values[i - 1] = CharAt(places, i).Value;
+    int linkage = 0, variable = -1;
+    const int length = Gs1DecodeExpanded(values, n - 1, ctx.Symbol.SymbolData, kDataBufferSize, linkage, variable);
+    if (length <= 0 || (variable >= 0 && !CharsAgree(n, variable))) return 0;
+    ctx.Linear.Road.CompositeLinkFlag = linkage;
+    ctx.Symbol.DataLength = length;
+    return length;
+}
+
 // Checks and decodes the symbol of the pair list: the data length (in the current symbol),
 // or 0; `chars` gets the symbol's character count (0 when the places do not tell it).
 int CheckSymbol(EngineContext& ctx, const DataBarPair* places, int& chars) {
@@ -178,16 +193,7 @@ int CheckSymbol(EngineContext& ctx, const DataBarPair* places, int& chars) {
     }
     chars = n;
     // n counts the characters present: a symbol whose odd/even bit is set ends on a half pair.
-    const int sum = DataBarExpandedChecksum(places, n);
-    if (sum < 0 || places[0].First.Value != 211 * (n - 4) + sum) return 0;
-    int values[kMaxChars];
-    for (int i = 1; i < n; ++i) values[i - 1] = CharAt(places, i).Value;
-    int linkage = 0, variable = -1;
-    const int length = Gs1DecodeExpanded(values, n - 1, ctx.Symbol.SymbolData, kDataBufferSize, linkage, variable);
-    if (length <= 0 || (variable >= 0 && !CharsAgree(n, variable))) return 0;
-    ctx.Linear.Road.CompositeLinkFlag = linkage;
-    ctx.Symbol.DataLength = length;
-    return length;
+    return CheckAndDecode(ctx, places, n);
 }
 
 // The spans of places (after place 0) that each hold the inferred pairs of one line.
@@ -224,12 +230,19 @@ bool PlaceLine(DataBarSegmentStore& store, const DataBarSegmentSet& line, int ro
     DataBarPair* places = store.Places;
     // Every way the line fits a sequence, by direction and first place; the one kept repeats
     // most placed pairs, displaces fewest inferred ones, and follows the symbol's known sense.
+    // With the symbol's count known the line's first pair has one place for each way the line
+    // may meet the symbol: the sequence's place of its finder on its side.
     bool seen[2][kDataBarPairsMax] = {};
     int ways = 0, confirming = 0, bestScore = 0;
     Fit best;
-    for (int pairs = 2; pairs <= kDataBarPairsMax; ++pairs)
+    int variableBits = -1;
+    const int chars = PlacedChars(places, variableBits);
+    const int known = chars > 0 ? (chars + 1) / 2 : 0;
+    for (int pairs = known > 0 ? known : 2; pairs <= (known > 0 ? known : kDataBarPairsMax); ++pairs)
         for (int dir : {1, -1})
             for (int offset = 0; offset < pairs; ++offset) {
+                const int side = (line.Pairs[0].Orient > 0) == (dir > 0) ? 1 : 2;
+                if (known > 0 && offset != DataBarSequencePosition(pairs, line.Pairs[0].Finder, side)) continue;
                 Fit f;
                 if (!Fits(places, line, pairs, dir, offset, f)) continue;
                 bool& s = seen[dir > 0 ? 0 : 1][offset];
@@ -286,6 +299,14 @@ int DataBarExpandedLengthField(int value, int& variableBits) {
     if (method == 1 || method == 2) return 6;
     if (method >= 5 && method <= 12) return 8;
     if (1 + header + 2 <= 12) variableBits = static_cast<int>(BitsToInt(bits + 1 + header, 2));
+    return -1;
+}
+
+int DataBarSequencePosition(int pairs, int finder, int side) {
+    if (pairs < 2 || pairs > kDataBarPairsMax) return -1;
+    const uint8_t* seq = Sequence(pairs);
+    for (int p = side == 1 ? 0 : 1; p < pairs; p += 2)
+        if (kFinderA + seq[p] == finder) return p;
     return -1;
 }
 
@@ -347,10 +368,33 @@ int DataBarAssembleStacked(EngineContext& ctx, const DataBarSegmentSet& line, in
     } else {
         pairs = DataBarCountFromFinders(places, variableBits);
     }
+    // What the assembly holds, for the row scan: the places filled, and whether the first
+    // and the last place of the symbol are among them.
+    DataBarState& db = ctx.Linear.DataBar;
+    db.DataBarPlacedCount = 0;
+    for (const DataBarPair& q : store.Places) db.DataBarPlacedCount += q.Finder >= 0 ? 1 : 0;
+    db.DataBarPlacedEnds = (places[0].Finder >= 0 ? 0x1 : 0) | (pairs >= 2 && places[pairs - 1].Finder >= 0 ? 0x2 : 0);
     if (pairs < 2) return 0;
     for (int p = 0; p < pairs; ++p)
         if (places[p].Finder < 0) return 0;
     return 1;
+}
+
+int DataBarExpandedLineResult(EngineContext& ctx, const DataBarSegmentSet& line, int chars) {
+    // The line's pairs in reading order: from the check character's pair (finder A lying
+    // forwards) on, or from the line's last pair backwards.
+    const int k = line.Count;
+    const bool forwards = line.Pairs[0].Finder == kFinderA && line.Pairs[0].Orient > 0;
+    const bool backwards = line.Pairs[k - 1].Finder == kFinderA && line.Pairs[k - 1].Orient < 0;
+    if (k < 2 || k > kDataBarPairsMax || !(forwards || backwards)) return 0;
+    DataBarPair places[kDataBarPairsMax];
+    for (int p = 0; p < k; ++p) {
+        const DataBarLinePair& pr = line.Pairs[forwards ? p : k - 1 - p];
+        places[p].Finder = pr.Finder;
+        places[p].First = forwards ? pr.Left : pr.Right;
+        places[p].Second = forwards ? pr.Right : pr.Left;
+    }
+    return CheckAndDecode(ctx, places, chars);
 }
 
 int DataBarBuildResult(EngineContext& ctx, int mode) {

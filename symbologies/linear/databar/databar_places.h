@@ -17,6 +17,11 @@ int DataBarExpandedLengthField(int value, int& variableBits);
 // places all hold a pair (only one sequence can, once the size-group bit is known); -1 none.
 int DataBarCountFromFinders(const DataBarPair* places, int variableBits);
 
+// The place in a symbol of `pairs` pairs of a pair whose finder lies on `side` (1 forwards in
+// reading order, the even places; 2 backwards, the odd ones): the first place of that parity
+// whose finder the sequence gives; -1 none.
+int DataBarSequencePosition(int pairs, int finder, int side);
+
 // The checksum over the data characters of the first `chars` characters at their places
 // (mod 211); -1 when a pair's finder is not the sequence's for their number of pairs.
 int DataBarExpandedChecksum(const DataBarPair* places, int chars);
@@ -25,6 +30,10 @@ int DataBarExpandedChecksum(const DataBarPair* places, int chars);
 // symbol pair list: 1 when every place of the symbol holds a pair, 0 while some place is
 // empty, -1 when the line fits no free place.
 int DataBarAssembleStacked(EngineContext& ctx, const DataBarSegmentSet& line, int row);
+
+// An Expanded symbol whole on one line (its pairs in `line`, `chars` characters read): checked
+// against its check character and decoded into the current symbol; the data length, or 0.
+int DataBarExpandedLineResult(EngineContext& ctx, const DataBarSegmentSet& line, int chars);
 
 // Mode 3: checks the symbol of the pair list (its check character against 211 (n - 4) plus the
 // checksum) and decodes its data into the current symbol; the data length, or 0.

@@ -67,25 +67,15 @@ int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineD
         // A symbol printed up to the picture's edge loses its outer elements to the quiet-zone
         // rule of the edge extraction: the line is read once more with every edge kept.
         DataBarState& db = lin.DataBar;
-        const int n = ExtractLineEdges(ctx, kEdgesNoQuietZone, lin.ScanGrey.get(), state.SampleCount,
-                                       db.LineElements, kDataBarLineElements);
+        const int n = ExtractBorderLineEdges(ctx, kEdgesNoQuietZone, lin.ScanGrey.get(), state.SampleCount,
+                                             lin.ScanGrey.size, PointOnImageBorder(ctx, state.LineStartY, state.LineStartX),
+                                             lin.LineEndsAtBorder != 0, db.LineElements, kDataBarLineElements);
         if (n > 0 && n < kDataBarLineElements) {
             state.LineList = db.LineElements;
             state.LineCount = n;
             lin.LineStartElement = 0;
             lin.ReadResult = DataBarReadLine(ctx, db.LineElements, n, 1);
             DataBarRecordRow(ctx, dir, sense, state, db.LineElements, n);
-            // A bar on the picture's first column leaves no edge before it: the extraction
-            // takes it for the margin. The line is read again with a bar there.
-            if (lin.ReadResult <= 0 && n + 1 < kDataBarLineElements &&
-                PointOnImageBorder(ctx, state.LineStartY, state.LineStartX)) {
-                std::memmove(db.LineElements + 1, db.LineElements, static_cast<size_t>(n) * sizeof(int));
-                db.LineElements[0] = 16;
-                state.LineCount = n + 1;
-                lin.LineStartElement = 0;
-                lin.ReadResult = DataBarReadLine(ctx, db.LineElements, n + 1, 1);
-                DataBarRecordRow(ctx, dir, sense, state, db.LineElements, n + 1);
-            }
         }
     }
     if (!AssembledInOrder(ctx, dir, sense)) return 0;

@@ -8,6 +8,7 @@ namespace vistrel {
 
 struct EngineContext;
 struct DataBarSegmentSet;
+struct DataBarLinePair;
 struct LineDecodeState;
 
 // ReadLine: reads the DataBar pairs from P on (the first finder within reach of P), files
@@ -15,6 +16,11 @@ struct LineDecodeState;
 // when a symbol is complete (letter 'R'); 0 with DataBarPairsRead above 0 when pairs were
 // read but the symbol is not complete; -1 nothing.
 int DataBarReadLine(EngineContext& ctx, const int* P, int remaining, int attempts);
+
+// The finder search from 10 elements into the list (with `attempts` up to 20 tries 2
+// elements apart) and the pair walk from it: results as DataBarReadLine's, -2 when nothing
+// was read.
+int DataBarWalkRead(EngineContext& ctx, const int* P, int remaining, int attempts);
 
 // ReadLine of DataBar Limited (tried by DataBarReadLine at the dispatcher's position when no
 // finder pair is there): the data length (DataBarMode 2, letter 'R') or -1.
@@ -29,12 +35,6 @@ int DataBarContinueLine(EngineContext& ctx, const int* P, int count, int resumeI
 int DataBarFinalCheck(EngineContext& ctx);
 int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineDecodeState& state);
 
-// Reads the pairs of one line from P into `set`; the number of pairs, with the indexes of the
-// first and last element of the symbol (its guard bars when seen). A line without a finder
-// only sets the set's Count (0): the set is cleared once a finder is found.
-int DataBarLinePairs(const int* P, int remaining, int attempts, DataBarSegmentSet& set, int& firstElement,
-                     int& lastElement);
-
 // Files a line's pairs: the index of an identical stored set (its repeat count raised),
 // else -1 (stored, replaced, or dropped).
 int DataBarStoreSegments(EngineContext& ctx, const DataBarSegmentSet& line);
@@ -46,6 +46,25 @@ int DataBarSameSegments(const EngineContext& ctx);
 // GS1 DataBar Omnidirectional: 1 when the character the last line met after its last finder
 // is an outer one (16 modules), 0 for an inner one (15) and for the other modes.
 int DataBarHalfFlag(const EngineContext& ctx);
+
+// The check and data of an Omnidirectional symbol from its left and right pair: the data
+// length in the current symbol's data, or -1 when the finders do not check.
+int DataBarOmniCheck(EngineContext& ctx, const DataBarLinePair& left, const DataBarLinePair& right);
+
+// The elements from the symbol's length to its last one, for the extent of a read of the
+// pair walk (its first element follows the list's first): Limited 3; Omnidirectional 3, or by
+// the side code while the read is under way (2 for sides 1 and 3, 4 for 2 and 4); Expanded 3
+// for an even number of pairs, else by the side code. 0 while no finder was found.
+int DataBarRunOffset(const EngineContext& ctx);
+// The elements of the read's symbol from its first element on, SymbolElementCount plus
+// DataBarRunOffset; of a symbol that runs beyond the `available` elements of the line (printed
+// up to the picture's border) those up to the last one the read met.
+int DataBarSymbolLength(const EngineContext& ctx, int available);
+
+// Whether the area's mode lets a finished DataBar symbol of this linkage flag be reported:
+// CodeKind 16 reports every one, else a linked one under composite reading with a DataBar
+// composite kind.
+int DataBarModeAllows(const EngineContext& ctx, int linkage);
 
 // An Omnidirectional symbol from two halves among the stored sets: its data length in the
 // current symbol's data, or -1 while no two halves check.

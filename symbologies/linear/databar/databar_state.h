@@ -16,10 +16,13 @@ struct DataBarLineChar {
 
 // A finder with the characters on either side of it, as a line met them: Left is the one
 // before the finder along the line (read in the line's order), Right the one after it (read
-// from its far end). Orient is +1 when the finder lay forwards along the line.
+// from its far end). Orient is +1 when the finder lay forwards along the line. Side is the
+// half of an Omnidirectional symbol the finder belongs to, from the colour of its first
+// element in its own order: 1 the left half (a space), 2 the right half (a bar).
 struct DataBarLinePair {
     int Finder = -1;
     int Orient = 0;
+    int Side = 0;
     DataBarLineChar Left, Right;
 };
 
@@ -27,11 +30,10 @@ struct DataBarLinePair {
 struct DataBarSegmentSet {
     DataBarLinePair Pairs[kDataBarPairsMax];
     int Count = 0;
-    int StartSeen = 0, EndSeen = 0;  // the guard before the first and after the last character
-    int RunsOut = 0;                 // the line ended where the symbol may go on
     int FirstFinder = 0;             // element index of the first finder
     int Repeat = 0;
     int RowEnds[4] = {};             // (y, x) of the row's first and last bar on a swept line
+    int RowInner[4] = {};            // (y, x) of those bars' inner edges
     int HasEnds = 0;
     int Sense = 0;                   // the sense of a swept line that meets its pairs in their order
 };
@@ -74,6 +76,16 @@ struct DataBarWords {
     int DataBarReadUnderWay = -1;  // rows of a stacked symbol in progress; -1 after the area reset
     int DataBarPairsRead = 0;
     int DataBarEndCode = 0;        // 0 none, 1 an end inferred, 9 the end guard seen
+    // Where the line's first finder lay: 1 forwards at the finder search's position, 2
+    // forwards one element on, 3 backwards at the position, 4 backwards one element on; 0 none.
+    int DataBarSideCode = 0;
+    // The way a symbol read whole on the last line reads along it (+1 from its start), 0
+    // for a symbol assembled from stored rows.
+    int WholeLineDirection = 0;
+    int DataBarStopFlag = 0;       // the walk ended on an element that reads no finder
+    int DataBarHalfFlag = 0;       // the character after the line's last finder is an outer one
+    int DataBarExpectedChars = -1; // the symbol's characters, -1 while not known
+    int DataBarVariableBits = -1;  // Expanded odd/even bit x 2 + size-group bit, -1 not known
     int LineSet = -1;              // the stored set the last line repeated, -1 none
     int StoredSet = -1;            // the stored set that holds the last line, -1 none
     // The stored set that holds the last line's row, whether the line was stored or not (-1
@@ -87,20 +99,25 @@ struct DataBarWords {
     // (the order of the places), -1 the other way.
     int SetOrder[kDataBarSegmentSets] = {};
     int FirstRowSet = -1, LastRowSet = -1;
-    int DataBarPlacedEnds = 0;     // 0x1 a row holding the symbol's first pair is stored
+    // Of the last assembly: the places holding a pair, and 0x1 when the symbol's first place
+    // holds one, 0x2 when its last place does.
+    int DataBarPlacedCount = 0;
+    int DataBarPlacedEnds = 0;
     int RowsCornered = 0;          // the stored corners are those of the symbol's outer rows
     int DataBarStackingOrder = 0;  // +1 the rows follow each other downwards / rightwards, -1 the
                                    // other way, 0 not known
     int AssemblyFailed = 0;        // the stored rows as they stand give no Omnidirectional symbol
     int CandidateElement = 0;      // a dark element of the line's first finder, from P
+    int LastReadElement = 0;       // the last element the line's read met (its guard when seen), from P
     DataBarLastChar LastChar;      // of the last line that read pairs
     int LastCharElement = 0;       // where that character begins in the list the reader was given
 };
 
-// The words, and what lives longer: the stored rows (for the area's other regions) and a
-// swept line's elements with every edge kept (written before each use).
+// The words, and what lives longer: the stored rows (for the area's other regions), and the
+// line's pairs and a swept line's elements with every edge kept (both written before each use).
 struct DataBarState : DataBarWords {
     DataBarSegmentStore Store;
+    DataBarSegmentSet LinePairs;  // the pairs of the line being read (cleared when a finder is met)
     int LineElements[kDataBarLineElements] = {};
 };
 

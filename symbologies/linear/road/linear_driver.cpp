@@ -192,7 +192,8 @@ bool ScanRegionLines(EngineContext& ctx, const RegionLines& plan, int& result) {
             ++lines;
             if (limit > 0 && lines > limit) return false;
             if (dir == 1 && lines > 11 && !CandidateSeen(ctx) && !road.MultiBarActive) return false;
-            if (road.RowScanActive == 0)
+            // (Not while a stacked GS1 DataBar has pairs placed: its rows keep their direction.)
+            if (road.RowScanActive == 0 && ctx.Linear.DataBar.DataBarPlacedCount <= 0)
                 DirectionOf(ctx, dir) = road.HitDirection.Valid ? road.HitDirection.Set : probed;
             // Under a MultiBar list only the block rows (columns) where the region's walks
             // found the symbol are scanned.

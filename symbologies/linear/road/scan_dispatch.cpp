@@ -300,10 +300,12 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             bool placed = true;
             if (accepted && road.FullReadAtPosition) {
                 // The read of this line is the first vote of the candidate; a read whose end
-                // lies beyond the line is no candidate.
+                // lies beyond the line is no candidate (a DataBar printed up to the picture's
+                // border ends with the last element it met).
                 int dy = 0, dx = 0;
-                placed = ElementToPoint(ctx, road.HitKind, lin.SymbolElementCount, P + 1, remaining - 1, dir, s * sense,
-                                        dy, dx) != 0;
+                const int length =
+                    road.HitKind == kKindDataBar ? DataBarSymbolLength(ctx, remaining - 1) : lin.SymbolElementCount;
+                placed = ElementToPoint(ctx, road.HitKind, length, P + 1, remaining - 1, dir, s * sense, dy, dx) != 0;
                 if (placed) {
                     const int length = road.HitKind == kKindCode128 ? lin.ReadResult : ctx.Symbol.DataLength;
                     const int w = VoteRead(ctx, ctx.Symbol.SymbolData, length);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/context.h"
+#include "symbologies/linear/databar/databar_reader.h"
 #include "engine/primitives/bar_edge.h"
 #include "engine/primitives/fixed_trig.h"
 #include "engine/primitives/pixel_access.h"
@@ -306,7 +307,9 @@ int LinearSymbolExtent(EngineContext& ctx, uint16_t kind, int dir, int sense, in
         if (startChecked && !QuietZoneProfile(ctx, 0, kind, state, lin.LineStartElement + 1, stopFirst, 0)) return 0;
     }
     if (lin.ReadResult > 0) {
-        const int endElement = lin.SymbolElementCount + lin.LineStartElement + 1;
+        const int first = lin.LineStartElement + 1;
+        const int endElement =
+            first + (kind == kKindDataBar ? DataBarSymbolLength(ctx, state.LineCount - first) : lin.SymbolElementCount);
         if (!ElementToPoint(ctx, kind, endElement, state.LineList, state.LineCount, dir, sense, dy, dx)) {
             lin.ReadResult = -1;
             return 1;

@@ -54,11 +54,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "0100012345678905"},
         ReadCase{"expanded", "-b DBAR_EXP --scale=2", "[01]98898765432106[3202]012345[15]991231", "",
                  "0198898765432106320201234515991231"},
+        // An odd character count read upside down: the lines from its end meet its half pair's
+        // finder first, and the symbol reads from the other end of the line.
+        ReadCase{"expandedhalf180", "-b DBAR_EXP --scale=2", "[01]98898765432106[3922]1999", "-rotate 180",
+                 "019889876543210639221999"},
         ReadCase{"expandedgs", "-b DBAR_EXP --scale=2", "[01]98898765432106[10]ABC123[21]xyz", "-rotate 30",
                  std::string("019889876543210610ABC123") + '\x1d' + "21xyz"},
         ReadCase{"expstacked2", "-b DBAR_EXPSTK --cols=2 --scale=2", kExpStackedData.c_str(), "", kExpStackedWant},
         ReadCase{"expstacked3", "-b DBAR_EXPSTK --cols=4 --scale=2", kExpStackedData.c_str(), "", kExpStackedWant},
         ReadCase{"expstackedrows3", "-b DBAR_EXPSTK --cols=3 --scale=2", kExpStackedData.c_str(), "", kExpStackedWant},
+        // Four rows of one pair, the count told by the first data character's method: each
+        // further row's pair goes to its finder's place in that count's sequence.
+        ReadCase{"expstackedcount4", "-b DBAR_EXPSTK --cols=1 --scale=2", "[01]98898765432106[3103]001750", "",
+                 "01988987654321063103001750"},
         // One row torn across: no line meets the whole symbol, the upper lines read its first
         // pairs and the lower ones the rest.
         ReadCase{"expandedtorn", "-b DBAR_EXP --scale=2", "[01]98898765432106[3202]012345[15]991231",
@@ -122,6 +130,25 @@ TEST_P(DataBarStackedCorners, CoverEveryRowOfTheTurnedSymbol) {
 INSTANTIATE_TEST_SUITE_P(Quarters, DataBarStackedCorners, ::testing::Values(0, 1, 2, 3),
     [](const auto& info) { return "turn" + std::to_string(90 * info.param); });
 
+// A symbol printed up to the picture's border on every side: its rows' outer bars lie where
+// no bar edge can be traced from, yet its corners are those of its dark extent.
+class DataBarBorderCorners : public LinearThroughControl, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DataBarBorderCorners, ReachTheBorder) {
+    const int quarter = GetParam();
+    const std::string bmp =
+        ZintLinearBmp("bordercorners" + std::to_string(quarter), "-b DBAR_EXPSTK --cols=2 --scale=1",
+                      "[01]90012345678908[3103]012233[15]991231", "-rotate " + std::to_string(90 * quarter), 0);
+    ASSERT_FALSE(bmp.empty());
+    ASSERT_EQ(Decode(bmp), "0190012345678908310301223315991231");
+    // Turned a quarter, the far end of a row lies on the picture's last rows, where its bar
+    // edge is not traced from the line's end: that corner stays at the row's middle.
+    if (quarter != 1) ExpectTurnedCorners(bmp, quarter, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quarters, DataBarBorderCorners, ::testing::Values(0, 1, 2, 3),
+    [](const auto& info) { return "turn" + std::to_string(90 * info.param); });
+
 // A symbol of one row, read by lines that meet it from its end as often as from its start:
 // its finders tell which way it reads, so its rotation is that of the turned symbol, and its
 // corners are those of its ends (not of the finder the candidate was aimed at).
@@ -142,7 +169,9 @@ TEST_P(DataBarTurnedCorners, FollowTheReadingDirection) {
                                           "-rotate " + std::to_string(90 * quarter));
     ASSERT_FALSE(bmp.empty());
     ASSERT_EQ(Decode(bmp), c.expected);
-    ExpectTurnedCorners(bmp, quarter, 10);
+    // Its ends placed from the read (its length and the run offset by its finder's side)
+    // lie on its guard bars: within a module of the symbol's dark extent.
+    ExpectTurnedCorners(bmp, quarter, 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,6 +182,43 @@ INSTANTIATE_TEST_SUITE_P(
                                          TurnedCase{"-b DBAR_LTD", "1234567890123", "0112345678901231"}),
                        ::testing::Values(0, 1, 2, 3)),
     [](const auto& info) { return fixtures::TestName(std::string(std::get<0>(info.param).zint).substr(3) + "_turn" + std::to_string(90 * std::get<1>(info.param))); });
+
+// Omnidirectional symbols turned by quarters, alone and as the linear component of a
+// composite (linkage flag set, read by itself under CodeKind 16), in one row and in two. A
+// line from the symbol's end meets its right half first, its finder lying forwards as a left
+// half's would: the halves are told apart by their finders' colours. (The halves of this
+// number taken the wrong way round, linkage set, pass the check.)
+struct HalvesCase {
+    const char* name;
+    const char* zint;
+    const char* data;
+};
+
+class DataBarHalves : public LinearThroughControl, public ::testing::WithParamInterface<std::tuple<HalvesCase, int>> {};
+
+TEST_P(DataBarHalves, LeftHalfFirstAtEveryTurn) {
+    const HalvesCase& c = std::get<0>(GetParam());
+    const int quarter = std::get<1>(GetParam());
+    const std::string bmp = ZintLinearBmp(std::string("halves") + c.name + std::to_string(quarter), c.zint, c.data,
+                                          "-rotate " + std::to_string(90 * quarter), 30);
+    ASSERT_FALSE(bmp.empty());
+    EXPECT_EQ(Decode(bmp), "0103612345678904");
+    EXPECT_EQ(Field(0, 2), 'R');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quarters, DataBarHalves,
+    ::testing::Combine(
+        ::testing::Values(HalvesCase{"omni", "-b DBAR_OMN --scale=2", "0361234567890"},
+                          HalvesCase{"stacked", "-b DBAR_STK --scale=2", "0361234567890"},
+                          HalvesCase{"omnilinked", "-b DBAR_OMN_CC --mode=1 --scale=2 --primary=0361234567890",
+                                     "[21]ABC123"},
+                          HalvesCase{"stackedomnilinked",
+                                     "-b DBAR_OMNSTK_CC --mode=1 --scale=2 --primary=0361234567890", "[21]ABC123"}),
+        ::testing::Values(0, 1, 2, 3)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_turn" + std::to_string(90 * std::get<1>(info.param));
+    });
 
 // Read on one line or on the lines of its rows, every pair of the symbol ends at its place in
 // the symbol pair list, brought by its row, and the check character is that of the places.
@@ -193,6 +259,15 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacesCase{"fourrows", "-b DBAR_EXPSTK --cols=2 --scale=2", "", 4, 7},
                       PlacesCase{"fourrowsturned", "-b DBAR_EXPSTK --cols=2 --scale=2", "-rotate 180", 4, 7}),
     [](const ::testing::TestParamInfo<PlacesCase>& info) { return std::string(info.param.name); });
+
+// The sequence of six pairs, A E B D D F: a finder's place by its side's parity.
+TEST(DataBarSequencePosition, ThePlaceOfItsSideInTheSequence) {
+    EXPECT_EQ(DataBarSequencePosition(6, 10, 1), 0);  // A forwards
+    EXPECT_EQ(DataBarSequencePosition(6, 13, 2), 3);  // D backwards
+    EXPECT_EQ(DataBarSequencePosition(6, 13, 1), 4);  // D forwards
+    EXPECT_EQ(DataBarSequencePosition(6, 10, 2), -1);
+    EXPECT_EQ(DataBarSequencePosition(6, 12, 1), -1);  // no C
+}
 
 }  // namespace
 }  // namespace vistrel
