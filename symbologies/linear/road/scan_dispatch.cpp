@@ -283,6 +283,15 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             pointAt(!cut ? start16 : road.TraceFarEdge ? start16 + P[1] : start16 + P[1] + P[2], ey, ex);
             road.BarEdgePoint[0] = ey;
             road.BarEdgePoint[1] = ex;
+            const DataBarState& stored = lin.DataBar;
+            if (road.HitKind == kKindDataBar && stored.StoredSet >= 0 && stored.StoredSet < stored.Store.Count &&
+                !stored.Store.Sets[stored.StoredSet].HasEnds) {
+                // The pairs this line filed, of a row no swept line placed: its ends as a swept
+                // line's read gives them.
+                int oy, ox;
+                pointAt(c.position, oy, ox);
+                DataBarRecordRow(ctx, dir, s * sense, oy, ox, P, remaining, lin.LineStartElement - c.index + 1);
+            }
             bool placed = true;
             if (accepted && road.FullReadAtPosition) {
                 // The read of this line is the first vote of the candidate; a read whose end
