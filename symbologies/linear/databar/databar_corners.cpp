@@ -86,6 +86,7 @@ void DataBarRecordRow(EngineContext& ctx, int dir, int sense, int y, int x, cons
         points[k][1] = x + ends[k][1];
     }
     s.HasEnds = 1;
+    s.EndsPairs = db.DataBarPairsRead;
     s.Sense = db.LineOrder < 0 ? -sense : sense;
     // The row holding the first pair lies before every other row of its symbol.
     int first = -1;

@@ -285,12 +285,13 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             road.BarEdgePoint[1] = ex;
             const DataBarState& stored = lin.DataBar;
             if (road.HitKind == kKindDataBar && stored.StoredSet >= 0 && stored.StoredSet < stored.Store.Count &&
-                !stored.Store.Sets[stored.StoredSet].HasEnds) {
-                // The pairs this line filed, of a row no swept line placed: its ends as a swept
-                // line's read gives them.
+                stored.DataBarPairsRead > stored.Store.Sets[stored.StoredSet].EndsPairs) {
+                // The pairs this line filed, more than any read of their row placed: the row's
+                // ends as a swept line's read gives them. (The walk made its one try at the
+                // list's search position: the symbol's first element is the list's second.)
                 int oy, ox;
                 pointAt(c.position, oy, ox);
-                DataBarRecordRow(ctx, dir, s * sense, oy, ox, P, remaining, lin.LineStartElement - c.index + 1);
+                DataBarRecordRow(ctx, dir, s * sense, oy, ox, P, remaining, 1);
             }
             bool placed = true;
             if (accepted && road.FullReadAtPosition) {
