@@ -64,14 +64,14 @@ int SingleRowCorners(EngineContext& ctx) {
 
 }  // namespace
 
-void DataBarRecordRow(EngineContext& ctx, int dir, int sense, const LineDecodeState& state, const int* list,
-                      int count) {
-    LinearWorkArea& lin = ctx.Linear;
-    DataBarState& db = lin.DataBar;
-    if (db.StoredSet < 0 || db.StoredSet >= db.Store.Count || db.DataBarPairsRead <= 0) return;
+void DataBarRecordRow(EngineContext& ctx, int dir, int sense, int y, int x, const int* list, int count,
+                      int start) {
+    DataBarState& db = ctx.Linear.DataBar;
+    // (A symbol read whole on the line filed nothing: the stored set is an earlier line's.)
+    if (db.StoredSet < 0 || db.StoredSet >= db.Store.Count || db.DataBarPairsRead <= 0 || db.WholeLineDirection != 0)
+        return;
     int sdy = 0, sdx = 0, edy = 0, edx = 0;
     int idy = 0, idx = 0, jdy = 0, jdx = 0;
-    const int start = lin.LineStartElement + 1;
     const int end = start + DataBarSymbolLength(ctx, count - start);
     if (!ElementToPoint(ctx, kKindDataBar, start, list, count, dir, sense, sdy, sdx) ||
         !ElementToPoint(ctx, kKindDataBar, end, list, count, dir, sense, edy, edx) ||
@@ -82,10 +82,11 @@ void DataBarRecordRow(EngineContext& ctx, int dir, int sense, const LineDecodeSt
     const int ends[4][2] = {{sdy, sdx}, {edy, edx}, {idy, idx}, {jdy, jdx}};
     int* points[4] = {s.RowEnds, s.RowEnds + 2, s.RowInner, s.RowInner + 2};
     for (int k = 0; k < 4; ++k) {
-        points[k][0] = state.LineStartY + ends[k][0];
-        points[k][1] = state.LineStartX + ends[k][1];
+        points[k][0] = y + ends[k][0];
+        points[k][1] = x + ends[k][1];
     }
     s.HasEnds = 1;
+    s.EndsPairs = db.DataBarPairsRead;
     s.Sense = db.LineOrder < 0 ? -sense : sense;
     // The row holding the first pair lies before every other row of its symbol.
     int first = -1;

@@ -62,7 +62,7 @@ int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineD
     const int count = state.LineList ? state.LineCount : state.ElementCount;
     lin.LineStartElement = 0;
     lin.ReadResult = DataBarReadLine(ctx, list, count, 1);
-    DataBarRecordRow(ctx, dir, sense, state, list, count);
+    DataBarRecordRow(ctx, dir, sense, state.LineStartY, state.LineStartX, list, count, lin.LineStartElement + 1);
     if (lin.ReadResult <= 0 && state.SampleCount > 0 && lin.ScanGrey) {
         // A symbol printed up to the picture's edge loses its outer elements to the quiet-zone
         // rule of the edge extraction: the line is read once more with every edge kept.
@@ -75,7 +75,8 @@ int LinearTryDataBar(EngineContext& ctx, int dir, int sense, int y, int x, LineD
             state.LineCount = n;
             lin.LineStartElement = 0;
             lin.ReadResult = DataBarReadLine(ctx, db.LineElements, n, 1);
-            DataBarRecordRow(ctx, dir, sense, state, db.LineElements, n);
+            DataBarRecordRow(ctx, dir, sense, state.LineStartY, state.LineStartX, db.LineElements, n,
+                             lin.LineStartElement + 1);
         }
     }
     if (!AssembledInOrder(ctx, dir, sense)) return 0;

@@ -74,10 +74,11 @@ int DataBarAssembleOmni(EngineContext& ctx);
 // missing): sets DataBarMode for the row scan.
 int DataBarRowsMissing(EngineContext& ctx);
 
-// Records where a swept line read the row it filed (its first and last bar in the picture),
-// and from the rows so placed the order of the rows across the bars.
-void DataBarRecordRow(EngineContext& ctx, int dir, int sense, const LineDecodeState& state, const int* list,
-                      int count);
+// Records where a line read the row it filed: its first and last bar in the picture, the
+// elements `start` and its symbol length further on of `list`, whose first element begins at
+// (y, x) and runs in `sense`; and from the rows so placed the order of the rows across the bars.
+void DataBarRecordRow(EngineContext& ctx, int dir, int sense, int y, int x, const int* list, int count,
+                      int start);
 // The way the finished symbol reads along the current line (sampled in `sense`), from the
 // finders of its rows: LineDirection +1 from the symbol's start, -1 from its end; 0 returned
 // when no row tells it (LineDirection 1).

@@ -35,6 +35,7 @@ struct DataBarSegmentSet {
     int RowEnds[4] = {};             // (y, x) of the row's first and last bar on a swept line
     int RowInner[4] = {};            // (y, x) of those bars' inner edges
     int HasEnds = 0;
+    int EndsPairs = 0;               // the pairs of the read that placed those ends
     int Sense = 0;                   // the sense of a swept line that meets its pairs in their order
 };
 

@@ -297,6 +297,16 @@ int ScanLineDispatch(EngineContext& ctx, int dir, int sense, int y, int x, int e
             pointAt(!cut ? start16 : road.TraceFarEdge ? start16 + P[1] : start16 + P[1] + P[2], ey, ex);
             road.BarEdgePoint[0] = ey;
             road.BarEdgePoint[1] = ex;
+            const DataBarState& stored = lin.DataBar;
+            if (road.HitKind == kKindDataBar && stored.StoredSet >= 0 && stored.StoredSet < stored.Store.Count &&
+                stored.DataBarPairsRead > stored.Store.Sets[stored.StoredSet].EndsPairs) {
+                // The pairs this line filed, more than any read of their row placed: the row's
+                // ends as a swept line's read gives them. (The walk made its one try at the
+                // list's search position: the symbol's first element is the list's second.)
+                int oy, ox;
+                pointAt(c.position, oy, ox);
+                DataBarRecordRow(ctx, dir, s * sense, oy, ox, P, remaining, 1);
+            }
             bool placed = true;
             if (accepted && road.FullReadAtPosition) {
                 // The read of this line is the first vote of the candidate; a read whose end

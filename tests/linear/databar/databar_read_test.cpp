@@ -8,7 +8,9 @@
 
 #include "engine/context.h"
 #include "symbologies/linear/databar/databar_places.h"
+#include "tests/support/image_fixtures.h"
 #include "tests/support/linear_fixtures.h"
+#include "tests/support/prep_fixtures.h"
 #include "tests/support/test_names.h"
 
 namespace vistrel {
@@ -148,6 +150,27 @@ TEST_P(DataBarBorderCorners, ReachTheBorder) {
 
 INSTANTIATE_TEST_SUITE_P(Quarters, DataBarBorderCorners, ::testing::Values(0, 1, 2, 3),
     [](const auto& info) { return "turn" + std::to_string(90 * info.param); });
+
+// Two rows up to the picture's border, the lower one shorter: a row met only by the lines of
+// the first search (none of the swept lines reads it) still gives the symbol its corners.
+class DataBarShortRow : public LinearThroughControl {};
+
+TEST_F(DataBarShortRow, AtTheBorderGivesItsCorners) {
+    const std::string bmp = ZintLinearBmp("shortrow", "-b DBAR_EXPSTK --cols=2 --scale=1", "[10]123456A123456", "", 0);
+    ASSERT_FALSE(bmp.empty());
+    ASSERT_EQ(Decode(bmp), "10123456A123456");
+    const std::string pgm = bmp + ".pgm", lower = bmp + ".lower.pgm";
+    ASSERT_TRUE(fixtures::RunTool("convert '" + bmp + "' -depth 8 '" + pgm + "'"));
+    ASSERT_TRUE(fixtures::RunTool("convert '" + bmp + "' -gravity south -crop x30+0+0 +repage -depth 8 '" + lower + "'"));
+    const testing::PixelBox all = testing::DarkBox(testing::ReadPgm(pgm), 128);
+    const testing::PixelBox row = testing::DarkBox(testing::ReadPgm(lower), 128);
+    ASSERT_LT(row.Right + 20, all.Right);  // the lower row is the shorter
+    const int expected[4][2] = {{all.Left, all.Top}, {all.Left, all.Bottom}, {all.Right, all.Top}, {row.Right, all.Bottom}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(Field(0, 14 + 2 * k), expected[k][0], 6) << "corner " << k;
+        EXPECT_NEAR(Field(0, 15 + 2 * k), expected[k][1], 6) << "corner " << k;
+    }
+}
 
 // A symbol of one row, read by lines that meet it from its end as often as from its start:
 // its finders tell which way it reads, so its rotation is that of the turned symbol, and its
