@@ -87,41 +87,6 @@ int DataBarOmniCheck(EngineContext& ctx, const DataBarLinePair& l, const DataBar
     return len;
 }
 
-int DataBarAssembleOmni(EngineContext& ctx) {
-    const DataBarSegmentStore& store = ctx.Linear.DataBar.Store;
-    const DataBarLinePair* pairs[2 * kDataBarSegmentSets];
-    int setOf[2 * kDataBarSegmentSets];
-    int n = 0;
-    for (int s = 0; s < store.Count; ++s)
-        for (int i = 0; i < store.Sets[s].Count && i < 2 && n < 2 * kDataBarSegmentSets; ++i) {
-            const DataBarLinePair& p = store.Sets[s].Pairs[i];
-            if (p.Finder >= 0 && p.Finder <= 8 && p.Left.Value >= 0 && p.Right.Value >= 0) {
-                setOf[n] = s;
-                pairs[n++] = &p;
-            }
-        }
-    for (int a = 0; a < n; ++a)
-        for (int b = 0; b < n; ++b) {
-            if (a == b) continue;
-            const DataBarLinePair& l = *pairs[a];
-            const DataBarLinePair& r = *pairs[b];
-            // The halves by their finders' colours: a right half taken for the left one (a
-            // symbol read from its end) may pass the check with the halves' values swapped.
-            if (l.Side != 1 || r.Side != 2) continue;
-            const int len = DataBarOmniCheck(ctx, l, r);
-            if (len <= 0) continue;
-            DataBarState& db = ctx.Linear.DataBar;
-            db.UsedSets = (1u << setOf[a]) | (1u << setOf[b]);
-            // The left pair's finder lies forwards, the right pair's backwards, in reading order.
-            db.SetOrder[setOf[b]] = r.Orient < 0 ? 1 : -1;
-            db.SetOrder[setOf[a]] = l.Orient > 0 ? 1 : -1;
-            db.FirstRowSet = setOf[a];
-            db.LastRowSet = setOf[b];
-            return len;
-        }
-    return -1;
-}
-
 int DataBarStoreSegments(EngineContext& ctx, const DataBarSegmentSet& line) {
     DataBarState& db = ctx.Linear.DataBar;
     DataBarSegmentStore& store = db.Store;

@@ -36,23 +36,16 @@ void KeepLastChar(DataBarState& db, const int* P, const DataBarSegmentSet& line)
     db.LastCharElement = c.AfterFinder ? f + 5 : f - 8;
 }
 
-// Files the pairs of a line in the store and assembles the symbol: an Expanded line's pairs
-// at their places in the symbol pair list, an Omnidirectional one's halves from the stored
-// rows. The data length when the symbol is complete, else 0 (the symbol under way).
+// Files the pairs of a line in the store and puts them at their places in the symbol pair
+// list: an Expanded line's pairs by their finders, an Omnidirectional line's halves at place
+// 0 (the left half) or 1. The data length when the symbol is complete, else 0 (the symbol
+// under way).
 int FileAndAssemble(EngineContext& ctx, const DataBarSegmentSet& line) {
     DataBarState& db = ctx.Linear.DataBar;
-    const int stored = db.Store.Count;
     db.LineSet = DataBarStoreSegments(ctx, line);
     db.DataBarMode = Expanded(line.Pairs[0].Finder) ? 3 : 1;
-    int length = 0;
-    if (db.DataBarMode == 3) {
-        const int row = db.StoredSet >= 0 ? db.StoredSet : db.RowSet;
-        length = DataBarAssembleStacked(ctx, line, row) == 1 ? DataBarBuildResult(ctx, 3) : 0;
-    } else if (db.LineSet < 0 || !db.AssemblyFailed || db.Store.Count != stored) {
-        // (Nothing new in the store: the halves would fail as they did before.)
-        length = DataBarAssembleOmni(ctx);
-        db.AssemblyFailed = length > 0 ? 0 : 1;
-    }
+    const int row = db.StoredSet >= 0 ? db.StoredSet : db.RowSet;
+    const int length = DataBarAssembleStacked(ctx, line, row) == 1 ? DataBarBuildResult(ctx, db.DataBarMode) : 0;
     db.DataBarReadUnderWay = length > 0 ? 0 : 1;
     if (length <= 0) return 0;
     if (!DataBarModeAllows(ctx, ctx.Linear.Road.CompositeLinkFlag)) return -8;

@@ -5,6 +5,7 @@
 
 #include "engine/context.h"
 #include "symbologies/linear/databar/databar_data.h"
+#include "symbologies/linear/databar/databar_reader.h"
 #include "symbologies/linear/databar/databar_tables.h"
 #include "symbologies/linear/gs1/gs1_bits.h"
 #include "symbologies/linear/gs1/gs1_element_string.h"
@@ -340,10 +341,102 @@ int DataBarExpandedChecksum(const DataBarPair* places, int chars) {
     return static_cast<int>(sum % 211);
 }
 
+namespace {
+
+// An Omnidirectional half's place: 0 when its first character in reading order is an outer
+// one (the left half, its finder lying forwards in reading order), 1 when it is an inner one.
+// The line meets the half in reading order when its finder lies forwards for a left half
+// (side 1) and backwards for a right one (side 2).
+int OmniPlace(const DataBarLinePair& pr, bool& forwards) {
+    forwards = (pr.Side == 1) == (pr.Orient > 0);
+    const DataBarLineChar& first = forwards ? pr.Left : pr.Right;
+    const DataBarLineChar& outer = pr.Orient > 0 ? pr.Left : pr.Right;
+    return &first == &outer ? 0 : 1;
+}
+
+// The halves of an Omnidirectional line at places 0 and 1: 1 when both places hold a half,
+// 0 while one is empty, -1 when a half finds its place held by another or an Expanded
+// symbol is under way.
+int PlaceOmni(EngineContext& ctx, const DataBarSegmentSet& line, int row) {
+    DataBarState& db = ctx.Linear.DataBar;
+    DataBarPair* places = db.Store.Places;
+    for (int p = 0; p < kDataBarPairsMax; ++p)
+        if (places[p].Finder >= kFinderA) return -1;
+    DataBarPair found[2];
+    for (int i = 0; i < line.Count && i < 2; ++i) {
+        const DataBarLinePair& pr = line.Pairs[i];
+        if (pr.Finder < 0 || pr.Finder > 8 || pr.Left.Value < 0 || pr.Right.Value < 0) continue;
+        bool forwards = true;
+        const int p = OmniPlace(pr, forwards);
+        DataBarPair q;
+        q.Finder = pr.Finder;
+        q.First = forwards ? pr.Left : pr.Right;
+        q.Second = forwards ? pr.Right : pr.Left;
+        q.Row = row;
+        const DataBarPair& held = places[p];
+        if (held.Finder >= 0 && (held.Finder != q.Finder || held.First.Value != q.First.Value ||
+                                 held.Second.Value != q.Second.Value))
+            return -1;
+        if (found[p].Finder >= 0) return -1;
+        found[p] = q;
+    }
+    for (int p = 0; p < 2; ++p)
+        if (found[p].Finder >= 0 && places[p].Finder < 0) places[p] = found[p];
+    db.DataBarPlacedCount = (places[0].Finder >= 0) + (places[1].Finder >= 0);
+    db.DataBarPlacedEnds = (places[0].Finder >= 0 ? 0x1 : 0) | (places[1].Finder >= 0 ? 0x2 : 0);
+    return db.DataBarPlacedCount == 2 ? 1 : 0;
+}
+
+// Mode 1: the halves at places 0 and 1 checked and decoded; the rows that read them, and
+// which way, for the corners.
+int OmniResult(EngineContext& ctx) {
+    DataBarState& db = ctx.Linear.DataBar;
+    const DataBarSegmentStore& store = db.Store;
+    const DataBarPair* places = store.Places;
+    if (places[0].Finder < 0 || places[1].Finder < 0) return 0;
+    DataBarLinePair l, r;
+    l.Finder = places[0].Finder;
+    l.Orient = 1;
+    l.Side = 1;
+    l.Left = places[0].First;
+    l.Right = places[0].Second;
+    r.Finder = places[1].Finder;
+    r.Orient = -1;
+    r.Side = 2;
+    r.Left = places[1].First;
+    r.Right = places[1].Second;
+    const int length = DataBarOmniCheck(ctx, l, r);
+    if (length <= 0) return 0;
+    db.UsedSets = 0;
+    db.FirstRowSet = db.LastRowSet = -1;
+    for (int p = 0; p < 2; ++p) {
+        const int i = places[p].Row;
+        if (i < 0 || i >= store.Count) continue;
+        // The half as its row met it: in reading order (+1) or from its other end (-1).
+        const DataBarSegmentSet& s = store.Sets[i];
+        for (int k = 0; k < s.Count && k < 2; ++k) {
+            const DataBarLinePair& pr = s.Pairs[k];
+            bool forwards = true;
+            if (pr.Finder != places[p].Finder || OmniPlace(pr, forwards) != p) continue;
+            if ((forwards ? pr.Left : pr.Right).Value != places[p].First.Value) continue;
+            db.UsedSets |= 1u << i;
+            db.SetOrder[i] = forwards ? 1 : -1;
+            break;
+        }
+        (p == 0 ? db.FirstRowSet : db.LastRowSet) = i;
+    }
+    return length;
+}
+
+}  // namespace
+
 int DataBarAssembleStacked(EngineContext& ctx, const DataBarSegmentSet& line, int row) {
     DataBarSegmentStore& store = ctx.Linear.DataBar.Store;
     DataBarPair* places = store.Places;
+    if (line.Count > 0 && line.Pairs[0].Finder >= 0 && line.Pairs[0].Finder < kFinderA) return PlaceOmni(ctx, line, row);
     if (line.Count <= 0 || line.Pairs[0].Finder < kFinderA) return -1;
+    // An Omnidirectional symbol under way keeps its places.
+    if (places[0].Finder >= 0 && places[0].Finder < kFinderA) return -1;
     unsigned moved = 0;
     if (!PlaceLine(store, line, row, ctx.Linear.Road.SampleSense, moved)) return -1;
     // With the count known, an inferred pair at a place of another finder goes, and the rows
@@ -398,6 +491,7 @@ int DataBarExpandedLineResult(EngineContext& ctx, const DataBarSegmentSet& line,
 }
 
 int DataBarBuildResult(EngineContext& ctx, int mode) {
+    if (mode == 1) return OmniResult(ctx);
     if (mode != 3) return 0;
     DataBarState& db = ctx.Linear.DataBar;
     DataBarPair* places = db.Store.Places;

@@ -26,17 +26,20 @@ int DataBarSequencePosition(int pairs, int finder, int side);
 // (mod 211); -1 when a pair's finder is not the sequence's for their number of pairs.
 int DataBarExpandedChecksum(const DataBarPair* places, int chars);
 
-// Puts the pairs of an Expanded line (filed as stored set `row`) at their places in the
-// symbol pair list: 1 when every place of the symbol holds a pair, 0 while some place is
-// empty, -1 when the line fits no free place.
+// Puts the pairs of a line (filed as stored set `row`) at their places in the symbol pair
+// list, an Omnidirectional half at place 0 or 1 by its first character's type: 1 when every
+// place of the symbol holds a pair, 0 while some place is empty, -1 when the line fits no
+// free place.
 int DataBarAssembleStacked(EngineContext& ctx, const DataBarSegmentSet& line, int row);
 
 // An Expanded symbol whole on one line (its pairs in `line`, `chars` characters read): checked
 // against its check character and decoded into the current symbol; the data length, or 0.
 int DataBarExpandedLineResult(EngineContext& ctx, const DataBarSegmentSet& line, int chars);
 
-// Mode 3: checks the symbol of the pair list (its check character against 211 (n - 4) plus the
-// checksum) and decodes its data into the current symbol; the data length, or 0.
+// Checks the symbol of the pair list and decodes its data into the current symbol: mode 1 the
+// Omnidirectional halves at places 0 and 1 (their finders against the checksum mod 79), mode
+// 3 an Expanded symbol (its check character against 211 (n - 4) plus the checksum); the data
+// length, or 0.
 int DataBarBuildResult(EngineContext& ctx, int mode);
 
 }  // namespace vistrel

@@ -66,9 +66,6 @@ int DataBarSymbolLength(const EngineContext& ctx, int available);
 // composite kind.
 int DataBarModeAllows(const EngineContext& ctx, int linkage);
 
-// An Omnidirectional symbol from two halves among the stored sets: its data length in the
-// current symbol's data, or -1 while no two halves check.
-int DataBarAssembleOmni(EngineContext& ctx);
 
 // 1 when the last line filed pairs of a symbol still incomplete (a stacked symbol with rows
 // missing): sets DataBarMode for the row scan.

@@ -107,7 +107,6 @@ struct DataBarWords {
     int RowsCornered = 0;          // the stored corners are those of the symbol's outer rows
     int DataBarStackingOrder = 0;  // +1 the rows follow each other downwards / rightwards, -1 the
                                    // other way, 0 not known
-    int AssemblyFailed = 0;        // the stored rows as they stand give no Omnidirectional symbol
     int CandidateElement = 0;      // a dark element of the line's first finder, from P
     int LastReadElement = 0;       // the last element the line's read met (its guard when seen), from P
     DataBarLastChar LastChar;      // of the last line that read pairs
