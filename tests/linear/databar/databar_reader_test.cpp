@@ -133,6 +133,32 @@ TEST(DataBarStore, PartsOfAStoredRowAddNothing) {
     EXPECT_EQ(store.Count, 1);
 }
 
+// The halves of a stacked Omnidirectional symbol, each row read from its end: the left half
+// goes to place 0 and the right one to place 1 of the symbol pair list, whichever comes first.
+TEST(DataBarPlaces, HalvesTakePlacesByTheirFirstCharacter) {
+    auto rows = ZintDumpRows("-b DBAR_STK", "0361234567890");
+    ASSERT_GE(rows.size(), 2u);
+    for (bool rightFirst : {false, true}) {
+        auto ctx = LinearContext();
+        DataBarAreaReset(*ctx);
+        const DataBarPair* places = ctx->Linear.DataBar.Store.Places;
+        auto read = [&](const std::vector<int>& line) {
+            for (int p = 0; p + 13 <= static_cast<int>(line.size()); p += 2) {
+                const int r = DataBarReadLine(*ctx, line.data() + p, static_cast<int>(line.size()) - p, 0);
+                if (r >= 0) return r;
+            }
+            return -1;
+        };
+        const std::vector<int> left = Reversed(ElementWidths(rows.front(), 32, 2));
+        const std::vector<int> right = Reversed(ElementWidths(rows.back(), 32, 2));
+        ASSERT_EQ(read(rightFirst ? right : left), 0);
+        EXPECT_GE(places[rightFirst ? 1 : 0].Finder, 0);
+        EXPECT_EQ(places[rightFirst ? 0 : 1].Finder, -1);
+        ASSERT_EQ(read(rightFirst ? left : right), 16);
+        EXPECT_EQ(Show(ctx->Symbol.SymbolData, 16), "0103612345678904");
+    }
+}
+
 // A Limited symbol whose check character lost a module to its neighbour of the same colour
 // (the total and the data characters unchanged) is not read: its pattern is no check
 // character, or not the one the data give.
