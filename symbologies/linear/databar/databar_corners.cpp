@@ -14,8 +14,6 @@ namespace vistrel {
 
 namespace {
 
-constexpr int kFinderA = 10;
-
 // The row's middle across the bars: its row for row-wise lines, its column for column-wise.
 int Across(const DataBarSegmentSet& s, int dir) {
     return dir == 1 ? (s.RowEnds[1] + s.RowEnds[3]) / 2 : (s.RowEnds[0] + s.RowEnds[2]) / 2;
@@ -23,7 +21,7 @@ int Across(const DataBarSegmentSet& s, int dir) {
 
 bool HoldsFirstPair(const DataBarSegmentSet& s) {
     for (int i = 0; i < s.Count; ++i)
-        if (s.Pairs[i].Finder == kFinderA) return true;
+        if (s.Pairs[i].Finder == kDataBarFinderA) return true;
     return false;
 }
 
@@ -137,7 +135,7 @@ int DataBarRowScanSide(const EngineContext& ctx, int dir) {
     // lines) or to the left (column-wise lines).
     for (int i = 0; i < db.Store.Count; ++i) {
         const DataBarSegmentSet& s = db.Store.Sets[i];
-        if (!s.HasEnds || s.Count <= 0 || s.Pairs[0].Finder != kFinderA) continue;
+        if (!s.HasEnds || s.Count <= 0 || s.Pairs[0].Finder != kDataBarFinderA) continue;
         const int along = (s.Pairs[0].Orient > 0) == (s.Sense > 0) ? 1 : -1;
         return dir == 1 ? -along : along;
     }

@@ -12,8 +12,6 @@ namespace vistrel {
 
 namespace {
 
-bool Expanded(int finder) { return finder >= 10 && finder <= 15; }
-
 int LineChars(const DataBarSegmentSet& line) {
     return line.Count <= 0 ? 0 : 2 * line.Count - (line.Pairs[line.Count - 1].Right.Value >= 0 ? 0 : 1);
 }
@@ -30,7 +28,7 @@ void KeepLastChar(DataBarState& db, const int* P, const DataBarSegmentSet& line)
     c.AfterFinder = pair.Right.Value >= 0 ? 1 : 0;
     c.Value = c.AfterFinder ? pair.Right.Value : pair.Left.Value;
     c.Step = c.AfterFinder ? -1 : 1;
-    const bool expanded = Expanded(pair.Finder);
+    const bool expanded = DataBarExpandedFinder(pair.Finder);
     const bool outer = (pair.Orient > 0) != (c.AfterFinder != 0);
     c.Kind = expanded ? kDataBarExpanded : outer ? kDataBarOuter : kDataBarInner;
     db.LastCharElement = c.AfterFinder ? f + 5 : f - 8;
@@ -43,7 +41,7 @@ void KeepLastChar(DataBarState& db, const int* P, const DataBarSegmentSet& line)
 int FileAndAssemble(EngineContext& ctx, const DataBarSegmentSet& line) {
     DataBarState& db = ctx.Linear.DataBar;
     db.LineSet = DataBarStoreSegments(ctx, line);
-    db.DataBarMode = Expanded(line.Pairs[0].Finder) ? 3 : 1;
+    db.DataBarMode = DataBarExpandedFinder(line.Pairs[0].Finder) ? 3 : 1;
     const int row = db.StoredSet >= 0 ? db.StoredSet : db.RowSet;
     const int length = DataBarAssembleStacked(ctx, line, row) == 1 ? DataBarBuildResult(ctx, db.DataBarMode) : 0;
     db.DataBarReadUnderWay = length > 0 ? 0 : 1;

@@ -14,7 +14,6 @@ namespace vistrel {
 
 namespace {
 
-constexpr int kFinderA = 10;
 constexpr int kMaxChars = 2 * kDataBarPairsMax;
 
 const uint8_t* Sequence(int pairs) { return DataBarFinderSequences[pairs - 2]; }
@@ -103,13 +102,13 @@ bool Fits(const DataBarPair* places, const DataBarSegmentSet& line, int pairs, i
     fit = Fit{dir, offset, 0, 0, 0};
     for (int p = 0; p < kDataBarPairsMax; ++p) {
         const DataBarPair& q = places[p];
-        if (q.Finder >= 0 && !q.Uncertain && (p >= pairs || q.Finder != kFinderA + seq[p])) return false;
+        if (q.Finder >= 0 && !q.Uncertain && (p >= pairs || q.Finder != kDataBarFinderA + seq[p])) return false;
     }
     int c0 = places[0].First.Value, c1 = places[0].Second.Value;
     for (int i = 0; i < line.Count; ++i) {
         const DataBarLinePair& pr = line.Pairs[i];
         const int p = offset + dir * i;
-        if (p < 0 || p >= pairs || pr.Finder != kFinderA + seq[p]) return false;
+        if (p < 0 || p >= pairs || pr.Finder != kDataBarFinderA + seq[p]) return false;
         if (!SideFits(pr, dir, p)) return false;
         const DataBarLineChar& first = FirstOf(pr, dir);
         const DataBarLineChar& second = SecondOf(pr, dir);
@@ -218,7 +217,7 @@ int InferredSpans(const DataBarPair* places, int pairs, int spans[][2]) {
 bool TurnSpan(DataBarPair* places, int pairs, int a, int b) {
     const uint8_t* seq = Sequence(pairs);
     for (int p = a; p <= b; ++p)
-        if (places[a + b - p].Finder != kFinderA + seq[p]) return false;
+        if (places[a + b - p].Finder != kDataBarFinderA + seq[p]) return false;
     std::reverse(places + a, places + b + 1);
     for (int p = a; p <= b; ++p) std::swap(places[p].First, places[p].Second);
     return true;
@@ -307,7 +306,7 @@ int DataBarSequencePosition(int pairs, int finder, int side) {
     if (pairs < 2 || pairs > kDataBarPairsMax) return -1;
     const uint8_t* seq = Sequence(pairs);
     for (int p = side == 1 ? 0 : 1; p < pairs; p += 2)
-        if (kFinderA + seq[p] == finder) return p;
+        if (kDataBarFinderA + seq[p] == finder) return p;
     return -1;
 }
 
@@ -318,7 +317,7 @@ int DataBarCountFromFinders(const DataBarPair* places, int variableBits) {
         bool fits = true;
         for (int p = 0; p < kDataBarPairsMax && fits; ++p) {
             const bool filled = places[p].Finder >= 0;
-            fits = p < pairs ? filled && places[p].Finder == kFinderA + seq[p] : !filled;
+            fits = p < pairs ? filled && places[p].Finder == kDataBarFinderA + seq[p] : !filled;
         }
         if (fits) return pairs;
     }
@@ -330,7 +329,7 @@ int DataBarExpandedChecksum(const DataBarPair* places, int chars) {
     if (pairs < 2 || pairs > kDataBarPairsMax) return -1;
     const uint8_t* seq = Sequence(pairs);
     for (int p = 0; p < pairs; ++p)
-        if (places[p].Finder != kFinderA + seq[p]) return -1;
+        if (places[p].Finder != kDataBarFinderA + seq[p]) return -1;
     int64_t sum = 0;
     for (int i = 1; i < chars; ++i) {
         const DataBarLineChar& c = CharAt(places, i);
@@ -361,7 +360,7 @@ int PlaceOmni(EngineContext& ctx, const DataBarSegmentSet& line, int row) {
     DataBarState& db = ctx.Linear.DataBar;
     DataBarPair* places = db.Store.Places;
     for (int p = 0; p < kDataBarPairsMax; ++p)
-        if (places[p].Finder >= kFinderA) return -1;
+        if (places[p].Finder >= kDataBarFinderA) return -1;
     DataBarPair found[2];
     for (int i = 0; i < line.Count && i < 2; ++i) {
         const DataBarLinePair& pr = line.Pairs[i];
@@ -433,10 +432,10 @@ int OmniResult(EngineContext& ctx) {
 int DataBarAssembleStacked(EngineContext& ctx, const DataBarSegmentSet& line, int row) {
     DataBarSegmentStore& store = ctx.Linear.DataBar.Store;
     DataBarPair* places = store.Places;
-    if (line.Count > 0 && line.Pairs[0].Finder >= 0 && line.Pairs[0].Finder < kFinderA) return PlaceOmni(ctx, line, row);
-    if (line.Count <= 0 || line.Pairs[0].Finder < kFinderA) return -1;
+    if (line.Count > 0 && line.Pairs[0].Finder >= 0 && line.Pairs[0].Finder < kDataBarFinderA) return PlaceOmni(ctx, line, row);
+    if (line.Count <= 0 || line.Pairs[0].Finder < kDataBarFinderA) return -1;
     // An Omnidirectional symbol under way keeps its places.
-    if (places[0].Finder >= 0 && places[0].Finder < kFinderA) return -1;
+    if (places[0].Finder >= 0 && places[0].Finder < kDataBarFinderA) return -1;
     unsigned moved = 0;
     if (!PlaceLine(store, line, row, ctx.Linear.Road.SampleSense, moved)) return -1;
     // With the count known, an inferred pair at a place of another finder goes, and the rows
@@ -447,7 +446,7 @@ int DataBarAssembleStacked(EngineContext& ctx, const DataBarSegmentSet& line, in
     if (pairs > 0) {
         const uint8_t* seq = Sequence(pairs);
         for (int p = 0; p < kDataBarPairsMax; ++p)
-            if (places[p].Finder >= 0 && places[p].Uncertain && (p >= pairs || places[p].Finder != kFinderA + seq[p])) {
+            if (places[p].Finder >= 0 && places[p].Uncertain && (p >= pairs || places[p].Finder != kDataBarFinderA + seq[p])) {
                 if (places[p].Row >= 0) moved |= 1u << places[p].Row;
                 places[p] = DataBarPair{};
             }
@@ -477,8 +476,8 @@ int DataBarExpandedLineResult(EngineContext& ctx, const DataBarSegmentSet& line,
     // The line's pairs in reading order: from the check character's pair (finder A lying
     // forwards) on, or from the line's last pair backwards.
     const int k = line.Count;
-    const bool forwards = line.Pairs[0].Finder == kFinderA && line.Pairs[0].Orient > 0;
-    const bool backwards = line.Pairs[k - 1].Finder == kFinderA && line.Pairs[k - 1].Orient < 0;
+    const bool forwards = line.Pairs[0].Finder == kDataBarFinderA && line.Pairs[0].Orient > 0;
+    const bool backwards = line.Pairs[k - 1].Finder == kDataBarFinderA && line.Pairs[k - 1].Orient < 0;
     if (k < 2 || k > kDataBarPairsMax || !(forwards || backwards)) return 0;
     DataBarPair places[kDataBarPairsMax];
     for (int p = 0; p < k; ++p) {

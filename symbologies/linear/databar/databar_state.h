@@ -8,6 +8,11 @@ constexpr int kDataBarPairsMax = 11;
 constexpr int kDataBarSegmentSets = 12;
 constexpr int kDataBarLineElements = 2048;
 
+// Finder values: 0-8 Omnidirectional, 10-15 Expanded (finder A is 10, F 15).
+constexpr int kDataBarFinderA = 10;
+inline bool DataBarOmniFinder(int finder) { return finder >= 0 && finder <= 8; }
+inline bool DataBarExpandedFinder(int finder) { return finder >= kDataBarFinderA && finder <= kDataBarFinderA + 5; }
+
 // One character read on a line: its value and module widths in the character's own order.
 struct DataBarLineChar {
     int Value = -1;

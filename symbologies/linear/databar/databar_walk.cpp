@@ -12,11 +12,6 @@ namespace vistrel {
 
 namespace {
 
-constexpr int kFinderA = 10;
-
-bool Omni(int finder) { return finder >= 0 && finder <= 8; }
-bool Expanded(int finder) { return finder >= 10 && finder <= 15; }
-
 // A width against a character of `width` over `modules`, in tenths of a module: k x width /
 // (10 x modules).
 int64_t Limit(int width, int modules, int tenths) {
@@ -76,7 +71,7 @@ bool DataBarSequenceMatch(const int* finders, int pairs, int sizeGroup) {
     if (sizeGroup >= 0 && sizeGroup != (2 * pairs - 1 > 14 ? 1 : 0)) return false;
     const uint8_t* seq = DataBarFinderSequences[pairs - 2];
     for (int p = 0; p < pairs; ++p)
-        if (finders[p] != kFinderA + seq[p]) return false;
+        if (finders[p] != kDataBarFinderA + seq[p]) return false;
     return true;
 }
 
@@ -124,11 +119,11 @@ int DataBarDecodePairs(EngineContext& ctx, const int* P, int n, int f, int orien
     db.DataBarEndCode = 0;
     const int first = f >= 9 ? FinderAt(P, n, f, orient) : -1;
     if (first < 0) return -1;
-    const bool expanded = Expanded(first);
+    const bool expanded = DataBarExpandedFinder(first);
     const int maxPairs = expanded ? kDataBarPairsMax : 2;
     const bool newRead = db.DataBarReadUnderWay <= 0;
     // A forward walk from the symbol's first pair knows each pair's place.
-    const bool fromStart = expanded && first == kFinderA && orient > 0;
+    const bool fromStart = expanded && first == kDataBarFinderA && orient > 0;
     int finders[kDataBarPairsMax];
     int prev = 0;  // the previous character's width, 0 before the line's first
     // Ends the walk on the element after a character that ends at `end`: the end guard when
@@ -158,7 +153,7 @@ int DataBarDecodePairs(EngineContext& ctx, const int* P, int n, int f, int orien
             return 1;
         }
         const int finder = FinderAt(P, n, f, orient);
-        if (expanded ? !Expanded(finder) : !Omni(finder)) {
+        if (expanded ? !DataBarExpandedFinder(finder) : !DataBarOmniFinder(finder)) {
             db.DataBarStopFlag = 1;
             return 1;
         }
@@ -197,13 +192,6 @@ int DataBarDecodePairs(EngineContext& ctx, const int* P, int n, int f, int orien
         const DataBarCharKind kind2 = expanded ? kDataBarExpanded : orient > 0 ? kDataBarInner : kDataBarOuter;
         DataBarChar c2;
         if (!CharAt(P, n, f + 12, -1, kind2, c2) || !DataBarWidthRatioOk(c2.Width, fw, kind2, false)) {
-            const int sizeGroup = db.DataBarVariableBits < 0 ? -1 : db.DataBarVariableBits & 1;
-            if (fromStart && db.DataBarVariableBits < 0 && sizeGroup >= 0 &&
-                DataBarSequenceMatch(finders, set.Count + 1, sizeGroup)) {
-                ++set.Count;
-                endAfter(f + 4, c.Width, 17, 9);
-                return 1;
-            }
             if (f + 12 >= n) runsOut(f + 5, c.Width);
             return -1;
         }
